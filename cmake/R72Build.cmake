@@ -1,0 +1,53 @@
+# Compiler settings shared by every target of the project.
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(R72_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(R72_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "R72_FUZZ needs clang: configure with CXX=clang++ CC=clang")
+  endif()
+  # Everything is built with coverage for the fuzzer; only the fuzz
+  # targets link the libFuzzer main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# r72_library(NAME SOURCES...): a subsystem library. Headers are found
+# from the project root, as "host/window.h" or "resource/archive.h".
+function(r72_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# r72_test(NAME SOURCES... LIBS libs...): one GoogleTest program, its
+# tests registered with CTest.
+function(r72_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    R72_SOURCE_DIR="${PROJECT_SOURCE_DIR}" R72_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
+    PROPERTIES ENVIRONMENT "R72_TOOL=$<TARGET_FILE:r72tool>;R72_ENGINE=$<TARGET_FILE:r72>")
+endfunction()
+
+# r72_fuzz_target(NAME SOURCE LIBS...): a fuzz entry point. With R72_FUZZ it
+# becomes a libFuzzer program; otherwise it is built with a small driver
+# that feeds it every file of its seed folder, and that run is a test.
+function(r72_fuzz_target name source)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  if(R72_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
+    add_test(NAME fuzz_seeds.${name}
+             COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/seeds/${name})
+  endif()
+endfunction()

@@ -1,0 +1,30 @@
+#include "host/boxes.h"
+
+#include <string>
+
+#include "host/platform.h"
+
+namespace r72 {
+
+namespace {
+std::string caption = "r72";
+
+BoxAnswer show(BoxKind kind, std::string_view text)
+{
+    if (!host_installed())
+        return kind == BoxKind::question ? BoxAnswer::yes : BoxAnswer::ok;
+    return host().boxes->show(kind, caption, text);
+}
+}  // namespace
+
+void boxes_set_caption(std::string_view caption_sjis) { caption = std::string(caption_sjis.substr(0, 255)); }
+
+void error_box(std::string_view text_sjis) { show(BoxKind::error, text_sjis); }
+
+void info_box(std::string_view text_sjis) { show(BoxKind::info, text_sjis); }
+
+int confirm_box(std::string_view text_sjis) { return show(BoxKind::confirm, text_sjis) == BoxAnswer::ok ? 1 : 0; }
+
+bool question_box(std::string_view text_sjis) { return show(BoxKind::question, text_sjis) == BoxAnswer::yes; }
+
+}  // namespace r72

@@ -1,0 +1,274 @@
+#include "host/headless/headless_platform.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/bmp_file.h"
+#include "host/engine_exit.h"
+#include "host/sjis.h"
+
+namespace r72 {
+
+// ---- clock ---------------------------------------------------------------
+
+bool HeadlessClock::start_timer(uint32_t period_ms, std::function<void()> tick)
+{
+    if (period_ms == 0)
+        return false;
+    period_ = period_ms;
+    tick_ = std::move(tick);
+    next_tick_ = now_ + period_;
+    return true;
+}
+
+void HeadlessClock::stop_timer()
+{
+    period_ = 0;
+    tick_ = nullptr;
+}
+
+int64_t HeadlessClock::next_tick() const { return period_ ? next_tick_ : -1; }
+
+void HeadlessClock::advance_to(int64_t time)
+{
+    const bool limited = limit_ > 0 && time >= limit_;
+    if (limited)
+        time = limit_;
+    while (period_ && next_tick_ <= time) {
+        now_ = next_tick_;
+        next_tick_ += period_;
+        tick_();
+    }
+    if (time > now_)
+        now_ = time;
+    if (limited) {
+        std::fprintf(stderr, "r72: headless time limit of %lld ms reached\n", static_cast<long long>(limit_));
+        limit_ = 0;  // end handlers may still wait
+        engine_exit(exit_code_time_limit);
+    }
+}
+
+// ---- events --------------------------------------------------------------
+
+HeadlessEvents::HeadlessEvents(HeadlessClock& clock, InputTracker& tracker, HeadlessJoystick& joystick,
+                               std::vector<InputEvent> script)
+    : clock_(clock), tracker_(tracker), joystick_(joystick), script_(std::move(script))
+{
+}
+
+void HeadlessEvents::post(const WindowMessage& message)
+{
+    std::lock_guard lock(mutex_);
+    queue_.push_back(message);
+}
+
+void HeadlessEvents::deliver(const InputEvent& event)
+{
+    int x = 0, y = 0;
+    tracker_.cursor_position(x, y);
+    if (event.has_point) {
+        x = event.x;
+        y = event.y;
+    }
+    auto button = [&](MouseButton which, bool down) { post(tracker_.mouse_button(which, down, x, y)); };
+
+    switch (event.kind) {
+    case InputEventKind::move: post(tracker_.mouse_move(x, y)); break;
+    case InputEventKind::left_down: button(MouseButton::left, true); break;
+    case InputEventKind::left_up: button(MouseButton::left, false); break;
+    case InputEventKind::right_down: button(MouseButton::right, true); break;
+    case InputEventKind::right_up: button(MouseButton::right, false); break;
+    case InputEventKind::middle_down: button(MouseButton::middle, true); break;
+    case InputEventKind::middle_up: button(MouseButton::middle, false); break;
+    case InputEventKind::wheel: post(tracker_.wheel(static_cast<int>(event.value))); break;
+    case InputEventKind::key_down: post(tracker_.key(static_cast<uint32_t>(event.value), true)); break;
+    case InputEventKind::key_up: post(tracker_.key(static_cast<uint32_t>(event.value), false)); break;
+    case InputEventKind::text:
+        for (unsigned char byte : utf8_to_sjis(event.text))
+            post({wm::character, byte, 1});
+        break;
+    case InputEventKind::pad:
+        joystick_.set({true, event.x, event.y, static_cast<uint32_t>(event.value)});
+        break;
+    case InputEventKind::unplug: joystick_.set({}); break;
+    case InputEventKind::caps: tracker_.set_toggle(0x14, event.value != 0); break;
+    case InputEventKind::focus:
+        if (!event.value)
+            tracker_.release_all();
+        post({wm::activate_app, static_cast<uint64_t>(event.value), 0});
+        break;
+    case InputEventKind::close: post({wm::close, 0, 0}); break;
+    case InputEventKind::message:
+        post({static_cast<uint32_t>(event.value), static_cast<uint64_t>(event.wparam), event.lparam});
+        break;
+    }
+}
+
+void HeadlessEvents::deliver_due()
+{
+    while (next_ < script_.size() && script_[next_].time <= clock_.now())
+        deliver(script_[next_++]);
+}
+
+bool HeadlessEvents::take(WindowMessage& out)
+{
+    std::lock_guard lock(mutex_);
+    if (queue_.empty())
+        return false;
+    out = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+bool HeadlessEvents::poll(WindowMessage& out)
+{
+    deliver_due();
+    return take(out);
+}
+
+bool HeadlessEvents::wait(WindowMessage& out, uint32_t timeout_ms)
+{
+    const int64_t deadline = clock_.now() + timeout_ms;
+    for (;;) {
+        deliver_due();
+        if (take(out))
+            return true;
+        if (clock_.now() >= deadline)
+            return false;
+        // Jump to whatever happens first: the deadline, the next scripted
+        // event or the next timer tick (which may post a message).
+        int64_t step = deadline;
+        if (next_ < script_.size())
+            step = std::min<int64_t>(step, script_[next_].time);
+        if (int64_t tick = clock_.next_tick(); tick >= 0)
+            step = std::min(step, tick);
+        clock_.advance_to(std::max(step, clock_.now() + 1));
+    }
+}
+
+// ---- window --------------------------------------------------------------
+
+bool HeadlessWindow::can_open(int width, int height)
+{
+    return width > 0 && height > 0 && width <= 8192 && height <= 8192;
+}
+
+bool HeadlessWindow::open(int width, int height, std::string_view title_sjis)
+{
+    if (!can_open(width, height))
+        return false;
+    width_ = width;
+    height_ = height;
+    title_ = title_sjis;
+    pixels_.assign(static_cast<size_t>(frame_stride(width)) * height, 0);
+    if (!frames_dir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(frames_dir_, ignored);
+    }
+    return true;
+}
+
+void HeadlessWindow::present(const FrameView& frame, const PixelRect& area)
+{
+    if (pixels_.empty() || frame.width != width_ || frame.height != height_)
+        return;
+    PixelRect r = area;
+    if (r.w <= 0 || r.h <= 0)
+        r = {0, 0, width_, height_};
+    const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+    const int x1 = std::min(width_, r.x + r.w), y1 = std::min(height_, r.y + r.h);
+    const int stride = frame_stride(width_);
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(pixels_.data() + y * stride + x0 * 3, frame.pixels + y * frame.stride + x0 * 3,
+                    static_cast<size_t>(std::max(0, x1 - x0)) * 3);
+    ++presents_;
+    if (!frames_dir_.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame%06d.bmp", presents_);
+        std::string error;
+        if (!bmp_write(std::filesystem::path(frames_dir_) / name, last_frame(), error))
+            std::fprintf(stderr, "r72: %s\n", error.c_str());
+    }
+}
+
+FrameView HeadlessWindow::last_frame() const
+{
+    if (pixels_.empty())
+        return {};
+    return {pixels_.data(), width_, height_, frame_stride(width_)};
+}
+
+// ---- message boxes -------------------------------------------------------
+
+namespace {
+
+std::string escape_line_ends(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+BoxAnswer HeadlessBoxes::show(BoxKind kind, std::string_view title_sjis, std::string_view text_sjis)
+{
+    BoxAnswer answer = BoxAnswer::ok;
+    if (kind == BoxKind::confirm)
+        answer = policy_;
+    else if (kind == BoxKind::question)
+        answer = policy_ == BoxAnswer::ok ? BoxAnswer::yes : BoxAnswer::no;
+
+    std::string line = std::string("message box: ") + box_kind_name(kind) + " \"" +
+                       escape_line_ends(sjis_to_utf8(title_sjis)) + "\" \"" +
+                       escape_line_ends(sjis_to_utf8(text_sjis)) + "\" -> " + box_answer_name(answer);
+    std::fprintf(stderr, "r72: %s\n", line.c_str());
+    log_.push_back(std::move(line));
+    return answer;
+}
+
+// ---- the platform --------------------------------------------------------
+
+std::unique_ptr<Platform> headless_platform_create(const Options& options, std::string& error)
+{
+    std::vector<InputEvent> script;
+    if (!options.input_file.empty()) {
+        std::ifstream file(options.input_file, std::ios::binary);
+        if (!file) {
+            error = "cannot read the input file " + options.input_file;
+            return nullptr;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        if (!input_script_parse(text.str(), script, error)) {
+            error = options.input_file + ": " + error;
+            return nullptr;
+        }
+    }
+
+    auto platform = std::make_unique<Platform>();
+    platform->headless = true;
+    platform->options = options;
+    const int64_t limit = options.max_ms >= 0 ? options.max_ms : headless_default_max_ms;
+    auto clock = std::make_unique<HeadlessClock>(limit == 0 ? 1 : limit);
+    auto tracker = std::make_unique<InputTracker>();
+    auto joystick = std::make_unique<HeadlessJoystick>();
+    platform->events = std::make_unique<HeadlessEvents>(*clock, *tracker, *joystick, std::move(script));
+    platform->clock = std::move(clock);
+    platform->input = std::move(tracker);
+    platform->joystick = std::move(joystick);
+    platform->window = std::make_unique<HeadlessWindow>(options.frames_dir);
+    platform->boxes = std::make_unique<HeadlessBoxes>(options.answer);
+    platform->audio = std::make_unique<HeadlessAudio>();
+    platform->paths = host_paths_resolve(options.config_dir, options.data_dir);
+    return platform;
+}
+
+}  // namespace r72

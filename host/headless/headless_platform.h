@@ -1,0 +1,143 @@
+// The headless backend: no window and no sound device. Time is a virtual
+// clock that moves only when the engine waits or sleeps, input comes from
+// a file of timed events, message boxes are answered by a policy and
+// logged, and the presented picture is kept for dumps. The same game and
+// input always give the same frames and files.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/headless/input_script.h"
+#include "host/input_tracker.h"
+#include "host/platform.h"
+
+namespace r72 {
+
+class HeadlessClock : public Clock {
+public:
+    // A limit of 0 or less means no limit.
+    explicit HeadlessClock(int64_t limit_ms) : limit_(limit_ms) {}
+
+    uint32_t milliseconds() override { return static_cast<uint32_t>(now_); }
+    void sleep(uint32_t ms) override { advance_to(now_ + ms); }
+    bool start_timer(uint32_t period_ms, std::function<void()> tick) override;
+    void stop_timer() override;
+
+    int64_t now() const { return now_; }
+    // The time of the next timer tick, or -1 without a timer.
+    int64_t next_tick() const;
+    // Moves the clock to `time`, running each timer tick on the way at its
+    // own time. Reaching the limit ends the engine with code 124.
+    void advance_to(int64_t time);
+
+private:
+    int64_t now_ = 0;
+    int64_t limit_;
+    uint32_t period_ = 0;
+    int64_t next_tick_ = 0;
+    std::function<void()> tick_;
+};
+
+class HeadlessJoystick : public Joystick {
+public:
+    JoystickState read() override { return state_; }
+    void set(const JoystickState& state) { state_ = state; }
+
+private:
+    JoystickState state_;
+};
+
+class HeadlessEvents : public EventQueue {
+public:
+    HeadlessEvents(HeadlessClock& clock, InputTracker& tracker, HeadlessJoystick& joystick,
+                   std::vector<InputEvent> script);
+
+    bool poll(WindowMessage& out) override;
+    bool wait(WindowMessage& out, uint32_t timeout_ms) override;
+    void post(const WindowMessage& message) override;
+
+    // Scripted events not yet delivered.
+    size_t pending_script_events() const { return script_.size() - next_; }
+
+private:
+    void deliver_due();
+    void deliver(const InputEvent& event);
+    bool take(WindowMessage& out);
+
+    HeadlessClock& clock_;
+    InputTracker& tracker_;
+    HeadlessJoystick& joystick_;
+    std::vector<InputEvent> script_;
+    size_t next_ = 0;
+    std::mutex mutex_;
+    std::deque<WindowMessage> queue_;
+};
+
+class HeadlessWindow : public Window {
+public:
+    explicit HeadlessWindow(std::string frames_dir) : frames_dir_(std::move(frames_dir)) {}
+
+    bool can_open(int width, int height) override;
+    bool open(int width, int height, std::string_view title_sjis) override;
+    void set_title(std::string_view title_sjis) override { title_ = title_sjis; }
+    void show() override { shown_ = true; }
+    int client_width() const override { return width_; }
+    int client_height() const override { return height_; }
+    void set_fullscreen(bool on) override { fullscreen_ = on; }
+    bool fullscreen() const override { return fullscreen_; }
+    void present(const FrameView& frame, const PixelRect& area) override;
+    FrameView last_frame() const override;
+    void set_cursor_visible(bool) override {}
+    void set_mouse_capture(bool) override {}
+    void set_screen_saver_allowed(bool) override {}
+
+    const std::string& title() const { return title_; }
+    bool shown() const { return shown_; }
+    int present_count() const { return presents_; }
+
+private:
+    std::string frames_dir_;
+    std::string title_;
+    int width_ = 0;
+    int height_ = 0;
+    bool shown_ = false;
+    bool fullscreen_ = false;
+    int presents_ = 0;
+    std::vector<uint8_t> pixels_;
+};
+
+// Answers every box by the policy and writes one line per box to standard
+// error:  r72: message box: KIND "CAPTION" "TEXT" -> ANSWER  (UTF-8, line
+// ends in the text written as \n).
+class HeadlessBoxes : public MessageBoxes {
+public:
+    explicit HeadlessBoxes(BoxAnswer policy) : policy_(policy) {}
+    BoxAnswer show(BoxKind kind, std::string_view title_sjis, std::string_view text_sjis) override;
+
+    // Every line written so far, for tests.
+    const std::vector<std::string>& log() const { return log_; }
+
+private:
+    BoxAnswer policy_;
+    std::vector<std::string> log_;
+};
+
+class HeadlessAudio : public AudioOutput {
+public:
+    bool available() override { return false; }
+    bool open(int, AudioFill) override { return false; }
+    void pause(bool) override {}
+    void close() override {}
+    void lock() override {}
+    void unlock() override {}
+};
+
+// Builds a headless platform from the options: reads the input file (false
+// with `error` when it cannot be read or parsed).
+std::unique_ptr<Platform> headless_platform_create(const Options& options, std::string& error);
+
+}  // namespace r72

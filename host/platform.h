@@ -1,0 +1,43 @@
+// The host seam: everything the engine needs of a platform, behind small
+// interfaces. One Platform is installed at start by the engine binary (the
+// SDL backend or the headless backend) or by a test; engine code reaches it
+// through host().
+#pragma once
+
+#include <memory>
+
+#include "host/audio_output.h"
+#include "host/clock.h"
+#include "host/event_queue.h"
+#include "host/host_paths.h"
+#include "host/input_state.h"
+#include "host/joystick.h"
+#include "host/message_box.h"
+#include "host/options.h"
+#include "host/window.h"
+
+namespace r72 {
+
+struct Platform {
+    virtual ~Platform() = default;
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<EventQueue> events;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<MessageBoxes> boxes;
+    std::unique_ptr<AudioOutput> audio;
+    std::unique_ptr<Joystick> joystick;
+    std::unique_ptr<InputState> input;
+    HostPaths paths;
+    Options options;
+    bool headless = false;
+};
+
+// The installed platform. Calling host() before host_install is a
+// programming error and aborts.
+Platform& host();
+bool host_installed();
+// Installs `platform`, replacing any earlier one; null uninstalls.
+void host_install(std::unique_ptr<Platform> platform);
+
+}  // namespace r72

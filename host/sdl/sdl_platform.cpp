@@ -1,0 +1,575 @@
+#include "host/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/input_tracker.h"
+#include "host/sdl/sdl_keymap.h"
+#include "host/sjis.h"
+#include "host/virtual_keys.h"
+
+namespace r72 {
+
+namespace {
+
+// ---- window --------------------------------------------------------------
+
+class SdlWindow : public Window {
+public:
+    ~SdlWindow() override
+    {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+    }
+
+    bool can_open(int width, int height) override
+    {
+        SDL_DisplayMode mode;
+        if (width <= 0 || height <= 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+            return false;
+        return width <= 16384 && height <= 16384;
+    }
+
+    bool open(int width, int height, std::string_view title_sjis) override
+    {
+        window_ = SDL_CreateWindow(sjis_to_utf8(title_sjis).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_)
+            return false;
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_)
+            return false;
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture_)
+            return false;
+        // The logical size makes SDL scale the picture (aspect kept) and
+        // report pointer positions in the game's own coordinates.
+        SDL_RenderSetLogicalSize(renderer_, width, height);
+        width_ = width;
+        height_ = height;
+        pixels_.assign(static_cast<size_t>(frame_stride(width)) * height, 0);
+        return true;
+    }
+
+    void set_title(std::string_view title_sjis) override
+    {
+        if (window_) SDL_SetWindowTitle(window_, sjis_to_utf8(title_sjis).c_str());
+    }
+    void show() override
+    {
+        if (window_) SDL_ShowWindow(window_);
+    }
+    int client_width() const override { return width_; }
+    int client_height() const override { return height_; }
+
+    void set_fullscreen(bool on) override
+    {
+        if (!window_ || on == fullscreen_)
+            return;
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        fullscreen_ = on;
+        // Whole-number scaling when the screen holds at least one copy of
+        // the picture; otherwise the largest aspect-kept fit.
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+        SDL_RenderSetIntegerScale(renderer_, (on && out_w >= width_ && out_h >= height_) ? SDL_TRUE : SDL_FALSE);
+        redraw();
+    }
+    bool fullscreen() const override { return fullscreen_; }
+
+    void present(const FrameView& frame, const PixelRect& area) override
+    {
+        if (!texture_ || frame.width != width_ || frame.height != height_)
+            return;
+        PixelRect r = area;
+        if (r.w <= 0 || r.h <= 0)
+            r = {0, 0, width_, height_};
+        const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+        const int x1 = std::min(width_, r.x + r.w), y1 = std::min(height_, r.y + r.h);
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        const int stride = frame_stride(width_);
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(pixels_.data() + y * stride + x0 * 3, frame.pixels + y * frame.stride + x0 * 3,
+                        static_cast<size_t>(x1 - x0) * 3);
+        SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+        SDL_UpdateTexture(texture_, &rect, pixels_.data() + y0 * stride + x0 * 3, stride);
+        redraw();
+    }
+
+    FrameView last_frame() const override
+    {
+        if (pixels_.empty())
+            return {};
+        return {pixels_.data(), width_, height_, frame_stride(width_)};
+    }
+
+    void set_cursor_visible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+    void set_mouse_capture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+    void set_screen_saver_allowed(bool allowed) override
+    {
+        if (allowed) SDL_EnableScreenSaver();
+        else SDL_DisableScreenSaver();
+    }
+
+    void redraw()
+    {
+        if (!renderer_) return;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    SDL_Window* handle() const { return window_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    bool fullscreen_ = false;
+    std::vector<uint8_t> pixels_;
+};
+
+// ---- joystick and controllers --------------------------------------------
+
+// Controllers are opened and closed as they come and go; the state is kept
+// here by the event thread and read by the timer thread's joystick poll.
+class SdlJoystick : public Joystick {
+public:
+    ~SdlJoystick() override
+    {
+        if (controller_) SDL_GameControllerClose(controller_);
+    }
+
+    JoystickState read() override
+    {
+        std::lock_guard lock(mutex_);
+        return state_;
+    }
+
+    void handle(const SDL_Event& event)
+    {
+        switch (event.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!controller_) {
+                controller_ = SDL_GameControllerOpen(event.cdevice.which);
+                update();
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (controller_ &&
+                SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == event.cdevice.which) {
+                SDL_GameControllerClose(controller_);
+                controller_ = nullptr;
+                update();
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            update();
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    void update()
+    {
+        JoystickState state;
+        if (controller_) {
+            auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(controller_, b) != 0; };
+            state.connected = true;
+            int x = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
+            int y = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY);
+            // The pad's directions count as full stick deflection.
+            if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) x = -32768;
+            if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) x = 32767;
+            if (button(SDL_CONTROLLER_BUTTON_DPAD_UP)) y = -32768;
+            if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) y = 32767;
+            state.x = x;
+            state.y = y;
+            const SDL_GameControllerButton order[] = {
+                SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X,
+                SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_START,
+            };
+            for (size_t i = 0; i < std::size(order); ++i)
+                if (button(order[i]))
+                    state.buttons |= 1u << i;
+        }
+        std::lock_guard lock(mutex_);
+        state_ = state;
+    }
+
+    SDL_GameController* controller_ = nullptr;
+    std::mutex mutex_;
+    JoystickState state_;
+};
+
+// ---- events --------------------------------------------------------------
+
+class SdlInput : public InputTracker {
+public:
+    bool toggle_on(uint32_t vk) override
+    {
+        if (vk == vk::capital)
+            return (SDL_GetModState() & KMOD_CAPS) != 0;
+        return InputTracker::toggle_on(vk);
+    }
+    void set_toggle(uint32_t vk, bool on) override
+    {
+        // SDL can only change its own idea of the toggle; the keyboard's
+        // light stays as the system has it.
+        if (vk == vk::capital) {
+            SDL_Keymod mod = SDL_GetModState();
+            SDL_SetModState(static_cast<SDL_Keymod>(on ? (mod | KMOD_CAPS) : (mod & ~KMOD_CAPS)));
+        }
+        InputTracker::set_toggle(vk, on);
+    }
+};
+
+class SdlEvents : public EventQueue {
+public:
+    SdlEvents(SdlInput& input, SdlJoystick& joystick) : input_(input), joystick_(joystick)
+    {
+        wake_event_ = SDL_RegisterEvents(1);
+    }
+
+    bool poll(WindowMessage& out) override
+    {
+        if (take_posted(out))
+            return true;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            translate(event);
+            if (take_posted(out))
+                return true;
+        }
+        return false;
+    }
+
+    bool wait(WindowMessage& out, uint32_t timeout_ms) override
+    {
+        const uint32_t start = SDL_GetTicks();
+        for (;;) {
+            if (poll(out))
+                return true;
+            const uint32_t spent = SDL_GetTicks() - start;
+            if (spent >= timeout_ms)
+                return false;
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms - spent)))
+                translate(event);
+        }
+    }
+
+    void post(const WindowMessage& message) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            posted_.push_back(message);
+        }
+        // Wake a waiting main thread.
+        if (wake_event_ != static_cast<uint32_t>(-1)) {
+            SDL_Event wake{};
+            wake.type = wake_event_;
+            SDL_PushEvent(&wake);
+        }
+    }
+
+private:
+    bool take_posted(WindowMessage& out)
+    {
+        std::lock_guard lock(mutex_);
+        if (posted_.empty())
+            return false;
+        out = posted_.front();
+        posted_.pop_front();
+        return true;
+    }
+
+    void push(const WindowMessage& message)
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(message);
+    }
+
+    void translate(const SDL_Event& event)
+    {
+        int x = 0, y = 0;
+        switch (event.type) {
+        case SDL_QUIT:
+            push({wm::close, 0, 0});
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: push({wm::close, 0, 0}); break;
+            case SDL_WINDOWEVENT_EXPOSED: push({wm::paint, 0, 0}); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: push({wm::activate_app, 1, 0}); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                input_.release_all();
+                push({wm::activate_app, 0, 0});
+                break;
+            default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (uint32_t vk = sdl_key_to_virtual_key(event.key.keysym.sym))
+                push(input_.key(vk, event.type == SDL_KEYDOWN));
+            break;
+        case SDL_TEXTINPUT:
+            for (unsigned char byte : utf8_to_sjis(event.text.text))
+                push({wm::character, byte, 1});
+            break;
+        case SDL_MOUSEMOTION:
+            push(input_.mouse_move(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            x = event.button.x;
+            y = event.button.y;
+            if (event.button.button == SDL_BUTTON_LEFT) push(input_.mouse_button(MouseButton::left, down, x, y));
+            else if (event.button.button == SDL_BUTTON_RIGHT) push(input_.mouse_button(MouseButton::right, down, x, y));
+            else if (event.button.button == SDL_BUTTON_MIDDLE) push(input_.mouse_button(MouseButton::middle, down, x, y));
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int delta = event.wheel.y * 120;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                delta = -delta;
+            if (delta != 0)
+                push(input_.wheel(delta));
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            joystick_.handle(event);
+            break;
+        default:
+            break;
+        }
+    }
+
+    SdlInput& input_;
+    SdlJoystick& joystick_;
+    uint32_t wake_event_;
+    std::mutex mutex_;
+    std::deque<WindowMessage> posted_;
+};
+
+// ---- clock and timer -----------------------------------------------------
+
+class SdlClock : public Clock {
+public:
+    ~SdlClock() override { stop_timer(); }
+
+    uint32_t milliseconds() override { return SDL_GetTicks(); }
+    void sleep(uint32_t ms) override { SDL_Delay(ms); }
+
+    bool start_timer(uint32_t period_ms, std::function<void()> tick) override
+    {
+        stop_timer();
+        if (period_ms == 0)
+            return false;
+        running_ = true;
+        thread_ = std::thread([this, period_ms, tick = std::move(tick)] {
+            auto next = std::chrono::steady_clock::now();
+            while (running_) {
+                next += std::chrono::milliseconds(period_ms);
+                std::this_thread::sleep_until(next);
+                if (running_)
+                    tick();
+            }
+        });
+        return true;
+    }
+
+    void stop_timer() override
+    {
+        running_ = false;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+// ---- message boxes -------------------------------------------------------
+
+class SdlBoxes : public MessageBoxes {
+public:
+    explicit SdlBoxes(SdlWindow& window) : window_(window) {}
+
+    BoxAnswer show(BoxKind kind, std::string_view title_sjis, std::string_view text_sjis) override
+    {
+        const std::string title = sjis_to_utf8(title_sjis);
+        const std::string text = sjis_to_utf8(text_sjis);
+        const SDL_MessageBoxButtonData ok_cancel[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+        };
+        const SDL_MessageBoxButtonData yes_no[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+        };
+        const SDL_MessageBoxButtonData ok_only[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"},
+        };
+        SDL_MessageBoxData data{};
+        data.flags = kind == BoxKind::error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        data.window = window_.handle();
+        data.title = title.c_str();
+        data.message = text.c_str();
+        switch (kind) {
+        case BoxKind::confirm: data.buttons = ok_cancel; data.numbuttons = 2; break;
+        case BoxKind::question: data.buttons = yes_no; data.numbuttons = 2; break;
+        default: data.buttons = ok_only; data.numbuttons = 1; break;
+        }
+        int pressed = 0;  // closing the box counts as Cancel / No
+        if (SDL_ShowMessageBox(&data, &pressed) != 0)
+            pressed = kind == BoxKind::error || kind == BoxKind::info;
+        if (kind == BoxKind::question)
+            return pressed == 1 ? BoxAnswer::yes : BoxAnswer::no;
+        if (kind == BoxKind::confirm)
+            return pressed == 1 ? BoxAnswer::ok : BoxAnswer::cancel;
+        return BoxAnswer::ok;
+    }
+
+private:
+    SdlWindow& window_;
+};
+
+// ---- audio ---------------------------------------------------------------
+
+class SdlAudio : public AudioOutput {
+public:
+    ~SdlAudio() override { close(); }
+
+    bool available() override
+    {
+        if (!initialised_)
+            initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        return initialised_ && SDL_GetNumAudioDevices(0) != 0;
+    }
+
+    bool open(int rate, AudioFill fill) override
+    {
+        if (!available() || device_)
+            return false;
+        fill_ = std::move(fill);
+        SDL_AudioSpec want{}, have{};
+        want.freq = rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = [](void* self, Uint8* stream, int bytes) {
+            auto* audio = static_cast<SdlAudio*>(self);
+            audio->fill_(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 4);
+        };
+        want.userdata = this;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        return device_ != 0;
+    }
+
+    void pause(bool paused) override
+    {
+        if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    }
+
+    void close() override
+    {
+        if (device_) SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+
+    void lock() override
+    {
+        if (device_) SDL_LockAudioDevice(device_);
+    }
+    void unlock() override
+    {
+        if (device_) SDL_UnlockAudioDevice(device_);
+    }
+
+private:
+    bool initialised_ = false;
+    SDL_AudioDeviceID device_ = 0;
+    AudioFill fill_;
+};
+
+struct SdlPlatform : Platform {
+    ~SdlPlatform() override
+    {
+        // The devices go first, then SDL itself.
+        audio.reset();
+        clock.reset();
+        boxes.reset();
+        events.reset();
+        joystick.reset();
+        window.reset();
+        SDL_Quit();
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> sdl_platform_create(const Options& options, std::string& error)
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        error = std::string("no display is available (") + SDL_GetError() +
+                "); run with --headless to play without a window";
+        return nullptr;
+    }
+    // SDL falls back to its off-screen driver when there is no display;
+    // that is only wanted when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(requested && SDL_strcasecmp(requested, driver) == 0)) {
+        SDL_Quit();
+        error = "no display is available; run with --headless to play without a window";
+        return nullptr;
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+
+    auto platform = std::make_unique<SdlPlatform>();
+    platform->options = options;
+    auto window = std::make_unique<SdlWindow>();
+    auto input = std::make_unique<SdlInput>();
+    auto joystick = std::make_unique<SdlJoystick>();
+    platform->events = std::make_unique<SdlEvents>(*input, *joystick);
+    platform->boxes = std::make_unique<SdlBoxes>(*window);
+    platform->window = std::move(window);
+    platform->input = std::move(input);
+    platform->joystick = std::move(joystick);
+    platform->clock = std::make_unique<SdlClock>();
+    platform->audio = std::make_unique<SdlAudio>();
+    platform->paths = host_paths_resolve(options.config_dir, options.data_dir);
+    return platform;
+}
+
+}  // namespace r72

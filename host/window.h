@@ -1,0 +1,58 @@
+// The main window: one top-level window with a client area of the screen's
+// size. The engine hands it finished frames; the backend shows them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace r72 {
+
+// A 24-bit picture in the engine's pixel layout: rows top to bottom, each
+// row padded to a multiple of 4 bytes, pixels as blue, green, red.
+struct FrameView {
+    const uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;  // bytes per row
+};
+
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+constexpr int frame_stride(int width) { return (width * 3 + 3) & ~3; }
+
+class Window {
+public:
+    virtual ~Window() = default;
+
+    // True when a window with a client area of this size can be opened
+    // (the display check of the graphics start-up).
+    virtual bool can_open(int width, int height) = 0;
+    // Creates the window, hidden, with the client size and a title in
+    // Shift-JIS. False when no window can be made.
+    virtual bool open(int width, int height, std::string_view title_sjis) = 0;
+    virtual void set_title(std::string_view title_sjis) = 0;
+    virtual void show() = 0;
+    virtual int client_width() const = 0;
+    virtual int client_height() const = 0;
+
+    // Full screen keeps the client size: the picture is scaled with its
+    // aspect kept, by a whole factor when one fits.
+    virtual void set_fullscreen(bool on) = 0;
+    virtual bool fullscreen() const = 0;
+
+    // Shows `area` of `frame` (the frame has the client size). An empty
+    // area shows the whole frame.
+    virtual void present(const FrameView& frame, const PixelRect& area) = 0;
+    // The whole picture as last presented (empty before the first present).
+    virtual FrameView last_frame() const = 0;
+
+    virtual void set_cursor_visible(bool visible) = 0;
+    virtual void set_mouse_capture(bool on) = 0;
+    // Blocks or allows the screen saver while the game runs.
+    virtual void set_screen_saver_allowed(bool allowed) = 0;
+};
+
+}  // namespace r72

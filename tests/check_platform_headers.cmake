@@ -1,0 +1,18 @@
+# Fails when a source file of an engine folder (everything but host/, the
+# tools and the tests) includes an SDL or operating-system header.
+set(engine_folders engine graphics text sprite menu save resource audio)
+set(forbidden "SDL|windows\\.h|unistd\\.h|sys/|pthread\\.h|dlfcn\\.h|fcntl\\.h|iconv\\.h|dirent\\.h|spawn\\.h|X11/|fontconfig/")
+set(offenders "")
+foreach(folder ${engine_folders})
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${forbidden})")
+    if(lines)
+      list(APPEND offenders "${source}: ${lines}")
+    endif()
+  endforeach()
+endforeach()
+if(offenders)
+  string(REPLACE ";" "\n" report "${offenders}")
+  message(FATAL_ERROR "platform headers outside host/:\n${report}")
+endif()

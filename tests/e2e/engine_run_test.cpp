@@ -1,0 +1,103 @@
+// Runs the r72 and r72tool binaries as a player or a script would.
+#include <gtest/gtest.h>
+
+#include "tests/support/run_program.h"
+
+using namespace r72::test;
+
+namespace {
+
+std::string engine(const std::string& arguments) { return shell_quote(engine_path()) + " " + arguments; }
+
+}  // namespace
+
+TEST(EngineRun, HelpListsTheOptions)
+{
+    ProgramResult result = run_program(engine("--help"));
+    EXPECT_EQ(result.exit_code, 0);
+    for (const char* option : {"--headless", "--input", "--answer", "--save-dir", "--config-dir", "--debug",
+                               "--dump-screen", "--dump-state", "--max-ms", "--trace", "--version"})
+        EXPECT_NE(result.output.find(option), std::string::npos) << option;
+}
+
+TEST(EngineRun, ToolHelpListsItsCommands)
+{
+    ProgramResult result = run_program(shell_quote(tool_path()) + " --help");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_NE(result.output.find("usage: r72tool"), std::string::npos);
+    EXPECT_EQ(run_program(shell_quote(tool_path()) + " no-such-command").exit_code, 2);
+}
+
+TEST(EngineRun, ABadCommandLineExitsWith2)
+{
+    ProgramResult result = run_program(engine("--no-such-option"));
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_NE(result.output.find("unknown option"), std::string::npos);
+}
+
+TEST(EngineRun, AFolderWithoutEnvironmentFileShowsTheMessageAndExits1)
+{
+    TempFolder game("no_env");
+    ProgramResult result = run_program(engine("--headless " + shell_quote(game.path().string())));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.output.find("message box: error"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("環境設定ファイル[r72sys.env]が見つかりません！\\n製品CD-ROMから起動してください"),
+              std::string::npos)
+        << result.output;
+}
+
+TEST(EngineRun, TheTimeLimitEndsAHeadlessRunWith124AndDumpsTheScreen)
+{
+    TempFolder out("time_limit");
+    const auto dump = out / "screen.bmp";
+    ProgramResult result =
+        run_program(engine("--headless --max-ms 300 --dump-screen " + shell_quote(dump.string())));
+    EXPECT_EQ(result.exit_code, 124) << result.output;
+    const std::string bmp = read_file(dump);
+    ASSERT_EQ(bmp.size(), 54u + 640 * 3 * 480);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+}
+
+TEST(EngineRun, ClosingTheWindowFromTheInputFileEndsTheRun)
+{
+    TempFolder out("close");
+    write_file(out / "input.txt", "100 move 5 5\n200 close\n");
+    ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string())));
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+}
+
+TEST(EngineRun, ABadInputFileIsReportedWithItsLine)
+{
+    TempFolder out("bad_input");
+    write_file(out / "input.txt", "100 move 5 5\n200 fly away\n");
+    ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string())));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.output.find("input line 2"), std::string::npos) << result.output;
+}
+
+TEST(EngineRun, HeadlessRunsAreRepeatable)
+{
+    TempFolder out("repeat");
+    auto run_once = [&](const std::string& name) {
+        const auto frames = out / name;
+        run_program(engine("--headless --max-ms 200 --frames " + shell_quote(frames.string())));
+        std::string all;
+        for (int i = 1; std::filesystem::exists(frames / ("frame" + std::string(6 - std::to_string(i).size(), '0') +
+                                                          std::to_string(i) + ".bmp"));
+             ++i)
+            all += read_file(frames / ("frame" + std::string(6 - std::to_string(i).size(), '0') +
+                                       std::to_string(i) + ".bmp"));
+        return all;
+    };
+    const std::string first = run_once("a");
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, run_once("b"));
+}
+
+TEST(EngineRun, WithoutADisplayTheWindowedEngineSuggestsHeadless)
+{
+    ProgramResult result = run_program("env -u DISPLAY -u WAYLAND_DISPLAY " + engine(""));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.output.find("no display is available"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("--headless"), std::string::npos);
+}
