@@ -9,11 +9,11 @@ namespace r72 {
 namespace {
 std::string caption = "r72";
 
-BoxAnswer show(BoxKind kind, std::string_view text)
+BoxAnswer show(BoxKind kind, std::string_view text, std::string_view title = caption)
 {
     if (!host_installed())
         return kind == BoxKind::question ? BoxAnswer::yes : BoxAnswer::ok;
-    return host().boxes->show(kind, caption, text);
+    return host().boxes->show(kind, title, text);
 }
 }  // namespace
 
@@ -26,5 +26,10 @@ void info_box(std::string_view text_sjis) { show(BoxKind::info, text_sjis); }
 int confirm_box(std::string_view text_sjis) { return show(BoxKind::confirm, text_sjis) == BoxAnswer::ok ? 1 : 0; }
 
 bool question_box(std::string_view text_sjis) { return show(BoxKind::question, text_sjis) == BoxAnswer::yes; }
+
+bool question_box(std::string_view caption_sjis, std::string_view text_sjis)
+{
+    return show(BoxKind::question, text_sjis, caption_sjis) == BoxAnswer::yes;
+}
 
 }  // namespace r72

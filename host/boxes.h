@@ -12,6 +12,8 @@ void info_box(std::string_view text_sjis);
 int confirm_box(std::string_view text_sjis);
 // Yes/No question: true for Yes.
 bool question_box(std::string_view text_sjis);
+// The same with a caption of its own instead of the window title.
+bool question_box(std::string_view caption_sjis, std::string_view text_sjis);
 
 // The caption used for the boxes (the window title, Shift-JIS).
 void boxes_set_caption(std::string_view caption_sjis);

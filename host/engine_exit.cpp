@@ -1,5 +1,6 @@
 #include "host/engine_exit.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -10,16 +11,27 @@ namespace r72 {
 namespace {
 
 std::array<EndHandler, end_handler_capacity> end_handlers{};
+EndHandler pump = nullptr;
 bool exiting = false;
+
+void pump_messages()
+{
+    if (pump)
+        pump();
+}
 
 }  // namespace
 
 void RemoveSystemEnd(EndHandler handler)
 {
-    for (auto& entry : end_handlers)
-        if (entry == handler)
-            entry = nullptr;
+    const auto found = std::find(end_handlers.begin(), end_handlers.end(), handler);
+    if (handler == nullptr || found == end_handlers.end())
+        return;
+    std::move(found + 1, end_handlers.end(), found);
+    end_handlers.back() = nullptr;
 }
+
+void engine_exit_set_pump(EndHandler handler) { pump = handler; }
 
 void AddSystemEnd(EndHandler handler)
 {
@@ -36,6 +48,7 @@ void AddSystemEnd(EndHandler handler)
 void end_handlers_clear()
 {
     end_handlers.fill(nullptr);
+    pump = nullptr;
     exiting = false;
 }
 
@@ -48,10 +61,12 @@ void engine_exit(int code)
         for (auto it = end_handlers.rbegin(); it != end_handlers.rend(); ++it) {
             EndHandler handler = *it;
             if (handler) {
+                pump_messages();
                 *it = nullptr;
                 handler();
             }
         }
+        pump_messages();
         exiting = false;
     }
     std::fflush(stdout);

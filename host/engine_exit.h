@@ -13,7 +13,13 @@ constexpr int end_handler_capacity = 80;
 // registered already). A full table shows "AddSystemEnd OverFlow!!" and the
 // handler is not registered.
 void AddSystemEnd(EndHandler handler);
+// Empties the handler's entry and moves the later entries forward.
 void RemoveSystemEnd(EndHandler handler);
+
+// The message pump that engine_exit turns before each handler and once
+// after the last, so that windows and devices see their last messages.
+// Null (the default) pumps nothing.
+void engine_exit_set_pump(EndHandler pump);
 
 // Thrown by engine_exit after the end handlers ran; the engine binary's
 // main catches it and returns `code` from the process. Code between the
@@ -22,11 +28,12 @@ struct EngineExit {
     int code;
 };
 
-// Runs the end handlers from the last entry to the first, then ends the
-// run with `code`.
+// Runs the end handlers from the last entry to the first, pumping messages
+// before each and once more after the last, then ends the run with `code`.
 [[noreturn]] void engine_exit(int code);
 
-// Forgets every end handler (used when a test installs a fresh engine).
+// Forgets every end handler and the pump (used when a test installs a
+// fresh engine).
 void end_handlers_clear();
 
 }  // namespace r72

@@ -1,0 +1,16 @@
+// Writing a whole file so that readers and crashes see either the old or
+// the new contents, never a part.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace r72 {
+
+// Writes `bytes` to a temporary file beside `path` and renames it over
+// `path`. With `durable`, the data and the rename are forced to the disk
+// before it returns. False when the file cannot be written (the old file
+// is left as it was).
+bool atomic_file_write(const std::filesystem::path& path, std::string_view bytes, bool durable);
+
+}  // namespace r72

@@ -1,0 +1,53 @@
+#include "host/memory.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "host/boxes.h"
+#include "host/engine_exit.h"
+#include "host/sjis.h"
+
+namespace r72 {
+
+namespace {
+
+std::atomic<long> live_blocks{0};
+
+[[noreturn]] void out_of_memory()
+{
+    error_box(utf8_to_sjis("メモリーまたはハードディスク容量が不足しています　実行を中止します"));
+    engine_exit(1);
+}
+
+}  // namespace
+
+void* mem_alloc(size_t size)
+{
+    void* block = std::malloc(size ? size : 1);
+    if (!block)
+        out_of_memory();
+    ++live_blocks;
+    return block;
+}
+
+void* mem_realloc(void* block, size_t size)
+{
+    if (!block)
+        return mem_alloc(size);
+    void* moved = std::realloc(block, size ? size : 1);
+    if (!moved)
+        out_of_memory();
+    return moved;
+}
+
+void mem_free(void* block)
+{
+    if (!block)
+        return;
+    --live_blocks;
+    std::free(block);
+}
+
+long mem_live_blocks() { return live_blocks; }
+
+}  // namespace r72
