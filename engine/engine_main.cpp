@@ -6,12 +6,16 @@
 #include "engine/engine_main.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/platform.h"
-#include "host/sjis.h"
+#include "host/player_settings.h"
+#include "host/settings_store.h"
+#include "resource/environment.h"
 
 namespace r72 {
 
@@ -20,9 +24,10 @@ namespace {
 constexpr int default_screen_width = 640;
 constexpr int default_screen_height = 480;
 
-// True when the current folder holds `name`, compared without regard to
-// ASCII case (the games were made on a case-insensitive system).
-bool game_file_present(std::string_view name)
+// The game folder's own file named `name`, matched without regard to ASCII
+// case (the games were made on a case-insensitive system); empty when
+// there is none.
+std::filesystem::path game_file(std::string_view name)
 {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
@@ -31,17 +36,51 @@ bool game_file_present(std::string_view name)
             std::equal(found.begin(), found.end(), name.begin(),
                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
                                                    std::tolower(static_cast<unsigned char>(b)); }))
-            return true;
+            return entry.path();
     }
-    return false;
+    return {};
 }
 
-void check_environment_file()
+// The environment file from the game folder.
+void load_environment()
 {
-    if (game_file_present("R72PAT.ENV") || game_file_present("R72SYS.ENV"))
-        return;
-    error_box(utf8_to_sjis("環境設定ファイル[r72sys.env]が見つかりません！\n製品CD-ROMから起動してください"));
-    engine_exit(1);
+    env_load_from({
+        [](std::string_view name) { return !game_file(name).empty(); },
+        [](std::string_view name, std::string& bytes) {
+            std::ifstream in(game_file(name), std::ios::binary);
+            std::ostringstream all;
+            all << in.rdbuf();
+            bytes = all.str();
+            return static_cast<bool>(in);
+        },
+    });
+}
+
+// The player's settings key named by the environment file, the window
+// placement and the abnormal-end check of the previous run.
+void start_player_settings()
+{
+    settings_use_key(env_get_string_default("INIFILE", default_settings_key.ini_name),
+                     env_get_string_default("INISECTION", default_settings_key.section));
+    settings_start_placement();
+    settings_start_abnormal_end();
+}
+
+void read_player_settings()
+{
+    SettingsEnv env;
+    env.font = env_get_int("FONT", 0);
+    env.moji_speed = env_get_int("MOJI_SPEED", 0);
+    env.anti_use = env_get_int("ANTI_USE", 0);
+    env.voice = env_get_int("VOICE", 0);
+    env.soundfx = env_get_int("SOUNDFX", 0);
+    env.disable_caps = env_get_int("DISABLE_CAPS", 0);
+    env.disable_f5 = env_get_int("DISABLE_F5", 0);
+    env.disable_f8 = env_get_int("DISABLE_F8", 0);
+    env.disable_f9 = env_get_int("DISABLE_F9", 0);
+    env.use_dd = env_get_int("USE_DD", 0);
+    env.use_ds = env_get_int("USE_DS", 0);
+    settings_start_read(env);
 }
 
 void open_main_window()
@@ -60,12 +99,16 @@ void open_main_window()
 
 void engine_main()
 {
-    check_environment_file();
+    load_environment();
+    start_player_settings();
     open_main_window();
+    read_player_settings();
     for (;;) {
         WindowMessage message;
-        if (host().events->wait(message, 16) && message.id == wm::close)
+        if (host().events->wait(message, 16) && message.id == wm::close) {
+            settings_save();
             engine_exit(0);
+        }
     }
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/boxes.h"
 #include "host/decimal_value.h"
+#include "host/engine_exit.h"
+#include "host/sjis.h"
 
 namespace r72 {
 
@@ -87,6 +90,22 @@ bool EnvTable::find(std::string_view key, std::string& value) const
 }
 
 EnvTable& env_table() { return table; }
+
+void env_load_from(const EnvFiles& files)
+{
+    const char* name = "R72PAT.ENV";
+    if (!files.exists(name)) {
+        name = "R72SYS.ENV";
+        if (!files.exists(name)) {
+            error_box(utf8_to_sjis("環境設定ファイル[r72sys.env]が見つかりません！\n製品CD-ROMから起動してください"));
+            engine_exit(1);
+        }
+        table.clear();
+    }
+    std::string bytes;
+    if (files.read(name, bytes))
+        table.read(bytes);
+}
 
 int env_get_int(std::string_view key, int fallback)
 {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,14 @@ EnvTable& env_table();
 // Reads the game's environment file into the table. Without either file
 // the player is told and the engine ends with code 1.
 void env_load();
+
+// Where env_load finds the files: whether a file exists, and its bytes
+// (false when it does not open; nothing is read then).
+struct EnvFiles {
+    std::function<bool(std::string_view name)> exists;
+    std::function<bool(std::string_view name, std::string& bytes)> read;
+};
+void env_load_from(const EnvFiles& files);
 
 // The value of `key` as a decimal number (leading blanks, a sign, the
 // leading digits; 0 without digits), or `fallback` when no line has it.

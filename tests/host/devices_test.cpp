@@ -1,0 +1,45 @@
+#include "host/devices.h"
+
+#include <gtest/gtest.h>
+
+#include "host/ime.h"
+#include "tests/support/test_host.h"
+
+using namespace r72;
+
+TEST(Devices, AHeadlessHostHasAScreenButNoSoundDeviceAndSaysSoOnce)
+{
+    r72::test::TestHost host;
+    EXPECT_TRUE(dd_available());
+    EXPECT_FALSE(ds_available());
+    EXPECT_EQ(dd_create(), 0);
+    EXPECT_TRUE(dd_in_use());
+    EXPECT_EQ(ds_create(), -1);
+    EXPECT_EQ(ds_create(), -1);
+    ASSERT_EQ(host.boxes().size(), 1u);
+    EXPECT_NE(host.boxes()[0].find("DirectSoundがｲﾝｽﾄｰﾙされていません。"), std::string::npos);
+    // The screen device is released by the end of the run.
+    EXPECT_THROW(engine_exit(0), EngineExit);
+    EXPECT_FALSE(dd_in_use());
+}
+
+TEST(InputMethod, TheCallsKeepTheirStateAndTheHookClaimsTheStatusNotifications)
+{
+    ime_disable();
+    EXPECT_TRUE(ime_off());
+    EXPECT_TRUE(ime_notify_hook({wm::ime_notify, 1, 0}));
+    EXPECT_TRUE(ime_notify_hook({wm::ime_notify, 2, 0}));
+    EXPECT_FALSE(ime_notify_hook({wm::ime_notify, 3, 0}));
+    ime_enable();
+    EXPECT_FALSE(ime_off());
+    EXPECT_FALSE(ime_notify_hook({wm::ime_notify, 1, 0}));
+
+    ime_set_conversion(0xFF);
+    EXPECT_EQ(ime_get_conversion(), ime_conversion_bits);
+    ime_set_conversion(0x08);
+    EXPECT_EQ(ime_get_conversion(), 0x08u);
+    ime_open();
+    EXPECT_TRUE(ime_is_open());
+    ime_close();
+    EXPECT_FALSE(ime_is_open());
+}
