@@ -26,8 +26,7 @@ function(r72_library name)
 endfunction()
 
 # r72_test(NAME SOURCES... LIBS libs...): one GoogleTest program, its
-# tests registered with CTest. The player's settings and saves of the runs
-# go to the build tree, never to the home folder.
+# tests registered with CTest.
 function(r72_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
@@ -35,7 +34,7 @@ function(r72_test name)
   target_compile_definitions(${name} PRIVATE
     R72_SOURCE_DIR="${PROJECT_SOURCE_DIR}" R72_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "R72_TOOL=$<TARGET_FILE:r72tool>;R72_ENGINE=$<TARGET_FILE:r72>;XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-home/data")
+    PROPERTIES ENVIRONMENT "R72_TOOL=$<TARGET_FILE:r72tool>;R72_ENGINE=$<TARGET_FILE:r72>")
 endfunction()
 
 # r72_fuzz_target(NAME SOURCE LIBS...): a fuzz entry point. With R72_FUZZ it

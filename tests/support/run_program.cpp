@@ -12,8 +12,25 @@
 
 namespace r72::test {
 
+namespace {
+
+// The programs a test runs keep the player's settings and saves in the
+// build tree, never in the home folder.
+void keep_player_files_in_the_build_tree()
+{
+    static const bool done = [] {
+        setenv("XDG_CONFIG_HOME", R72_BINARY_DIR "/test-home/config", 1);
+        setenv("XDG_DATA_HOME", R72_BINARY_DIR "/test-home/data", 1);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
 ProgramResult run_program(const std::string& command_line)
 {
+    keep_player_files_in_the_build_tree();
     ProgramResult result;
     FILE* pipe = popen((command_line + " 2>&1").c_str(), "r");
     if (!pipe)
