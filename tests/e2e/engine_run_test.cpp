@@ -66,6 +66,18 @@ TEST(EngineRun, ClosingTheWindowFromTheInputFileEndsTheRun)
     EXPECT_EQ(result.exit_code, 0) << result.output;
 }
 
+TEST(EngineRun, CancelAtTheQuitQuestionKeepsTheGameRunning)
+{
+    TempFolder out("close_cancel");
+    write_file(out / "input.txt", "100 close\n");
+    ProgramResult result = run_program(engine("--headless --answer cancel --max-ms 1000 --input " +
+                                              shell_quote((out / "input.txt").string())));
+    EXPECT_EQ(result.exit_code, 124) << result.output;
+    EXPECT_NE(result.output.find("message box: confirm \"r72\" \"終了してよろしいですか？\" -> cancel"),
+              std::string::npos)
+        << result.output;
+}
+
 TEST(EngineRun, ABadInputFileIsReportedWithItsLine)
 {
     TempFolder out("bad_input");
