@@ -12,9 +12,12 @@
 
 #include "host/boxes.h"
 #include "host/engine_exit.h"
+#include "host/main_window.h"
 #include "host/platform.h"
+#include "host/message_pump.h"
 #include "host/player_settings.h"
 #include "host/settings_store.h"
+#include "host/timer.h"
 #include "resource/environment.h"
 
 namespace r72 {
@@ -86,7 +89,7 @@ void read_player_settings()
 void open_main_window()
 {
     Window& window = *host().window;
-    if (!window.open(default_screen_width, default_screen_height, "r72")) {
+    if (!main_window_create(default_screen_width, default_screen_height, "r72")) {
         error_box("The main window cannot be opened.");
         engine_exit(-1);
     }
@@ -99,17 +102,15 @@ void open_main_window()
 
 void engine_main()
 {
+    engine_exit_set_pump(msg_pump);
     load_environment();
     start_player_settings();
     open_main_window();
     read_player_settings();
-    for (;;) {
-        WindowMessage message;
-        if (host().events->wait(message, 16) && message.id == wm::close) {
-            settings_save();
-            engine_exit(0);
-        }
-    }
+    quit_confirm_set_hooks(settings_save, nullptr);
+    timer_start();
+    for (;;)
+        wait_ticks(4);
 }
 
 }  // namespace r72

@@ -14,10 +14,17 @@ std::array<EndHandler, end_handler_capacity> end_handlers{};
 EndHandler pump = nullptr;
 bool exiting = false;
 
-void pump_messages()
+// Runs one step of the ending. A step that asks to end the engine again
+// (a quit message still queued, a failing device shutdown) changes
+// nothing: the ending already under way goes on with its code.
+void run_step(EndHandler step)
 {
-    if (pump)
-        pump();
+    if (!step)
+        return;
+    try {
+        step();
+    } catch (const EngineExit&) {
+    }
 }
 
 }  // namespace
@@ -54,21 +61,20 @@ void end_handlers_clear()
 
 void engine_exit(int code)
 {
-    // A handler that itself ends the engine (a failing device shutdown)
-    // must not run the table a second time.
-    if (!exiting) {
-        exiting = true;
-        for (auto it = end_handlers.rbegin(); it != end_handlers.rend(); ++it) {
-            EndHandler handler = *it;
-            if (handler) {
-                pump_messages();
-                *it = nullptr;
-                handler();
-            }
+    // Asked again from inside the ending: leave to the ending under way.
+    if (exiting)
+        throw EngineExit{code};
+    exiting = true;
+    for (auto it = end_handlers.rbegin(); it != end_handlers.rend(); ++it) {
+        EndHandler handler = *it;
+        if (handler) {
+            run_step(pump);
+            *it = nullptr;
+            run_step(handler);
         }
-        pump_messages();
-        exiting = false;
     }
+    run_step(pump);
+    exiting = false;
     std::fflush(stdout);
     std::fflush(stderr);
     throw EngineExit{code};

@@ -43,19 +43,24 @@ TEST(SettingsRun, ARunThatDidNotEndNormallyIsDetectedAtTheNextStart)
     EXPECT_EQ(first.output.find(question), std::string::npos) << first.output;
     EXPECT_NE(game.settings().find("AbnormalTermination=\"1\""), std::string::npos) << game.settings();
 
-    // The next start asks; No keeps the devices off, and a normal end
-    // clears the mark.
-    ProgramResult second = game.closed("--answer cancel");
-    EXPECT_EQ(second.exit_code, 0) << second.output;
+    // The next start asks; No keeps the devices off.
+    ProgramResult second = game.run("--answer cancel --max-ms 200");
+    EXPECT_EQ(second.exit_code, 124) << second.output;
     EXPECT_NE(second.output.find(std::string(question) + " \"前回起動時に正常に終了できませんでした。"),
               std::string::npos)
         << second.output;
     EXPECT_NE(second.output.find("-> no"), std::string::npos) << second.output;
-    const std::string after = game.settings();
+    std::string after = game.settings();
     EXPECT_NE(after.find("ErrDetect=\"1\""), std::string::npos) << after;
     EXPECT_NE(after.find("UseDD=\"0\""), std::string::npos) << after;
     EXPECT_NE(after.find("UseDS=\"0\""), std::string::npos) << after;
-    EXPECT_NE(after.find("AbnormalTermination=\"0\""), std::string::npos) << after;
+
+    // That run did not end normally either; this one asks again and ends
+    // normally, which clears the mark.
+    ProgramResult closed = game.closed();
+    EXPECT_EQ(closed.exit_code, 0) << closed.output;
+    EXPECT_NE(closed.output.find(question), std::string::npos) << closed.output;
+    EXPECT_NE(game.settings().find("AbnormalTermination=\"0\""), std::string::npos) << game.settings();
 
     ProgramResult third = game.closed();
     EXPECT_EQ(third.exit_code, 0) << third.output;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/engine_exit.h"
 #include "host/ime.h"
 #include "tests/support/test_host.h"
 

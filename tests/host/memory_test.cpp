@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/engine_exit.h"
 #include "tests/support/test_host.h"
 
 // Sanitizer builds: a failed allocation must come back as null, as it does

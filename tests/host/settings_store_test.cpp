@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/ini_file.h"
+#include "host/debug_mode.h"
 #include "tests/support/test_host.h"
 
 using namespace r72;

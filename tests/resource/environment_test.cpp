@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "host/engine_exit.h"
 #include "tests/support/test_host.h"
 
 using namespace r72;

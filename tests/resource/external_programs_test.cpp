@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/settings_store.h"
 #include "tests/support/test_host.h"
 
 using namespace r72;
