@@ -12,6 +12,7 @@
 
 #include "host/boxes.h"
 #include "host/engine_exit.h"
+#include "host/ime.h"
 #include "host/main_window.h"
 #include "host/platform.h"
 #include "host/message_pump.h"
@@ -106,6 +107,7 @@ void engine_main()
     load_environment();
     start_player_settings();
     open_main_window();
+    ime_disable();
     read_player_settings();
     quit_confirm_set_hooks(settings_save, nullptr);
     timer_start();

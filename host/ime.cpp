@@ -1,5 +1,7 @@
 #include "host/ime.h"
 
+#include "host/message_pump.h"
+
 namespace r72 {
 
 namespace {
@@ -14,8 +16,9 @@ bool open_status = false;
 void ime_disable()
 {
     off_flag = true;
-    hook_installed = true;
     open_status = false;
+    AddWndPorc(ime_notify_hook);
+    hook_installed = true;
 }
 
 void ime_reapply()
@@ -27,6 +30,7 @@ void ime_reapply()
 void ime_enable()
 {
     off_flag = false;
+    RemoveWndPorc(ime_notify_hook);
     hook_installed = false;
 }
 
@@ -34,9 +38,9 @@ bool ime_off() { return off_flag; }
 
 bool ime_hook_installed() { return hook_installed; }
 
-bool ime_notify_hook(const WindowMessage& message)
+int ime_notify_hook(const WindowMessage& message)
 {
-    return hook_installed && message.id == wm::ime_notify && (message.wparam == 1 || message.wparam == 2);
+    return message.id == wm::ime_notify && (message.wparam == 1 || message.wparam == 2) ? 1 : 0;
 }
 
 uint32_t ime_get_conversion() { return conversion; }

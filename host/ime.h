@@ -19,7 +19,7 @@ constexpr uint32_t ime_notify = 0x0282;
 // katakana.
 constexpr uint32_t ime_conversion_bits = 0x0B;
 
-// Sets the off flag and installs the notification hook.
+// Sets the off flag and registers the notification hook as a window hook.
 void ime_disable();
 // Switches the input method off again while the off flag is set (after a
 // change of the window mode).
@@ -29,9 +29,9 @@ void ime_enable();
 
 bool ime_off();
 bool ime_hook_installed();
-// The window hook of ime_disable: claims the input-method notification when
-// its first parameter is 1 or 2 (status window opened or closed).
-bool ime_notify_hook(const WindowMessage& message);
+// The window hook of ime_disable: claims (1) the input-method notification
+// when its first parameter is 1 or 2 (status window opened or closed).
+int ime_notify_hook(const WindowMessage& message);
 
 uint32_t ime_get_conversion();
 // Sets the bits of ime_conversion_bits from `mode`, leaving the others.

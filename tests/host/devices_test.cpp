@@ -4,6 +4,7 @@
 
 #include "host/engine_exit.h"
 #include "host/ime.h"
+#include "host/message_pump.h"
 #include "tests/support/test_host.h"
 
 using namespace r72;
@@ -26,14 +27,16 @@ TEST(Devices, AHeadlessHostHasAScreenButNoSoundDeviceAndSaysSoOnce)
 
 TEST(InputMethod, TheCallsKeepTheirStateAndTheHookClaimsTheStatusNotifications)
 {
+    r72::test::TestHost host;
     ime_disable();
     EXPECT_TRUE(ime_off());
-    EXPECT_TRUE(ime_notify_hook({wm::ime_notify, 1, 0}));
-    EXPECT_TRUE(ime_notify_hook({wm::ime_notify, 2, 0}));
-    EXPECT_FALSE(ime_notify_hook({wm::ime_notify, 3, 0}));
+    EXPECT_TRUE(ime_hook_installed());
+    EXPECT_EQ(ime_notify_hook({wm::ime_notify, 2, 0}), 1);
+    EXPECT_EQ(ime_notify_hook({wm::ime_notify, 3, 0}), 0);
+    EXPECT_EQ(AddWndPorc(ime_notify_hook), 1);  // registered already
     ime_enable();
     EXPECT_FALSE(ime_off());
-    EXPECT_FALSE(ime_notify_hook({wm::ime_notify, 1, 0}));
+    EXPECT_EQ(AddWndPorc(ime_notify_hook), 0);  // it was removed
 
     ime_set_conversion(0xFF);
     EXPECT_EQ(ime_get_conversion(), ime_conversion_bits);

@@ -85,3 +85,24 @@ TEST(EngineExit, TheEightyFirstHandlerOverflows)
     EXPECT_EQ(events.front(), "79");
     EXPECT_EQ(events.back(), "0");
 }
+
+namespace {
+void ending_again() { engine_exit(9); }
+}  // namespace
+
+TEST(EngineExit, AskingToEndWhileEndingLeavesTheEndingToFinish)
+{
+    end_handlers_clear();
+    events.clear();
+    AddSystemEnd(handler_a);
+    AddSystemEnd(ending_again);
+    AddSystemEnd(handler_b);
+    engine_exit_set_pump(ending_again);  // a quit message still queued
+    try {
+        engine_exit(3);
+        FAIL() << "engine_exit returned";
+    } catch (const EngineExit& exit) {
+        EXPECT_EQ(exit.code, 3);
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"b", "a"}));
+}
