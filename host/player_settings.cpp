@@ -3,6 +3,7 @@
 #include "host/boxes.h"
 #include "host/debug_mode.h"
 #include "host/devices.h"
+#include "host/main_window.h"
 #include "host/platform.h"
 #include "host/settings_store.h"
 #include "host/sjis.h"
@@ -144,7 +145,7 @@ void settings_start_read(const SettingsEnv& env)
 
 void settings_save()
 {
-    const bool full_screen = host_installed() && host().window && host().window->fullscreen();
+    const bool full_screen = window_mode() == 1;
     settings_set_flush("UseDD", settings.use_dd ? "1" : "0");
     settings_set_flush("UseDS", settings.use_ds ? "1" : "0");
     settings_set_flush("Music", number(settings.music));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/boxes.h"
+#include "host/main_window.h"
 #include "host/platform.h"
 #include "host/processes.h"
 #include "host/settings_store.h"
@@ -24,8 +25,8 @@ void report_start_failure() { error_box(utf8_to_sjis(start_failed)); }
 
 void leave_full_screen()
 {
-    if (host_installed() && host().window && host().window->fullscreen())
-        host().window->set_fullscreen(false);
+    if (host_installed())
+        to_window();
 }
 
 bool same_name(const std::string& a, const std::string& b)
