@@ -106,3 +106,14 @@ TEST(EngineExit, AskingToEndWhileEndingLeavesTheEndingToFinish)
     }
     EXPECT_EQ(events, (std::vector<std::string>{"b", "a"}));
 }
+
+TEST(EngineExit, RegisteringAHandlerAgainMovesItBehindTheOthers)
+{
+    end_handlers_clear();
+    events.clear();
+    AddSystemEnd(handler_a);
+    AddSystemEnd(handler_b);
+    AddSystemEnd(handler_a);
+    EXPECT_THROW(engine_exit(0), EngineExit);
+    EXPECT_EQ(events, (std::vector<std::string>{"a", "b"}));
+}
