@@ -6,11 +6,12 @@
 #include "engine/engine_main.h"
 
 #include <filesystem>
-#include <vector>
 
+#include "graphics/graphics_init.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/platform.h"
+#include "host/screen_output.h"
 #include "host/sjis.h"
 
 namespace r72 {
@@ -51,8 +52,9 @@ void open_main_window()
         error_box("The main window cannot be opened.");
         engine_exit(-1);
     }
-    std::vector<uint8_t> black(static_cast<size_t>(frame_stride(default_screen_width)) * default_screen_height, 0);
-    window.present({black.data(), default_screen_width, default_screen_height, frame_stride(default_screen_width)}, {});
+    screen_output_init(default_screen_width, default_screen_height);
+    graphics_init(default_screen_width, default_screen_height);
+    screen_update();
     window.show();
 }
 
@@ -63,9 +65,14 @@ void engine_main()
     check_environment_file();
     open_main_window();
     for (;;) {
+        screen_flush();
         WindowMessage message;
-        if (host().events->wait(message, 16) && message.id == wm::close)
-            engine_exit(0);
+        if (host().events->wait(message, 16)) {
+            screen_window_message(message);
+            if (message.id == wm::close)
+                engine_exit(0);
+        }
+        screen_paint();
     }
 }
 
