@@ -70,6 +70,22 @@ void allocate(VideoBuffer& b)
     b.palette_dirty = b.is8bit;
 }
 
+// Makes buffer `number` the one `chosen` points at, moving the flag.
+// Choosing the same buffer again changes nothing.
+int select(VideoBuffer*& chosen, bool VideoBuffer::*flag, int32_t number)
+{
+    if (chosen && chosen->number == number)
+        return 0;
+    VideoBuffer* b = page_find(number);
+    if (!b)
+        return 1;
+    if (chosen)
+        chosen->*flag = false;
+    b->*flag = true;
+    chosen = b;
+    return 0;
+}
+
 }  // namespace
 
 int32_t CreateVideoBuffer(int32_t width, int32_t height, int32_t number, bool is8bit)
@@ -138,20 +154,7 @@ int video_buffer_count()
     return count;
 }
 
-int page_select(int32_t number)
-{
-    BufferTable& t = table();
-    if (t.target && t.target->number == number)
-        return 0;
-    VideoBuffer* b = page_find(number);
-    if (!b)
-        return 1;
-    if (t.target)
-        t.target->is_target = false;
-    b->is_target = true;
-    t.target = b;
-    return 0;
-}
+int page_select(int32_t number) { return select(table().target, &VideoBuffer::is_target, number); }
 
 VideoBuffer* page_current() { return table().target; }
 
@@ -159,18 +162,10 @@ int32_t page_current_number() { return table().target ? table().target->number :
 
 int display_select(int32_t number)
 {
-    BufferTable& t = table();
-    if (t.display && t.display->number == number)
-        return 0;
-    VideoBuffer* b = page_find(number);
-    if (!b)
-        return 1;
-    if (t.display)
-        t.display->is_display = false;
-    b->is_display = true;
-    t.display = b;
-    repaint_request(nullptr, nullptr);
-    return 0;
+    const int result = select(table().display, &VideoBuffer::is_display, number);
+    if (result == 0)
+        repaint_request(nullptr, nullptr);
+    return result;
 }
 
 VideoBuffer* display_current() { return table().display; }
