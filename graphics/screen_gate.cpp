@@ -1,5 +1,7 @@
 #include "graphics/screen_gate.h"
 
+#include <algorithm>
+
 #include "graphics/video_buffer.h"
 #include "host/screen_output.h"
 
@@ -35,6 +37,12 @@ ScreenSource video_pages_source()
     return s;
 }
 
+// The far edge of a span, kept within 32 bits.
+int edge(int32_t start, int32_t length)
+{
+    return static_cast<int>(std::clamp<int64_t>(int64_t{start} + length, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 void repaint_request(const VideoBuffer* buffer, const Rect* rect)
@@ -47,7 +55,7 @@ void repaint_request(const VideoBuffer* buffer, const Rect* rect)
         screen_invalidate(nullptr);
         return;
     }
-    const ScreenRect r{rect->x, rect->y, rect->x + rect->w, rect->y + rect->h};
+    const ScreenRect r{rect->x, rect->y, edge(rect->x, rect->w), edge(rect->y, rect->h)};
     screen_invalidate(&r);
 }
 

@@ -40,7 +40,17 @@ bool dirty_empty() { return state.dirty.bottom < 0; }
 
 int64_t area_of(const ScreenRect& r)
 {
-    return static_cast<int64_t>(std::max(0, r.right - r.left)) * std::max(0, r.bottom - r.top);
+    return std::max<int64_t>(0, int64_t{r.right} - r.left) * std::max<int64_t>(0, int64_t{r.bottom} - r.top);
+}
+
+// Coordinates far beyond any screen are pulled in, so that shifting a
+// rectangle by a screen's size stays within range.
+constexpr int coordinate_limit = 1 << 24;
+
+ScreenRect pulled_in(const ScreenRect& r)
+{
+    auto pull = [](int v) { return std::clamp(v, -coordinate_limit, coordinate_limit); };
+    return {pull(r.left), pull(r.top), pull(r.right), pull(r.bottom)};
 }
 
 bool clip_to_window(ScreenRect& r)
@@ -201,15 +211,16 @@ void screen_invalidate(const ScreenRect* rect)
     }
     if (rect->right <= rect->left || rect->bottom <= rect->top)
         return;
-    const int64_t added = area_of(*rect);
+    const ScreenRect r = pulled_in(*rect);
+    const int64_t added = area_of(r);
     if (dirty_empty()) {
-        state.dirty = *rect;
+        state.dirty = r;
         state.dirty_area = added;
         return;
     }
     const ScreenRect& d = state.dirty;
-    const ScreenRect u{std::min(d.left, rect->left), std::min(d.top, rect->top), std::max(d.right, rect->right),
-                       std::max(d.bottom, rect->bottom)};
+    const ScreenRect u{std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right),
+                       std::max(d.bottom, r.bottom)};
     const int64_t united = area_of(u);
     if (united < state.threshold + state.dirty_area + added) {
         state.dirty = u;
@@ -217,7 +228,7 @@ void screen_invalidate(const ScreenRect* rect)
         return;
     }
     screen_flush();
-    state.dirty = *rect;
+    state.dirty = r;
     state.dirty_area = added;
 }
 

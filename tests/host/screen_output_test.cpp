@@ -310,3 +310,13 @@ TEST(CenterWindow, StaysOnTheDisplayNearItsEdges)
     EXPECT_EQ(center_window({0, 0, 200, 100}, {-100, -50, 100, 50}, 1920, 1080).y, 0);
     EXPECT_EQ(center_window({0, 0, 200, 100}, {100, 100, 400, 300}, 1920, 1080).x, 200);
 }
+
+TEST_F(ScreenOutput, RectanglesFarOutsideStillPaintWhatTheyCover)
+{
+    source.scroll_x = 5;
+    invalidate(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    screen_update();
+    ASSERT_EQ(window->areas.size(), 1u);
+    EXPECT_EQ(window->areas[0].w, W);
+    EXPECT_EQ(window->areas[0].h, H);
+}
