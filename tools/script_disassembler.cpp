@@ -83,7 +83,7 @@ std::string pad(int indent) { return std::string(static_cast<size_t>(indent) * 4
 
 class Disassembler {
 public:
-    explicit Disassembler(const ScriptFile& file) : file_(file) {}
+    Disassembler(const ScriptFile& file, CodeUse* use) : file_(file), use_(use) {}
 
     std::string run()
     {
@@ -92,6 +92,12 @@ public:
         walk();
         collecting_ = false;
         return walk();
+    }
+
+    void note_statement(uint16_t code)
+    {
+        if (use_ && !collecting_)
+            use_->statements.insert(code);
     }
 
 private:
@@ -179,7 +185,13 @@ private:
             if (!decoded) {
                 // Nothing in the rest of the range is a statement start now.
                 starts_.erase(starts_.upper_bound(at), starts_.lower_bound(end));
-                sink += pad(indent) + "#bytes(\"" + hex(at, end) + "\");\n";
+                // A function's closing return stays a statement of its own, so
+                // that the compiler does not add another.
+                const bool closing_return = indent == 1 && end - at > 2 && file_.code[end - 2] == 0x04 &&
+                                            file_.code[end - 1] == 0x20;
+                sink += pad(indent) + "#bytes(\"" + hex(at, closing_return ? end - 2 : end) + "\");\n";
+                if (closing_return)
+                    sink += pad(indent) + "return;\n";
                 return;
             }
             sink += piece;
@@ -220,6 +232,7 @@ private:
         const CodeInfo* row = find_statement(code);
         if (!row)
             throw DecodeFailure{};
+        note_statement(code);
         auto line = [&](const std::string& text) { sink += pad(indent) + text + "\n"; };
         switch (code) {
         case kExpressionOpen: {
@@ -262,10 +275,13 @@ private:
         reader.seek(list);
         for (;;) {
             const uint16_t code = reader.code();
-            if (code == (graphic ? 0x0492 : 0x0482))
+            if (code == (graphic ? 0x0492 : 0x0482)) {
+                note_statement(code);
                 break;
+            }
             if (code != (graphic ? 0x0491 : 0x0481))
                 throw DecodeFailure{};
+            note_statement(code);
             std::string header = "item " + string(reader);
             if (graphic)
                 header += " (" + join(operands(reader, "vvvv")) + ")";
@@ -471,10 +487,13 @@ private:
         const CodeInfo* row = find_value(reader.code());
         if (!row)
             throw DecodeFailure{};
+        if (use_ && !collecting_)
+            use_->values.insert(row->code);
         return {std::string(row->name) + "(" + join(operands(reader, row->shape)) + ")"};
     }
 
     const ScriptFile& file_;
+    CodeUse* use_;
     std::vector<Range> ranges_;
     std::string notes_;
     bool collecting_ = false;
@@ -539,6 +558,6 @@ std::string name_text(const std::string& sjis)
     return quote_text(sjis, '`');
 }
 
-std::string disassemble_script(const ScriptFile& file) { return Disassembler(file).run(); }
+std::string disassemble_script(const ScriptFile& file, CodeUse* use) { return Disassembler(file, use).run(); }
 
 }  // namespace r72::script

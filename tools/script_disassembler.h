@@ -3,13 +3,21 @@
 // same bytes. Bytes that do not decode are kept as #bytes("...") lines.
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
 
 #include "engine/script_file.h"
 
 namespace r72::script {
 
-std::string disassemble_script(const ScriptFile& file);
+// The statement and value codes a disassembly met (for coverage checks).
+struct CodeUse {
+    std::set<uint16_t> statements;
+    std::set<uint16_t> values;
+};
+
+std::string disassemble_script(const ScriptFile& file, CodeUse* use = nullptr);
 
 // How the language writes a text (a quoted string) and a name (a plain
 // identifier, or a `quoted` one when the bytes or a reserved word require

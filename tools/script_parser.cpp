@@ -207,7 +207,8 @@ private:
                 return expect(";");
             }
         }
-        if (token.kind == TokenKind::identifier && peek(1).is("(") && (token.quoted || !find_value(token.text))) {
+        if (token.kind == TokenKind::identifier && peek(1).is("(") &&
+            (token.quoted || (!find_value(token.text) && token.text != "nested"))) {
             next();
             out().code(0x0410);
             out().string(function_name(token));
