@@ -10,8 +10,10 @@
 
 #include "host/boxes.h"
 #include "host/engine_exit.h"
+#include "host/main_window.h"
 #include "host/platform.h"
 #include "host/sjis.h"
+#include "host/timer.h"
 
 namespace r72 {
 
@@ -47,7 +49,7 @@ void check_environment_file()
 void open_main_window()
 {
     Window& window = *host().window;
-    if (!window.open(default_screen_width, default_screen_height, "r72")) {
+    if (!main_window_create(default_screen_width, default_screen_height, "r72")) {
         error_box("The main window cannot be opened.");
         engine_exit(-1);
     }
@@ -62,11 +64,9 @@ void engine_main()
 {
     check_environment_file();
     open_main_window();
-    for (;;) {
-        WindowMessage message;
-        if (host().events->wait(message, 16) && message.id == wm::close)
-            engine_exit(0);
-    }
+    timer_start();
+    for (;;)
+        wait_ticks(4);
 }
 
 }  // namespace r72

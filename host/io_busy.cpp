@@ -25,4 +25,6 @@ void io_busy_leave()
 
 bool io_busy_held() { return hold_flag.load() != 0; }
 
+int timer_hold_exchange(int value) { return hold_flag.exchange(value); }
+
 }  // namespace r72

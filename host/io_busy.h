@@ -12,6 +12,10 @@ void io_busy_leave();
 // True while a bracket is open (the timer's hold flag).
 bool io_busy_held();
 
+// Sets the hold flag to `value` directly and returns its previous value
+// (used while the timer's callback table changes).
+int timer_hold_exchange(int value);
+
 // RAII form for C++ callers.
 struct IoBusy {
     IoBusy() { io_busy_enter(); }

@@ -1,0 +1,33 @@
+// The main window: creation at the client size of the screen, the main
+// hook that turns closing into the quit question, and the switch between
+// window and full screen (F4, Alt+Enter).
+#pragma once
+
+#include <string_view>
+
+namespace r72 {
+
+// Screen size from the environment's width: the height is three quarters
+// of the width, except that 720 gives 480.
+int screen_height_for_width(int width);
+
+// Opens the main window (hidden) and installs the main hook and the
+// window-mode toggle hook. False when the window cannot be opened.
+bool main_window_create(int width, int height, std::string_view title_sjis);
+void main_window_set_title(std::string_view title_sjis);
+
+// 0 window, 1 full screen.
+void window_mode_set(int index);
+int window_mode();
+void to_window();
+void to_fullscreen();
+// Turns the F4 / Alt+Enter toggle off (movies, dialogs) or on.
+void window_mode_toggle_enable(bool enabled);
+
+// Asks "終了してよろしいですか？"; OK posts the quit message (code 0).
+void quit_confirm();
+// Procedures quit_confirm runs: before asking (saving the host's
+// settings) and after OK (writing the configuration and read data).
+void quit_confirm_set_hooks(void (*before_question)(), void (*after_ok)());
+
+}  // namespace r72
