@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "graphics/graphics_init.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/ime.h"
@@ -17,7 +18,9 @@
 #include "host/platform.h"
 #include "host/message_pump.h"
 #include "host/player_settings.h"
+#include "host/screen_output.h"
 #include "host/settings_store.h"
+#include "host/sjis.h"
 #include "host/timer.h"
 #include "resource/environment.h"
 
@@ -94,8 +97,9 @@ void open_main_window()
         error_box("The main window cannot be opened.");
         engine_exit(-1);
     }
-    std::vector<uint8_t> black(static_cast<size_t>(frame_stride(default_screen_width)) * default_screen_height, 0);
-    window.present({black.data(), default_screen_width, default_screen_height, frame_stride(default_screen_width)}, {});
+    screen_output_init(default_screen_width, default_screen_height);
+    graphics_init(default_screen_width, default_screen_height);
+    screen_update();
     window.show();
 }
 

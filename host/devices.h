@@ -22,10 +22,6 @@ void ds_release();
 bool dd_in_use();
 bool ds_in_use();
 
-// The engine runs on a current system: the settings defaults meant for
-// systems before Windows 98 never apply.
-constexpr bool is_win98_or_later() { return true; }
-
 // Forgets the checks and the messages shown (a fresh run in tests).
 void devices_forget();
 

@@ -5,6 +5,7 @@
 #include "host/devices.h"
 #include "host/main_window.h"
 #include "host/platform.h"
+#include "host/platform_queries.h"
 #include "host/settings_store.h"
 #include "host/sjis.h"
 

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/compile_command.h"
+#include "tools/disasm_command.h"
 #include "tools/tool_command.h"
 
 namespace r72::tool {
 
 // One row per subcommand. Subcommands are declared in their own headers.
 const ToolCommand commands[] = {
+    {"compile", kCompileSummary, kCompileUsage, compile_command},
+    {"disasm", kDisasmSummary, kDisasmUsage, disasm_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

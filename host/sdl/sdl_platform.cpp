@@ -104,6 +104,10 @@ public:
 
     FrameView last_frame() const override { return frame_.view(); }
 
+    void raise() override
+    {
+        if (window_) SDL_RaiseWindow(window_);
+    }
     void set_cursor_visible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
     void set_mouse_capture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
     void set_screen_saver_allowed(bool allowed) override
