@@ -149,6 +149,16 @@ CpxHeader cpx_header(std::span<const uint8_t> block)
 
 uint32_t cpx_unpacked_size(std::span<const uint8_t> block) { return cpx_header(block).unpacked_size; }
 
+bool cpx_size_plausible(std::span<const uint8_t> block)
+{
+    const CpxHeader header = cpx_header(block);
+    if (header.kind == cpx_none)
+        return false;
+    const uint64_t data = block.size() - header.data_start;
+    const uint64_t most = header.method == 0 ? data : (data + 2) / 3 * 258;
+    return header.unpacked_size <= most;
+}
+
 const char* cpx_error_text(CpxError error)
 {
     switch (error) {

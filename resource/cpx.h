@@ -44,6 +44,11 @@ CpxHeader cpx_header(std::span<const uint8_t> block);
 // The size field of the detected variant; 0 when it is not a container.
 uint32_t cpx_unpacked_size(std::span<const uint8_t> block);
 
+// False when the header claims more unpacked bytes than its data could
+// give (at most 258 bytes for each 3 bytes of tokens, or the data itself
+// when stored): such a size is not worth allocating.
+bool cpx_size_plausible(std::span<const uint8_t> block);
+
 // Why an unpack stopped early. Malformed data never makes the decoder read
 // or write out of bounds: it stops, and the rest of the output is zeroed.
 enum class CpxError {

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/cpx_command.h"
+#include "tools/pak_command.h"
 #include "tools/tool_command.h"
 
 namespace r72::tool {
 
 // One row per subcommand. Subcommands are declared in their own headers.
 const ToolCommand commands[] = {
+    {"cpx", cpx_summary, cpx_usage, cpx_command},
+    {"pak", pak_summary, pak_usage, pak_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
