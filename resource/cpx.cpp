@@ -7,6 +7,7 @@
 #include "resource/cpx.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace r72 {
@@ -47,9 +48,69 @@ bool is_one_pass(std::span<const uint8_t> block)
     return block.size() >= cpx_one_pass_header_size && starts_with(block, magic_one_pass, 20);
 }
 
-// Decodes the token stream `in` into all of `out`. Literal runs and
-// non-overlapping copies move as blocks; overlapping copies go byte by byte
-// as the format defines them.
+constexpr uint64_t byte_ones = 0x0101010101010101u;
+constexpr uint64_t byte_highs = 0x8080808080808080u;
+
+// Where the first byte of the 8-byte `word` (as loaded from memory) that
+// equals the byte repeated in `pattern` lies; 8 when none does. The lowest
+// flag of the zero-byte test is exact.
+size_t first_match(uint64_t word, uint64_t pattern)
+{
+    const uint64_t x = word ^ pattern;
+    const uint64_t found = (x - byte_ones) & ~x & byte_highs;
+    if (found == 0)
+        return 8;
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<size_t>(std::countr_zero(found)) / 8;
+    else
+        return static_cast<size_t>(std::countl_zero(found)) / 8;
+}
+
+constexpr size_t block = 16;
+
+// Stores the pattern of the `distance` bytes at `source` (just before `at`)
+// as `width`-byte words, each a whole number of periods after the last.
+template <size_t width>
+void repeat_pattern(uint8_t* at, const uint8_t* source, size_t distance, size_t length)
+{
+    uint8_t pattern[width];
+    for (size_t k = 0; k < width; ++k)
+        pattern[k] = k < distance ? source[k] : pattern[k - distance];
+    const size_t step = distance * (width / distance);
+    for (size_t i = 0; i < length; i += step)
+        std::memcpy(at + i, pattern, width);
+}
+
+// Copies `length` bytes from `distance` back in the output, as if one byte
+// at a time, so that a distance below the length repeats a pattern.
+//
+// With room after the copy (`spill` true: at least 16 bytes beyond it are
+// still to be written by later tokens) it stores 16-byte blocks and may
+// write up to 15 bytes past the copy. A distance below 16 repeats one
+// block holding the pattern, stored every whole number of periods, instead
+// of reading back what was just stored (which would stall the store
+// buffer).
+void copy_match(uint8_t* at, size_t distance, size_t length, bool spill)
+{
+    const uint8_t* source = at - distance;
+    if (distance == 1) {
+        std::memset(at, *source, length);
+    } else if (!spill) {
+        for (size_t i = 0; i < length; ++i)
+            at[i] = source[i];
+    } else if (distance < 8) {
+        repeat_pattern<8>(at, source, distance, length);
+    } else if (distance < block) {
+        repeat_pattern<block>(at, source, distance, length);
+    } else {
+        for (size_t i = 0; i < length; i += 8)
+            std::memcpy(at + i, source + i, 8);
+    }
+}
+
+// Decodes the token stream `in` into all of `out`. Away from the ends of
+// input and output, literals move as 8-byte words up to the next escape
+// byte (the bytes stored beyond it are overwritten by what follows).
 CpxError decode(std::span<uint8_t> out, std::span<const uint8_t> in, uint8_t escape)
 {
     uint8_t* const begin = out.data();
@@ -57,6 +118,7 @@ CpxError decode(std::span<uint8_t> out, std::span<const uint8_t> in, uint8_t esc
     uint8_t* at = begin;
     const uint8_t* from = in.data();
     const uint8_t* const in_end = from + in.size();
+    const uint64_t escape_pattern = byte_ones * escape;
     // Malformed data stop the decoder; what was not decoded is zero, so no
     // stale bytes are left behind.
     const auto fail = [&](CpxError error) {
@@ -64,19 +126,27 @@ CpxError decode(std::span<uint8_t> out, std::span<const uint8_t> in, uint8_t esc
         return error;
     };
 
-    while (at < end) {
-        if (from >= in_end)
-            return fail(CpxError::data_ends_early);
-        // A run of literals up to the next escape byte.
-        const size_t room = std::min<size_t>(end - at, in_end - from);
-        const auto* stop = static_cast<const uint8_t*>(std::memchr(from, escape, room));
-        const size_t literals = stop ? static_cast<size_t>(stop - from) : room;
-        std::memcpy(at, from, literals);
-        at += literals;
-        from += literals;
-        if (!stop)
-            continue;
-
+    for (;;) {
+        if (end - at >= 8 && in_end - from >= 8) {
+            uint64_t word;
+            std::memcpy(&word, from, 8);
+            std::memcpy(at, &word, 8);
+            const size_t literals = first_match(word, escape_pattern);
+            at += literals;
+            from += literals;
+            if (literals == 8)
+                continue;
+        } else {
+            if (at >= end)
+                return CpxError::none;
+            if (from >= in_end)
+                return fail(CpxError::data_ends_early);
+            if (*from != escape) {
+                *at++ = *from++;
+                continue;
+            }
+        }
+        // An escape byte stands at `from`.
         if (in_end - from < 2)
             return fail(CpxError::data_ends_early);
         const uint8_t distance = from[1];
@@ -87,21 +157,13 @@ CpxError decode(std::span<uint8_t> out, std::span<const uint8_t> in, uint8_t esc
         }
         if (in_end - from < 3)
             return fail(CpxError::data_ends_early);
-        const size_t length = std::min<size_t>(from[2] + 3u, end - at);
-        from += 3;
         if (at - begin < distance)
             return fail(CpxError::reference_before_start);
-        const uint8_t* source = at - distance;
-        if (distance >= length)
-            std::memcpy(at, source, length);
-        else if (distance == 1)
-            std::memset(at, *source, length);
-        else
-            for (size_t i = 0; i < length; ++i)
-                at[i] = source[i];
+        const size_t length = std::min<size_t>(from[2] + 3u, end - at);
+        from += 3;
+        copy_match(at, distance, length, static_cast<size_t>(end - at) >= length + block);
         at += length;
     }
-    return CpxError::none;
 }
 
 }  // namespace
