@@ -62,9 +62,10 @@ int entry_order(ArchiveLayout layout, const Entry& a, const Entry& b)
     switch (layout) {
     case ArchiveLayout::short_names: return std::memcmp(a.bytes.data(), b.bytes.data(), 11) == 0 ? 0 : -1;
     case ArchiveLayout::keyed: {
-        uint32_t key_a = 0, key_b = 0;
-        std::memcpy(&key_a, a.bytes.data(), 4);  // both little-endian here and on disk
-        std::memcpy(&key_b, b.bytes.data(), 4);
+        const auto key = [](const Entry& e) {
+            return e.bytes[0] | e.bytes[1] << 8 | e.bytes[2] << 16 | static_cast<uint32_t>(e.bytes[3]) << 24;
+        };
+        const uint32_t key_a = key(a), key_b = key(b);
         return key_a < key_b ? -1 : key_a > key_b ? 1 : 0;
     }
     case ArchiveLayout::ac:

@@ -250,7 +250,7 @@ CpxUnpackResult cpx_unpack_checked(std::span<uint8_t> destination, std::span<con
     CpxError error;
     if (header.method == 0) {
         const size_t copied = std::min(out.size(), data.size());
-        std::memcpy(out.data(), data.data(), copied);
+        std::copy_n(data.begin(), copied, out.begin());
         error = copied < out.size() ? CpxError::data_ends_early : CpxError::none;
         std::fill(out.begin() + copied, out.end(), 0);
     } else {

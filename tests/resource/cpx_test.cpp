@@ -140,6 +140,37 @@ TEST(CpxUnpack, TokenStreams)
     EXPECT_EQ(unpack(long_copy), Bytes(259, 'z')) << "escape, d, 0xFF copies 258 bytes";
 }
 
+TEST(CpxUnpack, PatternCopiesOfEveryShortDistance)
+{
+    // d literals, one copy of n + 3 bytes from d back, then literals: the
+    // copy runs with room after it and, at the end, without.
+    const uint8_t esc = 0xFF;
+    for (uint8_t distance = 1; distance <= 40; ++distance) {
+        for (const uint8_t n : {0, 5, 13, 29, 255}) {
+            for (const size_t tail : {size_t{0}, size_t{40}}) {
+                Bytes tokens, expected;
+                for (uint8_t i = 0; i < distance; ++i) {
+                    tokens.push_back(static_cast<uint8_t>('a' + i % 26));
+                    expected.push_back(tokens.back());
+                }
+                tokens.insert(tokens.end(), {esc, distance, n});
+                for (size_t i = 0; i < n + 3u; ++i)
+                    expected.push_back(expected[expected.size() - distance]);
+                for (size_t i = 0; i < tail; ++i) {
+                    tokens.push_back(static_cast<uint8_t>(i));
+                    expected.push_back(tokens.back());
+                }
+                Bytes block = {'3', '2', 'b', 'C', 'P', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, esc};
+                const auto size = static_cast<uint32_t>(expected.size());
+                for (int b = 0; b < 4; ++b)
+                    block[8 + b] = static_cast<uint8_t>(size >> (8 * b));
+                block.insert(block.end(), tokens.begin(), tokens.end());
+                ASSERT_EQ(unpack(block), expected) << "distance " << int(distance) << " n " << int(n) << " tail " << tail;
+            }
+        }
+    }
+}
+
 TEST(CpxUnpack, MalformedDataStayInBoundsAndLeaveZeros)
 {
     const uint8_t esc = 0xF0;
