@@ -5,11 +5,9 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 
 #include "host/boxes.h"
 #include "host/engine_exit.h"
-#include "host/io_busy.h"
 #include "host/sjis.h"
 #include "resource/archive_directory.h"
 #include "resource/file_layer.h"
@@ -30,17 +28,6 @@ struct Slot {
 
 std::array<Slot, archive_slot_count> slots;
 
-bool opens_for_reading(const std::string& path)
-{
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error))
-        return false;
-    IoBusy busy;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file)
-        std::fclose(file);
-    return file != nullptr;
-}
 
 Slot& take_free_slot()
 {
@@ -61,7 +48,7 @@ std::optional<SlotHit> lookup_in(const Slot& slot, std::string_view name)
 {
     if (!slot.folder_path.empty()) {
         const std::string path = disk_path_find(slot.folder_path + "\\" + std::string(name));
-        if (opens_for_reading(path))
+        if (disk_file_readable(path))
             return SlotHit{path, 0, -1};
         return std::nullopt;
     }
@@ -88,7 +75,7 @@ void pak_register(std::string_view archive_path)
     slot.has_directory = archive_directory_load(slot.disk_path, slot.directory, error);
     if (!slot.has_directory) {
         slot.directory = {};
-        if (opens_for_reading(slot.disk_path))
+        if (disk_file_readable(slot.disk_path))
             report_damaged(slot.archive_path, error);
     }
 }

@@ -5,10 +5,12 @@
 // folder by folder: an exact match first, else a directory entry that
 // equals it without regard to ASCII case, with the entry's name taken as
 // Shift-JIS or as UTF-8 (copies of a game may have either).
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/io_busy.h"
 #include "host/sjis.h"
 #include "resource/file_layer.h"
 #include "resource/file_name.h"
@@ -103,6 +105,18 @@ std::string disk_path_find(std::string_view name)
             return {};
     }
     return path.string();
+}
+
+bool disk_file_readable(const std::string& host_path)
+{
+    std::error_code error;
+    if (host_path.empty() || !fs::is_regular_file(host_path, error))
+        return false;
+    IoBusy busy;
+    std::FILE* file = std::fopen(host_path.c_str(), "rb");
+    if (file)
+        std::fclose(file);
+    return file != nullptr;
 }
 
 std::string disk_path_for_writing(std::string_view name)

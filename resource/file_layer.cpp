@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 
 #include "host/boxes.h"
 #include "host/engine_exit.h"
@@ -41,17 +40,6 @@ LayerState state;
 
 bool writing_mode(const char* mode) { return std::string_view(mode).find_first_of("wa+") != std::string_view::npos; }
 
-bool opens_for_reading(const std::string& path)
-{
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error))
-        return false;
-    IoBusy busy;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file)
-        std::fclose(file);
-    return file != nullptr;
-}
 
 // The name after an "@...:" prefix.
 std::string_view without_prefix(std::string_view name)
@@ -73,11 +61,11 @@ const std::string& resolve(std::string_view requested, bool for_writing)
     state.size = -1;
     if (state.path_override_hook) {
         const std::string path = disk_path_find(state.path_override_hook(name));
-        if (opens_for_reading(path))
+        if (disk_file_readable(path))
             return state.resolved = path;
     }
     const std::string loose = disk_path_find(name);
-    if (opens_for_reading(loose))
+    if (disk_file_readable(loose))
         return state.resolved = loose;
     if (const std::optional<SlotHit> hit = pak_lookup(name, !for_writing)) {
         state.pending_offset = hit->offset;
@@ -171,7 +159,7 @@ int file_close(FileStream* stream)
     return std::fclose(stream);
 }
 
-int file_exists(std::string_view name) { return opens_for_reading(file_resolve(name)) ? 1 : 0; }
+int file_exists(std::string_view name) { return disk_file_readable(file_resolve(name)) ? 1 : 0; }
 
 std::vector<uint8_t> file_read_whole(std::string_view name)
 {

@@ -80,6 +80,9 @@ std::string save_folder_override(std::string_view name);
 // for on disk, matched without case and in either encoding; empty when no
 // such file or folder exists. Relative names start in the current folder.
 std::string disk_path_find(std::string_view name);
+// True when the host path names a regular file that opens for reading
+// (tried inside the busy bracket and closed again).
+bool disk_file_readable(const std::string& host_path);
 // The host path to create `name` at: existing folders are matched as above
 // and a new final name is written in UTF-8.
 std::string disk_path_for_writing(std::string_view name);

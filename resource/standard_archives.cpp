@@ -40,12 +40,7 @@ bool folder_exists(const std::string& name)
     return !path.empty() && std::filesystem::is_directory(path, error);
 }
 
-bool file_opens(const std::string& name)
-{
-    std::error_code error;
-    const std::string path = disk_path_find(name);
-    return !path.empty() && std::filesystem::is_regular_file(path, error);
-}
+bool file_opens(const std::string& name) { return disk_file_readable(disk_path_find(name)); }
 
 // The retry prompt while the game's own archives are being found: the game
 // is probably not started from its disc.
