@@ -51,9 +51,8 @@ const Bytes& game_data()
 {
     static const Bytes data = [] {
         Bytes out;
-        for (unsigned i = 0; i < 4; ++i)
-            add_picture(out, 640, 480, i);  // 3.5 MiB of pictures
-        add_script(out, 2u << 20);          // 2 MiB of script text
+        for (unsigned i = 0; i < 4; ++i) add_picture(out, 640, 480, i);  // 3.5 MiB of pictures
+        add_script(out, 2u << 20);                                       // 2 MiB of script text
         return out;
     }();
     return data;

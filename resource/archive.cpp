@@ -28,12 +28,10 @@ struct Slot {
 
 std::array<Slot, archive_slot_count> slots;
 
-
 Slot& take_free_slot()
 {
     for (Slot& slot : slots)
-        if (slot.free())
-            return slot;
+        if (slot.free()) return slot;
     error_box(utf8_to_sjis("圧縮ファイルの登録数が多すぎます"));
     engine_exit(1);
 }
@@ -48,15 +46,12 @@ std::optional<SlotHit> lookup_in(const Slot& slot, std::string_view name)
 {
     if (!slot.folder_path.empty()) {
         const std::string path = disk_path_find(slot.folder_path + "\\" + std::string(name));
-        if (disk_file_readable(path))
-            return SlotHit{path, 0, -1};
+        if (disk_file_readable(path)) return SlotHit{path, 0, -1};
         return std::nullopt;
     }
-    if (!slot.has_directory)
-        return std::nullopt;
+    if (!slot.has_directory) return std::nullopt;
     const std::optional<size_t> index = archive_directory_find(slot.directory, name);
-    if (!index)
-        return std::nullopt;
+    if (!index) return std::nullopt;
     const uint32_t start = slot.directory.offset(*index);
     return SlotHit{slot.disk_path, start, static_cast<int32_t>(slot.directory.offset(*index + 1) - start)};
 }
@@ -69,14 +64,12 @@ void pak_register(std::string_view archive_path)
     Slot& slot = take_free_slot();
     slot.archive_path = archive_path;
     slot.disk_path = disk_path_find(archive_path);
-    if (slot.disk_path.empty())
-        return;
+    if (slot.disk_path.empty()) return;
     std::string error;
     slot.has_directory = archive_directory_load(slot.disk_path, slot.directory, error);
     if (!slot.has_directory) {
         slot.directory = {};
-        if (disk_file_readable(slot.disk_path))
-            report_damaged(slot.archive_path, error);
+        if (disk_file_readable(slot.disk_path)) report_damaged(slot.archive_path, error);
     }
 }
 
@@ -92,23 +85,19 @@ void pak_register_folder(std::string_view folder_path)
 void pak_unregister(std::string_view path)
 {
     for (Slot& slot : slots)
-        if (!slot.free() && (slot.archive_path == path || slot.folder_path == path))
-            slot = Slot{};
+        if (!slot.free() && (slot.archive_path == path || slot.folder_path == path)) slot = Slot{};
 }
 
 void pak_clear()
 {
-    for (Slot& slot : slots)
-        slot = Slot{};
+    for (Slot& slot : slots) slot = Slot{};
 }
 
 std::optional<SlotHit> pak_lookup(std::string_view name, bool include_archives)
 {
     for (const Slot& slot : slots) {
-        if (slot.free() || (!include_archives && slot.folder_path.empty()))
-            continue;
-        if (std::optional<SlotHit> hit = lookup_in(slot, name))
-            return hit;
+        if (slot.free() || (!include_archives && slot.folder_path.empty())) continue;
+        if (std::optional<SlotHit> hit = lookup_in(slot, name)) return hit;
     }
     return std::nullopt;
 }
@@ -116,8 +105,7 @@ std::optional<SlotHit> pak_lookup(std::string_view name, bool include_archives)
 int pak_slots_used()
 {
     int used = 0;
-    for (const Slot& slot : slots)
-        used += !slot.free();
+    for (const Slot& slot : slots) used += !slot.free();
     return used;
 }
 

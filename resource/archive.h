@@ -26,9 +26,9 @@ void pak_clear();
 
 // Where a name was found by a slot lookup.
 struct SlotHit {
-    std::string path;         // host path of the archive, or of the file below a folder
-    uint32_t offset = 0;      // archive members: where the data start
-    int32_t size = -1;        // archive members: the member size, else -1
+    std::string path;     // host path of the archive, or of the file below a folder
+    uint32_t offset = 0;  // archive members: where the data start
+    int32_t size = -1;    // archive members: the member size, else -1
 };
 
 // The slot lookup of `name` (Shift-JIS) over the slots 0..7; the first hit

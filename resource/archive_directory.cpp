@@ -24,18 +24,27 @@ constexpr size_t short_name_size = 11;
 constexpr size_t keyed_search_step = 100;
 
 // The fixed table of the keyed layout's name key.
-constexpr std::array<uint8_t, 32> key_table = {0,  10, 25, 9,  29, 5,  11, 23, 7,  31, 27, 28, 26, 18, 4,  1,
-                                               15, 21, 20, 16, 12, 2,  17, 3,  24, 6,  19, 30, 22, 8,  14, 13};
+constexpr std::array<uint8_t, 32> key_table = {0,  10, 25, 9,  29, 5, 11, 23, 7,  31, 27, 28, 26, 18, 4,  1,
+                                               15, 21, 20, 16, 12, 2, 17, 3,  24, 6,  19, 30, 22, 8,  14, 13};
 
-uint16_t u16_at(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-uint32_t u32_at(const uint8_t* at) { return u16_at(at) | static_cast<uint32_t>(u16_at(at + 2)) << 16; }
+uint16_t u16_at(const uint8_t* at)
+{
+    return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
+uint32_t u32_at(const uint8_t* at)
+{
+    return u16_at(at) | static_cast<uint32_t>(u16_at(at + 2)) << 16;
+}
 
 const uint8_t* entry_at(const ArchiveDirectory& directory, size_t index)
 {
     return directory.entries.data() + index * directory.entry_size();
 }
 
-size_t name_field_size(ArchiveLayout layout) { return layout == ArchiveLayout::ac ? 28 : 26; }
+size_t name_field_size(ArchiveLayout layout)
+{
+    return layout == ArchiveLayout::ac ? 28 : 26;
+}
 
 // A NUL-terminated name inside a fixed field.
 std::string_view field_text(const uint8_t* field, size_t size)
@@ -46,18 +55,19 @@ std::string_view field_text(const uint8_t* field, size_t size)
 
 std::string_view trim_blanks(std::string_view text)
 {
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
 }
 
-uint8_t swap_nibbles(uint8_t byte) { return static_cast<uint8_t>(byte << 4 | byte >> 4); }
+uint8_t swap_nibbles(uint8_t byte)
+{
+    return static_cast<uint8_t>(byte << 4 | byte >> 4);
+}
 
 std::optional<size_t> find_short(const ArchiveDirectory& directory, std::string_view short_name)
 {
     for (size_t i = 0; i < directory.member_count(); ++i)
-        if (std::memcmp(entry_at(directory, i), short_name.data(), short_name_size) == 0)
-            return i;
+        if (std::memcmp(entry_at(directory, i), short_name.data(), short_name_size) == 0) return i;
     return std::nullopt;
 }
 
@@ -67,11 +77,9 @@ std::optional<size_t> find_keyed(const ArchiveDirectory& directory, uint32_t wan
 {
     const size_t members = directory.member_count();
     size_t index = keyed_search_step;
-    while (index < members && directory.key(index) <= wanted)
-        index += keyed_search_step;
+    while (index < members && directory.key(index) <= wanted) index += keyed_search_step;
     for (index -= keyed_search_step; index < members; ++index)
-        if (directory.key(index) == wanted)
-            return index;
+        if (directory.key(index) == wanted) return index;
     return std::nullopt;
 }
 
@@ -79,8 +87,7 @@ int compare_named(const ArchiveDirectory& directory, size_t index, std::string_v
 {
     const uint8_t* entry = entry_at(directory, index);
     const int order = archive_name_compare(name, field_text(entry, name_field_size(directory.layout)));
-    if (order != 0 || directory.layout == ArchiveLayout::ac)
-        return order;
+    if (order != 0 || directory.layout == ArchiveLayout::ac) return order;
     return static_cast<int>(crc) - static_cast<int>(directory.crc(index));
 }
 
@@ -94,8 +101,7 @@ std::optional<size_t> find_named(const ArchiveDirectory& directory, std::string_
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
         const int order = compare_named(directory, middle, name, crc);
-        if (order == 0)
-            return middle;
+        if (order == 0) return middle;
         if (order < 0)
             high = middle;
         else
@@ -108,8 +114,7 @@ std::optional<size_t> find_named(const ArchiveDirectory& directory, std::string_
 // ASCII letters folded to lower case; 0 at the end.
 unsigned next_unit(std::string_view text, size_t& at)
 {
-    if (at >= text.size())
-        return 0;
+    if (at >= text.size()) return 0;
     if (sjis_double_at(text, at)) {
         const unsigned unit = static_cast<uint8_t>(text[at]) << 8 | static_cast<uint8_t>(text[at + 1]);
         at += 2;
@@ -124,10 +129,13 @@ unsigned next_unit(std::string_view text, size_t& at)
 size_t ArchiveDirectory::entry_size() const
 {
     switch (layout) {
-    case ArchiveLayout::short_names: return 16;
-    case ArchiveLayout::keyed: return 8;
-    case ArchiveLayout::ac:
-    case ArchiveLayout::ad: return 32;
+        case ArchiveLayout::short_names:
+            return 16;
+        case ArchiveLayout::keyed:
+            return 8;
+        case ArchiveLayout::ac:
+        case ArchiveLayout::ad:
+            return 32;
     }
     return 16;
 }
@@ -136,38 +144,47 @@ uint32_t ArchiveDirectory::offset(size_t index) const
 {
     const uint8_t* entry = entry_at(*this, index);
     switch (layout) {
-    case ArchiveLayout::short_names: return u32_at(entry + 12);
-    case ArchiveLayout::keyed: return u32_at(entry + 4);
-    case ArchiveLayout::ac:
-    case ArchiveLayout::ad: return u32_at(entry + 28);
+        case ArchiveLayout::short_names:
+            return u32_at(entry + 12);
+        case ArchiveLayout::keyed:
+            return u32_at(entry + 4);
+        case ArchiveLayout::ac:
+        case ArchiveLayout::ad:
+            return u32_at(entry + 28);
     }
     return 0;
 }
 
-uint32_t ArchiveDirectory::key(size_t index) const { return u32_at(entry_at(*this, index)); }
+uint32_t ArchiveDirectory::key(size_t index) const
+{
+    return u32_at(entry_at(*this, index));
+}
 
-uint16_t ArchiveDirectory::crc(size_t index) const { return u16_at(entry_at(*this, index) + 26); }
+uint16_t ArchiveDirectory::crc(size_t index) const
+{
+    return u16_at(entry_at(*this, index) + 26);
+}
 
 std::string ArchiveDirectory::display_name(size_t index) const
 {
     const uint8_t* entry = entry_at(*this, index);
     switch (layout) {
-    case ArchiveLayout::short_names: {
-        const auto* text = reinterpret_cast<const char*>(entry);
-        const std::string_view base = trim_blanks({text, 8});
-        const std::string_view extension = trim_blanks({text + 8, 3});
-        std::string name(base);
-        if (!extension.empty())
-            name += "." + std::string(extension);
-        return name;
-    }
-    case ArchiveLayout::keyed: {
-        char text[16];
-        std::snprintf(text, sizeof text, "#%08X", key(index));
-        return text;
-    }
-    case ArchiveLayout::ac:
-    case ArchiveLayout::ad: return std::string(field_text(entry, name_field_size(layout)));
+        case ArchiveLayout::short_names: {
+            const auto* text = reinterpret_cast<const char*>(entry);
+            const std::string_view base = trim_blanks({text, 8});
+            const std::string_view extension = trim_blanks({text + 8, 3});
+            std::string name(base);
+            if (!extension.empty()) name += "." + std::string(extension);
+            return name;
+        }
+        case ArchiveLayout::keyed: {
+            char text[16];
+            std::snprintf(text, sizeof text, "#%08X", key(index));
+            return text;
+        }
+        case ArchiveLayout::ac:
+        case ArchiveLayout::ad:
+            return std::string(field_text(entry, name_field_size(layout)));
     }
     return {};
 }
@@ -232,8 +249,7 @@ bool archive_directory_parse(std::span<const uint8_t> archive, ArchiveDirectory&
 {
     size_t at = 0;
     const ArchiveReader read = [&](void* buffer, size_t size) {
-        if (size > archive.size() - at)
-            return false;
+        if (size > archive.size() - at) return false;
         std::memcpy(buffer, archive.data() + at, size);
         at += size;
         return true;
@@ -262,17 +278,16 @@ std::optional<size_t> archive_directory_find(const ArchiveDirectory& directory, 
 {
     const std::string_view file_name = file_name_part(name);
     switch (directory.layout) {
-    case ArchiveLayout::short_names:
-    case ArchiveLayout::keyed: {
-        const std::optional<std::string> short_name = archive_short_name(file_name);
-        if (!short_name)
-            return std::nullopt;
-        if (directory.layout == ArchiveLayout::short_names)
-            return find_short(directory, *short_name);
-        return find_keyed(directory, archive_name_key(*short_name));
-    }
-    case ArchiveLayout::ac:
-    case ArchiveLayout::ad: return find_named(directory, file_name);
+        case ArchiveLayout::short_names:
+        case ArchiveLayout::keyed: {
+            const std::optional<std::string> short_name = archive_short_name(file_name);
+            if (!short_name) return std::nullopt;
+            if (directory.layout == ArchiveLayout::short_names) return find_short(directory, *short_name);
+            return find_keyed(directory, archive_name_key(*short_name));
+        }
+        case ArchiveLayout::ac:
+        case ArchiveLayout::ad:
+            return find_named(directory, file_name);
     }
     return std::nullopt;
 }
@@ -280,16 +295,14 @@ std::optional<size_t> archive_directory_find(const ArchiveDirectory& directory, 
 std::optional<std::string> archive_short_name(std::string_view file_name)
 {
     const NameParts parts = split_name(file_name_part(file_name));
-    if (parts.base.size() > 8)
-        return std::nullopt;
+    if (parts.base.size() > 8) return std::nullopt;
     std::string base(parts.base);
     std::string extension(parts.extension.substr(parts.extension.empty() ? 0 : 1).substr(0, 3));
     base.resize(8, ' ');
     extension.resize(3, ' ');
     std::string name = base + extension;
     for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return name;
 }
 
@@ -311,8 +324,7 @@ uint16_t archive_name_crc(std::string_view file_name)
     uint16_t crc = 0;
     for (const char c : name) {
         crc ^= static_cast<uint16_t>(static_cast<uint8_t>(c) << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<uint16_t>(crc & 0x8000 ? crc << 1 ^ 0x1021 : crc << 1);
+        for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>(crc & 0x8000 ? crc << 1 ^ 0x1021 : crc << 1);
     }
     return crc;
 }
@@ -324,10 +336,8 @@ int archive_name_compare(std::string_view a, std::string_view b)
     for (;;) {
         const unsigned unit_a = next_unit(a, at_a);
         const unsigned unit_b = next_unit(b, at_b);
-        if (unit_a != unit_b)
-            return unit_a < unit_b ? -1 : 1;
-        if (unit_a == 0)
-            return 0;
+        if (unit_a != unit_b) return unit_a < unit_b ? -1 : 1;
+        if (unit_a == 0) return 0;
     }
 }
 

@@ -22,8 +22,8 @@ namespace r72 {
 enum class ArchiveLayout { short_names, keyed, ac, ad };
 
 constexpr uint16_t keyed_layout_mark = 0x4000;
-constexpr size_t ac_name_limit = 27;   // bytes of name an AC entry holds
-constexpr size_t ad_name_limit = 25;   // bytes of name an AD entry holds
+constexpr size_t ac_name_limit = 27;  // bytes of name an AC entry holds
+constexpr size_t ad_name_limit = 25;  // bytes of name an AD entry holds
 constexpr size_t ad_crc_name_limit = 63;
 
 // A directory exactly as read from the file, entries in file order.
@@ -50,8 +50,7 @@ using ArchiveReader = std::function<bool(void* buffer, size_t size)>;
 // Loads a directory from an archive of `file_length` bytes. A directory
 // whose entries do not fit the file, or whose member offsets run past the
 // end of the file or backwards, is refused with `error`.
-bool archive_directory_read(const ArchiveReader& read, uint64_t file_length, ArchiveDirectory& out,
-                            std::string& error);
+bool archive_directory_read(const ArchiveReader& read, uint64_t file_length, ArchiveDirectory& out, std::string& error);
 // The same over an archive held in memory.
 bool archive_directory_parse(std::span<const uint8_t> archive, ArchiveDirectory& out, std::string& error);
 // The same from a file on disk (a host path).

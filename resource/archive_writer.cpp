@@ -16,7 +16,10 @@ struct Entry {
     const ArchiveMember* member = nullptr;
 };
 
-std::string shown(const std::string& name) { return "\"" + sjis_to_utf8(name) + "\""; }
+std::string shown(const std::string& name)
+{
+    return "\"" + sjis_to_utf8(name) + "\"";
+}
 
 bool short_entry(ArchiveLayout layout, const ArchiveMember& member, Entry& entry, std::string& error)
 {
@@ -60,27 +63,27 @@ bool named_entry(ArchiveLayout layout, const ArchiveMember& member, Entry& entry
 int entry_order(ArchiveLayout layout, const Entry& a, const Entry& b)
 {
     switch (layout) {
-    case ArchiveLayout::short_names: return std::memcmp(a.bytes.data(), b.bytes.data(), 11) == 0 ? 0 : -1;
-    case ArchiveLayout::keyed: {
-        const auto key = [](const Entry& e) {
-            return e.bytes[0] | e.bytes[1] << 8 | e.bytes[2] << 16 | static_cast<uint32_t>(e.bytes[3]) << 24;
-        };
-        const uint32_t key_a = key(a), key_b = key(b);
-        return key_a < key_b ? -1 : key_a > key_b ? 1 : 0;
-    }
-    case ArchiveLayout::ac:
-    case ArchiveLayout::ad: {
-        const auto name = [](const Entry& e) {
-            const auto* text = reinterpret_cast<const char*>(e.bytes.data());
-            return std::string_view(text, strnlen(text, 26));
-        };
-        const int order = archive_name_compare(name(a), name(b));
-        if (order != 0 || layout == ArchiveLayout::ac)
-            return order;
-        const int crc_a = a.bytes[26] | a.bytes[27] << 8;
-        const int crc_b = b.bytes[26] | b.bytes[27] << 8;
-        return crc_a - crc_b;
-    }
+        case ArchiveLayout::short_names:
+            return std::memcmp(a.bytes.data(), b.bytes.data(), 11) == 0 ? 0 : -1;
+        case ArchiveLayout::keyed: {
+            const auto key = [](const Entry& e) {
+                return e.bytes[0] | e.bytes[1] << 8 | e.bytes[2] << 16 | static_cast<uint32_t>(e.bytes[3]) << 24;
+            };
+            const uint32_t key_a = key(a), key_b = key(b);
+            return key_a < key_b ? -1 : key_a > key_b ? 1 : 0;
+        }
+        case ArchiveLayout::ac:
+        case ArchiveLayout::ad: {
+            const auto name = [](const Entry& e) {
+                const auto* text = reinterpret_cast<const char*>(e.bytes.data());
+                return std::string_view(text, strnlen(text, 26));
+            };
+            const int order = archive_name_compare(name(a), name(b));
+            if (order != 0 || layout == ArchiveLayout::ac) return order;
+            const int crc_a = a.bytes[26] | a.bytes[27] << 8;
+            const int crc_b = b.bytes[26] | b.bytes[27] << 8;
+            return crc_a - crc_b;
+        }
     }
     return 0;
 }
@@ -88,10 +91,14 @@ int entry_order(ArchiveLayout layout, const Entry& a, const Entry& b)
 const char* sameness(ArchiveLayout layout)
 {
     switch (layout) {
-    case ArchiveLayout::short_names: return "the same 8.3 name";
-    case ArchiveLayout::keyed: return "the same key";
-    case ArchiveLayout::ac: return "the same name";
-    case ArchiveLayout::ad: return "the same name and CRC";
+        case ArchiveLayout::short_names:
+            return "the same 8.3 name";
+        case ArchiveLayout::keyed:
+            return "the same key";
+        case ArchiveLayout::ac:
+            return "the same name";
+        case ArchiveLayout::ad:
+            return "the same name and CRC";
     }
     return "";
 }
@@ -105,8 +112,8 @@ bool refuse_same_names(ArchiveLayout layout, std::vector<Entry>& entries, std::s
         for (const Entry& entry : entries) {
             const auto [at, fresh] = seen.emplace(std::string(entry.bytes.begin(), entry.bytes.begin() + 11), &entry);
             if (!fresh) {
-                error = shown(at->second->member->name) + " and " + shown(entry.member->name) + " have " +
-                        sameness(layout);
+                error =
+                    shown(at->second->member->name) + " and " + shown(entry.member->name) + " have " + sameness(layout);
                 return false;
             }
         }
@@ -157,19 +164,21 @@ std::vector<uint8_t> directory_header(ArchiveLayout layout, uint16_t count)
 {
     std::vector<uint8_t> out;
     switch (layout) {
-    case ArchiveLayout::short_names: put_u16(out, count); break;
-    case ArchiveLayout::keyed:
-        put_u16(out, keyed_layout_mark);
-        put_u16(out, count);
-        break;
-    case ArchiveLayout::ac:
-    case ArchiveLayout::ad:
-        out.assign(16, 0);
-        out[0] = 'A';
-        out[1] = layout == ArchiveLayout::ac ? 'C' : 'D';
-        out[12] = static_cast<uint8_t>(count);
-        out[13] = static_cast<uint8_t>(count >> 8);
-        break;
+        case ArchiveLayout::short_names:
+            put_u16(out, count);
+            break;
+        case ArchiveLayout::keyed:
+            put_u16(out, keyed_layout_mark);
+            put_u16(out, count);
+            break;
+        case ArchiveLayout::ac:
+        case ArchiveLayout::ad:
+            out.assign(16, 0);
+            out[0] = 'A';
+            out[1] = layout == ArchiveLayout::ac ? 'C' : 'D';
+            out[12] = static_cast<uint8_t>(count);
+            out[13] = static_cast<uint8_t>(count >> 8);
+            break;
     }
     return out;
 }
@@ -178,10 +187,13 @@ std::vector<uint8_t> directory_header(ArchiveLayout layout, uint16_t count)
 std::vector<uint8_t> end_marker(ArchiveLayout layout)
 {
     switch (layout) {
-    case ArchiveLayout::short_names: return std::vector<uint8_t>(12, 0);
-    case ArchiveLayout::keyed: return {0xFF, 0xFF, 0xFF, 0xFF};
-    case ArchiveLayout::ac:
-    case ArchiveLayout::ad: return std::vector<uint8_t>(28, 0);
+        case ArchiveLayout::short_names:
+            return std::vector<uint8_t>(12, 0);
+        case ArchiveLayout::keyed:
+            return {0xFF, 0xFF, 0xFF, 0xFF};
+        case ArchiveLayout::ac:
+        case ArchiveLayout::ad:
+            return std::vector<uint8_t>(28, 0);
     }
     return {};
 }
@@ -199,8 +211,7 @@ bool archive_build(ArchiveLayout layout, std::vector<ArchiveMember> members, std
                     : short_entry(layout, members[i], entries[i], error)))
             return false;
     }
-    if (!refuse_same_names(layout, entries, error) || !refuse_count(layout, entries.size(), error))
-        return false;
+    if (!refuse_same_names(layout, entries, error) || !refuse_count(layout, entries.size(), error)) return false;
 
     const auto count = static_cast<uint16_t>(entries.size() + 1);
     out = directory_header(layout, count);
@@ -222,8 +233,7 @@ bool archive_build(ArchiveLayout layout, std::vector<ArchiveMember> members, std
     const std::vector<uint8_t> marker = end_marker(layout);
     out.insert(out.end(), marker.begin(), marker.end());
     put_u32(out, static_cast<uint32_t>(offset));
-    for (const Entry& entry : entries)
-        out.insert(out.end(), entry.member->data.begin(), entry.member->data.end());
+    for (const Entry& entry : entries) out.insert(out.end(), entry.member->data.begin(), entry.member->data.end());
     return true;
 }
 

@@ -58,8 +58,7 @@ size_t first_match(uint64_t word, uint64_t pattern)
 {
     const uint64_t x = word ^ pattern;
     const uint64_t found = (x - byte_ones) & ~x & byte_highs;
-    if (found == 0)
-        return 8;
+    if (found == 0) return 8;
     if constexpr (std::endian::native == std::endian::little)
         return static_cast<size_t>(std::countr_zero(found)) / 8;
     else
@@ -74,11 +73,9 @@ template <size_t width>
 void repeat_pattern(uint8_t* at, const uint8_t* source, size_t distance, size_t length)
 {
     uint8_t pattern[width];
-    for (size_t k = 0; k < width; ++k)
-        pattern[k] = k < distance ? source[k] : pattern[k - distance];
+    for (size_t k = 0; k < width; ++k) pattern[k] = k < distance ? source[k] : pattern[k - distance];
     const size_t step = distance * (width / distance);
-    for (size_t i = 0; i < length; i += step)
-        std::memcpy(at + i, pattern, width);
+    for (size_t i = 0; i < length; i += step) std::memcpy(at + i, pattern, width);
 }
 
 // Copies `length` bytes from `distance` back in the output, as if one byte
@@ -96,15 +93,13 @@ void copy_match(uint8_t* at, size_t distance, size_t length, bool spill)
     if (distance == 1) {
         std::memset(at, *source, length);
     } else if (!spill) {
-        for (size_t i = 0; i < length; ++i)
-            at[i] = source[i];
+        for (size_t i = 0; i < length; ++i) at[i] = source[i];
     } else if (distance < 8) {
         repeat_pattern<8>(at, source, distance, length);
     } else if (distance < block) {
         repeat_pattern<block>(at, source, distance, length);
     } else {
-        for (size_t i = 0; i < length; i += 8)
-            std::memcpy(at + i, source + i, 8);
+        for (size_t i = 0; i < length; i += 8) std::memcpy(at + i, source + i, 8);
     }
 }
 
@@ -134,31 +129,25 @@ CpxError decode(std::span<uint8_t> out, std::span<const uint8_t> in, uint8_t esc
             const size_t literals = first_match(word, escape_pattern);
             at += literals;
             from += literals;
-            if (literals == 8)
-                continue;
+            if (literals == 8) continue;
         } else {
-            if (at >= end)
-                return CpxError::none;
-            if (from >= in_end)
-                return fail(CpxError::data_ends_early);
+            if (at >= end) return CpxError::none;
+            if (from >= in_end) return fail(CpxError::data_ends_early);
             if (*from != escape) {
                 *at++ = *from++;
                 continue;
             }
         }
         // An escape byte stands at `from`.
-        if (in_end - from < 2)
-            return fail(CpxError::data_ends_early);
+        if (in_end - from < 2) return fail(CpxError::data_ends_early);
         const uint8_t distance = from[1];
         if (distance == 0) {
             *at++ = escape;
             from += 2;
             continue;
         }
-        if (in_end - from < 3)
-            return fail(CpxError::data_ends_early);
-        if (at - begin < distance)
-            return fail(CpxError::reference_before_start);
+        if (in_end - from < 3) return fail(CpxError::data_ends_early);
+        if (at - begin < distance) return fail(CpxError::reference_before_start);
         const size_t length = std::min<size_t>(from[2] + 3u, end - at);
         from += 3;
         copy_match(at, distance, length, static_cast<size_t>(end - at) >= length + block);
@@ -170,12 +159,9 @@ CpxError decode(std::span<uint8_t> out, std::span<const uint8_t> in, uint8_t esc
 
 CpxKind cpx_detect(std::span<const uint8_t> block)
 {
-    if (is_32b(block))
-        return cpx_32b;
-    if (is_cx(block))
-        return cpx_cx;
-    if (is_one_pass(block))
-        return cpx_one_pass;
+    if (is_32b(block)) return cpx_32b;
+    if (is_cx(block)) return cpx_cx;
+    if (is_one_pass(block)) return cpx_one_pass;
     return cpx_none;
 }
 
@@ -184,38 +170,40 @@ CpxHeader cpx_header(std::span<const uint8_t> block)
     CpxHeader header;
     header.kind = cpx_detect(block);
     switch (header.kind) {
-    case cpx_32b:
-        header.unpacked_size = u32_at(block, 8);
-        header.method = block[16];
-        header.escape = block[17];
-        header.data_start = cpx_32b_header_size;
-        break;
-    case cpx_cx:
-        header.unpacked_size = u16_at(block, 4);
-        header.stored_length = u16_at(block, 6);
-        header.method = block[8];
-        header.escape = block[9];
-        header.data_start = cpx_cx_header_size;
-        break;
-    case cpx_one_pass:
-        header.unpacked_size = u16_at(block, 24);
-        header.method = block[28];
-        header.escape = block[29];
-        header.data_start = cpx_one_pass_header_size;
-        break;
-    case cpx_none:
-        break;
+        case cpx_32b:
+            header.unpacked_size = u32_at(block, 8);
+            header.method = block[16];
+            header.escape = block[17];
+            header.data_start = cpx_32b_header_size;
+            break;
+        case cpx_cx:
+            header.unpacked_size = u16_at(block, 4);
+            header.stored_length = u16_at(block, 6);
+            header.method = block[8];
+            header.escape = block[9];
+            header.data_start = cpx_cx_header_size;
+            break;
+        case cpx_one_pass:
+            header.unpacked_size = u16_at(block, 24);
+            header.method = block[28];
+            header.escape = block[29];
+            header.data_start = cpx_one_pass_header_size;
+            break;
+        case cpx_none:
+            break;
     }
     return header;
 }
 
-uint32_t cpx_unpacked_size(std::span<const uint8_t> block) { return cpx_header(block).unpacked_size; }
+uint32_t cpx_unpacked_size(std::span<const uint8_t> block)
+{
+    return cpx_header(block).unpacked_size;
+}
 
 bool cpx_size_plausible(std::span<const uint8_t> block)
 {
     const CpxHeader header = cpx_header(block);
-    if (header.kind == cpx_none)
-        return false;
+    if (header.kind == cpx_none) return false;
     const uint64_t data = block.size() - header.data_start;
     const uint64_t most = header.method == 0 ? data : (data + 2) / 3 * 258;
     return header.unpacked_size <= most;
@@ -224,11 +212,16 @@ bool cpx_size_plausible(std::span<const uint8_t> block)
 const char* cpx_error_text(CpxError error)
 {
     switch (error) {
-    case CpxError::none: return "no error";
-    case CpxError::not_a_container: return "not a compressed container";
-    case CpxError::data_ends_early: return "the compressed data end before the unpacked size is reached";
-    case CpxError::reference_before_start: return "a back-reference reaches before the start of the data";
-    case CpxError::destination_too_small: return "the output is smaller than the unpacked size";
+        case CpxError::none:
+            return "no error";
+        case CpxError::not_a_container:
+            return "not a compressed container";
+        case CpxError::data_ends_early:
+            return "the compressed data end before the unpacked size is reached";
+        case CpxError::reference_before_start:
+            return "a back-reference reaches before the start of the data";
+        case CpxError::destination_too_small:
+            return "the output is smaller than the unpacked size";
     }
     return "unknown error";
 }
@@ -236,8 +229,7 @@ const char* cpx_error_text(CpxError error)
 CpxUnpackResult cpx_unpack_checked(std::span<uint8_t> destination, std::span<const uint8_t> block)
 {
     const CpxHeader header = cpx_header(block);
-    if (header.kind == cpx_none)
-        return {0, CpxError::not_a_container};
+    if (header.kind == cpx_none) return {0, CpxError::not_a_container};
 
     CpxUnpackResult result{header.unpacked_size, CpxError::none};
     std::span<uint8_t> out = destination;
@@ -256,8 +248,7 @@ CpxUnpackResult cpx_unpack_checked(std::span<uint8_t> destination, std::span<con
     } else {
         error = decode(out, data, header.escape);
     }
-    if (error != CpxError::none)
-        result.error = error;
+    if (error != CpxError::none) result.error = error;
     return result;
 }
 
@@ -269,8 +260,7 @@ uint32_t cpx_unpack(std::span<uint8_t> destination, std::span<const uint8_t> blo
 CpxUnpackResult cpx_unpack_chunks(std::span<uint8_t> destination, std::span<const uint8_t> stream, int32_t length)
 {
     CpxUnpackResult result;
-    if (length <= 0)
-        return result;
+    if (length <= 0) return result;
     size_t remaining = std::min<size_t>(static_cast<size_t>(length), stream.size());
     size_t in = 0;
     size_t out = 0;
@@ -288,8 +278,7 @@ CpxUnpackResult cpx_unpack_chunks(std::span<uint8_t> destination, std::span<cons
             break;
         }
         const size_t step = cpx_cx_header_size + header.stored_length;
-        if (step >= remaining)
-            break;
+        if (step >= remaining) break;
         in += step;
         remaining -= step;
     }

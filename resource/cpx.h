@@ -26,10 +26,10 @@ enum CpxKind : int {
 struct CpxHeader {
     CpxKind kind = cpx_none;
     uint32_t unpacked_size = 0;
-    uint8_t method = 0;         // 0: stored, anything else: compressed
+    uint8_t method = 0;  // 0: stored, anything else: compressed
     uint8_t escape = 0;
-    size_t data_start = 0;      // header size
-    uint32_t stored_length = 0; // CX only: data bytes after the header
+    size_t data_start = 0;       // header size
+    uint32_t stored_length = 0;  // CX only: data bytes after the header
 };
 
 // Header sizes of the variants.

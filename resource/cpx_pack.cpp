@@ -24,16 +24,12 @@ struct Match {
 
 class MatchFinder {
 public:
-    explicit MatchFinder(std::span<const uint8_t> data) : data_(data), prev_(data.size(), -1)
-    {
-        head_.fill(-1);
-    }
+    explicit MatchFinder(std::span<const uint8_t> data) : data_(data), prev_(data.size(), -1) { head_.fill(-1); }
 
     // Adds position `at` to the chains (positions are added in order).
     void insert(size_t at)
     {
-        if (at + min_match > data_.size())
-            return;
+        if (at + min_match > data_.size()) return;
         const uint32_t h = hash(at);
         prev_[at] = head_[h];
         head_[h] = static_cast<int64_t>(at);
@@ -43,24 +39,20 @@ public:
     Match longest(size_t at) const
     {
         Match best;
-        if (at + min_match > data_.size())
-            return best;
+        if (at + min_match > data_.size()) return best;
         const size_t limit = std::min(max_match, data_.size() - at);
         int64_t candidate = head_[hash(at)];
         for (int depth = 0; candidate >= 0 && depth < chain_depth; ++depth) {
             const size_t distance = at - static_cast<size_t>(candidate);
-            if (distance > max_distance)
-                break;
+            if (distance > max_distance) break;
             const uint8_t* a = data_.data() + candidate;
             const uint8_t* b = data_.data() + at;
             if (a[best.length] == b[best.length]) {
                 size_t length = 0;
-                while (length < limit && a[length] == b[length])
-                    ++length;
+                while (length < limit && a[length] == b[length]) ++length;
                 if (length > best.length) {
                     best = {length, distance};
-                    if (length == limit)
-                        break;
+                    if (length == limit) break;
                 }
             }
             candidate = prev_[candidate];
@@ -84,8 +76,7 @@ private:
 size_t literal_cost(std::span<const uint8_t> data, size_t at, size_t length, uint8_t escape)
 {
     size_t cost = length;
-    for (size_t i = at; i < at + length; ++i)
-        cost += data[i] == escape;
+    for (size_t i = at; i < at + length; ++i) cost += data[i] == escape;
     return cost;
 }
 
@@ -97,8 +88,7 @@ bool worth_taking(const Match& match, std::span<const uint8_t> data, size_t at, 
 void put_literal(std::vector<uint8_t>& out, uint8_t byte, uint8_t escape)
 {
     out.push_back(byte);
-    if (byte == escape)
-        out.push_back(0);
+    if (byte == escape) out.push_back(0);
 }
 
 void put_u16(std::vector<uint8_t>& out, size_t offset, uint32_t value)
@@ -119,31 +109,31 @@ std::vector<uint8_t> header(CpxKind kind, size_t size, size_t stored_length, uin
 {
     std::vector<uint8_t> out;
     switch (kind) {
-    case cpx_32b:
-        out.assign(cpx_32b_header_size, 0);
-        std::copy_n("32bCPX", 6, out.begin());
-        put_u32(out, 8, static_cast<uint32_t>(size));
-        out[16] = method;
-        out[17] = escape;
-        break;
-    case cpx_cx:
-        out.assign(cpx_cx_header_size, 0);
-        out[0] = 'C';
-        out[1] = 'X';
-        put_u16(out, 4, static_cast<uint32_t>(size));
-        put_u16(out, 6, static_cast<uint32_t>(stored_length));
-        out[8] = method;
-        out[9] = escape;
-        break;
-    case cpx_one_pass:
-        out.assign(cpx_one_pass_header_size, 0);
-        std::copy_n("CPX One-Pass SD     ", 20, out.begin());
-        put_u16(out, 24, static_cast<uint32_t>(size));
-        out[28] = method;
-        out[29] = escape;
-        break;
-    case cpx_none:
-        break;
+        case cpx_32b:
+            out.assign(cpx_32b_header_size, 0);
+            std::copy_n("32bCPX", 6, out.begin());
+            put_u32(out, 8, static_cast<uint32_t>(size));
+            out[16] = method;
+            out[17] = escape;
+            break;
+        case cpx_cx:
+            out.assign(cpx_cx_header_size, 0);
+            out[0] = 'C';
+            out[1] = 'X';
+            put_u16(out, 4, static_cast<uint32_t>(size));
+            put_u16(out, 6, static_cast<uint32_t>(stored_length));
+            out[8] = method;
+            out[9] = escape;
+            break;
+        case cpx_one_pass:
+            out.assign(cpx_one_pass_header_size, 0);
+            std::copy_n("CPX One-Pass SD     ", 20, out.begin());
+            put_u16(out, 24, static_cast<uint32_t>(size));
+            out[28] = method;
+            out[29] = escape;
+            break;
+        case cpx_none:
+            break;
     }
     return out;
 }
@@ -158,8 +148,7 @@ const char* kind_name(CpxKind kind)
 uint8_t cpx_choose_escape(std::span<const uint8_t> data)
 {
     std::array<size_t, 256> counts{};
-    for (const uint8_t byte : data)
-        ++counts[byte];
+    for (const uint8_t byte : data) ++counts[byte];
     return static_cast<uint8_t>(std::min_element(counts.begin(), counts.end()) - counts.begin());
 }
 
@@ -187,17 +176,15 @@ std::vector<uint8_t> cpx_compress(std::span<const uint8_t> data, uint8_t escape)
             ++at;
             continue;
         }
-        out.insert(out.end(), {escape, static_cast<uint8_t>(match.distance),
-                               static_cast<uint8_t>(match.length - min_match)});
-        for (size_t i = at + 1; i < at + match.length; ++i)
-            finder.insert(i);
+        out.insert(out.end(),
+                   {escape, static_cast<uint8_t>(match.distance), static_cast<uint8_t>(match.length - min_match)});
+        for (size_t i = at + 1; i < at + match.length; ++i) finder.insert(i);
         at += match.length;
     }
     return out;
 }
 
-bool cpx_pack(std::span<const uint8_t> data, CpxKind kind, bool stored, std::vector<uint8_t>& out,
-              std::string& error)
+bool cpx_pack(std::span<const uint8_t> data, CpxKind kind, bool stored, std::vector<uint8_t>& out, std::string& error)
 {
     if (kind == cpx_none) {
         error = "no container kind given";

@@ -19,8 +19,7 @@ constexpr size_t cpx_small_limit = 65535;
 // verbatim (method 0); a compressed stream that would not be smaller, or
 // that would not fit a CX chunk's stored length, is stored as well. Returns
 // false with `error` when the data do not fit the kind.
-bool cpx_pack(std::span<const uint8_t> data, CpxKind kind, bool stored, std::vector<uint8_t>& out,
-              std::string& error);
+bool cpx_pack(std::span<const uint8_t> data, CpxKind kind, bool stored, std::vector<uint8_t>& out, std::string& error);
 
 // Packs `data` as consecutive CX chunks of at most `chunk_size` unpacked
 // bytes each (the picture formats' pixel streams).

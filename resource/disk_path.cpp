@@ -30,23 +30,20 @@ std::vector<std::string> name_parts(std::string_view name)
             part += name.substr(i, 2);
             ++i;
         } else if (name[i] == '\\' || name[i] == '/') {
-            if (!part.empty())
-                parts.push_back(std::move(part));
+            if (!part.empty()) parts.push_back(std::move(part));
             part.clear();
         } else {
             part += name[i];
         }
     }
-    if (!part.empty())
-        parts.push_back(std::move(part));
+    if (!part.empty()) parts.push_back(std::move(part));
     return parts;
 }
 
 std::string ascii_lower(std::string text)
 {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return text;
 }
 
@@ -64,20 +61,21 @@ struct WantedName {
     std::string sjis, utf8, as_is;
 };
 
-fs::path join(const fs::path& folder, const std::string& part) { return folder.empty() ? fs::path(part) : folder / part; }
+fs::path join(const fs::path& folder, const std::string& part)
+{
+    return folder.empty() ? fs::path(part) : folder / part;
+}
 
 // The entry of `folder` that stands for `part`, or empty.
 fs::path find_entry(const fs::path& folder, const std::string& part)
 {
     std::error_code error;
     const fs::path exact = join(folder, part);
-    if (fs::exists(exact, error))
-        return exact;
+    if (fs::exists(exact, error)) return exact;
     const WantedName wanted(part);
     for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, error)) {
         const std::string on_disk = entry.path().filename().string();
-        if (wanted.matches(on_disk))
-            return join(folder, on_disk);
+        if (wanted.matches(on_disk)) return join(folder, on_disk);
     }
     return {};
 }
@@ -92,8 +90,7 @@ fs::path start_of(std::string_view name)
 std::string disk_path_find(std::string_view name)
 {
     const std::vector<std::string> parts = name_parts(name);
-    if (parts.empty())
-        return {};
+    if (parts.empty()) return {};
     fs::path path = start_of(name);
     for (const std::string& part : parts) {
         if (part == "." || part == "..") {
@@ -101,8 +98,7 @@ std::string disk_path_find(std::string_view name)
             continue;
         }
         path = find_entry(path, part);
-        if (path.empty())
-            return {};
+        if (path.empty()) return {};
     }
     return path.string();
 }
@@ -110,20 +106,17 @@ std::string disk_path_find(std::string_view name)
 bool disk_file_readable(const std::string& host_path)
 {
     std::error_code error;
-    if (host_path.empty() || !fs::is_regular_file(host_path, error))
-        return false;
+    if (host_path.empty() || !fs::is_regular_file(host_path, error)) return false;
     IoBusy busy;
     std::FILE* file = std::fopen(host_path.c_str(), "rb");
-    if (file)
-        std::fclose(file);
+    if (file) std::fclose(file);
     return file != nullptr;
 }
 
 std::string disk_path_for_writing(std::string_view name)
 {
     std::vector<std::string> parts = name_parts(name);
-    if (parts.empty())
-        return std::string(name);
+    if (parts.empty()) return std::string(name);
     const std::string last = parts.back();
     parts.pop_back();
     fs::path path = start_of(name);
@@ -135,8 +128,7 @@ std::string disk_path_for_writing(std::string_view name)
     }
     if (found) {
         const fs::path existing = find_entry(path, last);
-        if (!existing.empty())
-            return existing.string();
+        if (!existing.empty()) return existing.string();
     }
     return join(path, valid_utf8(last) ? last : sjis_to_utf8(last)).string();
 }

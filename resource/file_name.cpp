@@ -4,7 +4,10 @@ namespace r72 {
 
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 // Letters a-z or A-Z changed by `change`, double-byte characters skipped.
 template <typename Change>
@@ -22,12 +25,14 @@ std::string change_single_bytes(std::string_view text, Change change)
 
 }  // namespace
 
-bool sjis_lead_byte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool sjis_lead_byte(uint8_t byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
 
 bool sjis_double_at(std::string_view text, size_t at)
 {
-    if (at + 1 >= text.size() || !sjis_lead_byte(static_cast<uint8_t>(text[at])))
-        return false;
+    if (at + 1 >= text.size() || !sjis_lead_byte(static_cast<uint8_t>(text[at]))) return false;
     const auto trail = static_cast<uint8_t>(text[at + 1]);
     return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC);
 }
@@ -92,11 +97,9 @@ bool valid_utf8(std::string_view text)
             extra = 3;
         else
             return false;
-        if (i + extra >= text.size())
-            return false;
+        if (i + extra >= text.size()) return false;
         for (size_t k = 1; k <= extra; ++k)
-            if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80)
-                return false;
+            if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
         i += extra + 1;
     }
     return true;

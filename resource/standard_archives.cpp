@@ -23,11 +23,17 @@ struct StandardArchive {
     int level;
 };
 
+// clang-format off
 constexpr StandardArchive standard_archives[] = {
-    {"R72PAT", "R72PAT.PAK", 0}, {"R72FAST", "R72FAST.PAK", 0}, {"R72SYS", "R72SYS.PAK", 1},
-    {"VOICE", "VOICE.PAK", 2},   {"VOICE2", "VOICE2.PAK", 2},   {"VOICE3", "VOICE3.PAK", 2},
-    {"STREAM", "STREAM.PAK", 1},
+    {"R72PAT",  "R72PAT.PAK",  0},
+    {"R72FAST", "R72FAST.PAK", 0},
+    {"R72SYS",  "R72SYS.PAK",  1},
+    {"VOICE",   "VOICE.PAK",   2},
+    {"VOICE2",  "VOICE2.PAK",  2},
+    {"VOICE3",  "VOICE3.PAK",  2},
+    {"STREAM",  "STREAM.PAK",  1},
 };
+// clang-format on
 constexpr int startup_archive_count = 3;  // R72PAT, R72FAST, R72SYS
 
 int level = 0;
@@ -40,7 +46,10 @@ bool folder_exists(const std::string& name)
     return !path.empty() && std::filesystem::is_directory(path, error);
 }
 
-bool file_opens(const std::string& name) { return disk_file_readable(disk_path_find(name)); }
+bool file_opens(const std::string& name)
+{
+    return disk_file_readable(disk_path_find(name));
+}
 
 // The retry prompt while the game's own archives are being found: the game
 // is probably not started from its disc.
@@ -48,10 +57,8 @@ int startup_open_failure(std::string_view path)
 {
     const std::string text = utf8_to_sjis("ファイル[") + std::string(path) +
                              utf8_to_sjis("]が開けません\n製品CD-ROMから起動してください\nリトライしますか？");
-    if (confirm_box(text))
-        return 1;
-    for (const StartupCancelAction action : cancel_actions)
-        action();
+    if (confirm_box(text)) return 1;
+    for (const StartupCancelAction action : cancel_actions) action();
     return 0;
 }
 
@@ -88,7 +95,10 @@ void standard_archives_register()
     }
 }
 
-int install_level() { return level; }
+int install_level()
+{
+    return level;
+}
 
 void standard_archives_add_cancel_action(StartupCancelAction action)
 {

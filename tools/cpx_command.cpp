@@ -38,12 +38,9 @@ int bad_usage()
 
 CpxKind kind_named(const std::string& name)
 {
-    if (name == "32b")
-        return cpx_32b;
-    if (name == "cx")
-        return cpx_cx;
-    if (name == "onepass")
-        return cpx_one_pass;
+    if (name == "32b") return cpx_32b;
+    if (name == "cx") return cpx_cx;
+    if (name == "onepass") return cpx_one_pass;
     return cpx_none;
 }
 
@@ -60,8 +57,7 @@ int pack(const std::vector<std::string>& args)
         else
             files.push_back(args[i]);
     }
-    if (kind == cpx_none || files.size() != 2)
-        return bad_usage();
+    if (kind == cpx_none || files.size() != 2) return bad_usage();
     std::vector<uint8_t> data, packed;
     std::string error;
     if (!read_whole_file(files[0], data, error) || !cpx_pack(data, kind, stored, packed, error) ||
@@ -78,11 +74,9 @@ std::optional<size_t> chunk_stream_size(std::span<const uint8_t> data)
     for (size_t at = 0; at < data.size();) {
         const std::span<const uint8_t> rest = data.subspan(at);
         const CpxHeader header = cpx_header(rest);
-        if (header.kind != cpx_cx)
-            break;
+        if (header.kind != cpx_cx) break;
         const size_t step = cpx_cx_header_size + header.stored_length;
-        if (!cpx_size_plausible(rest.first(std::min(step, rest.size()))))
-            return std::nullopt;
+        if (!cpx_size_plausible(rest.first(std::min(step, rest.size())))) return std::nullopt;
         total += header.unpacked_size;
         at += step;
     }
@@ -91,22 +85,18 @@ std::optional<size_t> chunk_stream_size(std::span<const uint8_t> data)
 
 int unpack(const std::vector<std::string>& args)
 {
-    if (args.size() != 3)
-        return bad_usage();
+    if (args.size() != 3) return bad_usage();
     std::vector<uint8_t> data;
     std::string error;
-    if (!read_whole_file(args[1], data, error))
-        return fail(error);
+    if (!read_whole_file(args[1], data, error)) return fail(error);
     const CpxHeader header = cpx_header(data);
-    if (header.kind == cpx_none)
-        return fail(args[1] + " is not a compressed container");
+    if (header.kind == cpx_none) return fail(args[1] + " is not a compressed container");
 
     std::vector<uint8_t> out;
     CpxUnpackResult result;
     if (header.kind == cpx_cx && data.size() > cpx_cx_header_size + header.stored_length) {
         const std::optional<size_t> size = chunk_stream_size(data);
-        if (!size)
-            return fail(args[1] + ": a chunk claims more unpacked bytes than its data can hold");
+        if (!size) return fail(args[1] + ": a chunk claims more unpacked bytes than its data can hold");
         out.resize(*size);
         result = cpx_unpack_chunks(out, data, static_cast<int32_t>(std::min<size_t>(data.size(), INT32_MAX)));
     } else {
@@ -116,10 +106,8 @@ int unpack(const std::vector<std::string>& args)
         out.resize(header.unpacked_size);
         result = cpx_unpack_checked(out, data);
     }
-    if (result.error != CpxError::none)
-        return fail(args[1] + ": " + cpx_error_text(result.error));
-    if (!write_whole_file(args[2], out, error))
-        return fail(error);
+    if (result.error != CpxError::none) return fail(args[1] + ": " + cpx_error_text(result.error));
+    if (!write_whole_file(args[2], out, error)) return fail(error);
     return 0;
 }
 
@@ -127,12 +115,9 @@ int unpack(const std::vector<std::string>& args)
 
 int cpx_command(const std::vector<std::string>& args)
 {
-    if (args.empty())
-        return bad_usage();
-    if (args[0] == "pack")
-        return pack(args);
-    if (args[0] == "unpack")
-        return unpack(args);
+    if (args.empty()) return bad_usage();
+    if (args[0] == "pack") return pack(args);
+    if (args[0] == "unpack") return unpack(args);
     return bad_usage();
 }
 

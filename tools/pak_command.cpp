@@ -50,8 +50,7 @@ int bad_usage()
 bool is_ascii(const std::string& text)
 {
     for (const char c : text)
-        if (static_cast<uint8_t>(c) >= 0x80)
-            return false;
+        if (static_cast<uint8_t>(c) >= 0x80) return false;
     return true;
 }
 
@@ -60,13 +59,17 @@ std::string to_archive_name(const std::string& name)
     return !is_ascii(name) && valid_utf8(name) ? utf8_to_sjis(name) : name;
 }
 
-std::string from_archive_name(const std::string& name) { return is_ascii(name) ? name : sjis_to_utf8(name); }
+std::string from_archive_name(const std::string& name)
+{
+    return is_ascii(name) ? name : sjis_to_utf8(name);
+}
 
 bool layout_named(const std::string& name, ArchiveLayout& layout)
 {
-    static const std::pair<const char*, ArchiveLayout> layouts[] = {
-        {"83", ArchiveLayout::short_names}, {"keyed", ArchiveLayout::keyed},
-        {"ac", ArchiveLayout::ac},          {"ad", ArchiveLayout::ad}};
+    static const std::pair<const char*, ArchiveLayout> layouts[] = {{"83", ArchiveLayout::short_names},
+                                                                    {"keyed", ArchiveLayout::keyed},
+                                                                    {"ac", ArchiveLayout::ac},
+                                                                    {"ad", ArchiveLayout::ad}};
     for (const auto& [text, value] : layouts)
         if (name == text) {
             layout = value;
@@ -86,15 +89,13 @@ int create(const std::vector<std::string>& args)
         else
             files.push_back(args[i]);
     }
-    if (!have_layout || files.empty())
-        return bad_usage();
+    if (!have_layout || files.empty()) return bad_usage();
     std::vector<ArchiveMember> members;
     std::string error;
     for (size_t i = 1; i < files.size(); ++i) {
         ArchiveMember member;
         member.name = to_archive_name(fs::path(files[i]).filename().string());
-        if (!read_whole_file(files[i], member.data, error))
-            return fail(error);
+        if (!read_whole_file(files[i], member.data, error)) return fail(error);
         members.push_back(std::move(member));
     }
     std::vector<uint8_t> archive;
@@ -106,8 +107,7 @@ int create(const std::vector<std::string>& args)
 bool load(const std::string& path, ArchiveDirectory& directory)
 {
     std::string error;
-    if (archive_directory_load(path, directory, error))
-        return true;
+    if (archive_directory_load(path, directory, error)) return true;
     fail(path + ": " + error);
     return false;
 }
@@ -115,10 +115,8 @@ bool load(const std::string& path, ArchiveDirectory& directory)
 int list(const std::vector<std::string>& args)
 {
     ArchiveDirectory directory;
-    if (args.size() != 2)
-        return bad_usage();
-    if (!load(args[1], directory))
-        return 1;
+    if (args.size() != 2) return bad_usage();
+    if (!load(args[1], directory)) return 1;
     for (size_t i = 0; i < directory.member_count(); ++i)
         std::printf("%s %u %u\n", from_archive_name(directory.display_name(i)).c_str(), directory.offset(i),
                     directory.offset(i + 1) - directory.offset(i));
@@ -129,8 +127,7 @@ int list(const std::vector<std::string>& args)
 bool copy_member(std::FILE* archive, uint32_t offset, uint32_t size, std::FILE* out)
 {
     std::vector<char> buffer(64 * 1024);
-    if (std::fseek(archive, static_cast<long>(offset), SEEK_SET) != 0)
-        return false;
+    if (std::fseek(archive, static_cast<long>(offset), SEEK_SET) != 0) return false;
     while (size > 0) {
         const size_t part = std::min<size_t>(size, buffer.size());
         if (std::fread(buffer.data(), 1, part, archive) != part || std::fwrite(buffer.data(), 1, part, out) != part)
@@ -143,20 +140,16 @@ bool copy_member(std::FILE* archive, uint32_t offset, uint32_t size, std::FILE* 
 int cat(const std::vector<std::string>& args)
 {
     ArchiveDirectory directory;
-    if (args.size() != 3)
-        return bad_usage();
-    if (!load(args[1], directory))
-        return 1;
+    if (args.size() != 3) return bad_usage();
+    if (!load(args[1], directory)) return 1;
     pak_clear();
     pak_register(args[1]);
     const std::optional<SlotHit> hit = pak_lookup(to_archive_name(args[2]));
     pak_clear();
-    if (!hit)
-        return fail(args[2] + " is not in " + args[1]);
+    if (!hit) return fail(args[2] + " is not in " + args[1]);
     std::FILE* archive = std::fopen(hit->path.c_str(), "rb");
     const bool copied = archive && copy_member(archive, hit->offset, static_cast<uint32_t>(hit->size), stdout);
-    if (archive)
-        std::fclose(archive);
+    if (archive) std::fclose(archive);
     return copied && std::fflush(stdout) == 0 ? 0 : fail("cannot read " + args[2] + " from " + args[1]);
 }
 
@@ -169,15 +162,12 @@ bool safe_file_name(const std::string& name)
 int extract(const std::vector<std::string>& args)
 {
     ArchiveDirectory directory;
-    if (args.size() != 3)
-        return bad_usage();
-    if (!load(args[1], directory))
-        return 1;
+    if (args.size() != 3) return bad_usage();
+    if (!load(args[1], directory)) return 1;
     std::error_code error;
     fs::create_directories(args[2], error);
     std::FILE* archive = std::fopen(args[1].c_str(), "rb");
-    if (!archive)
-        return fail("cannot read " + args[1]);
+    if (!archive) return fail("cannot read " + args[1]);
     int status = 0;
     for (size_t i = 0; i < directory.member_count(); ++i) {
         const std::string name = from_archive_name(directory.display_name(i));
@@ -189,10 +179,8 @@ int extract(const std::vector<std::string>& args)
         std::FILE* out = std::fopen(path.c_str(), "wb");
         const uint32_t offset = directory.offset(i);
         const bool copied = out && copy_member(archive, offset, directory.offset(i + 1) - offset, out);
-        if (out && std::fclose(out) != 0)
-            status = fail("cannot write " + path);
-        if (!copied)
-            status = fail("cannot extract " + name + " to " + path);
+        if (out && std::fclose(out) != 0) status = fail("cannot write " + path);
+        if (!copied) status = fail("cannot extract " + name + " to " + path);
     }
     std::fclose(archive);
     return status;
@@ -202,16 +190,11 @@ int extract(const std::vector<std::string>& args)
 
 int pak_command(const std::vector<std::string>& args)
 {
-    if (args.empty())
-        return bad_usage();
-    if (args[0] == "create")
-        return create(args);
-    if (args[0] == "list")
-        return list(args);
-    if (args[0] == "cat")
-        return cat(args);
-    if (args[0] == "extract")
-        return extract(args);
+    if (args.empty()) return bad_usage();
+    if (args[0] == "create") return create(args);
+    if (args[0] == "list") return list(args);
+    if (args[0] == "cat") return cat(args);
+    if (args[0] == "extract") return extract(args);
     return bad_usage();
 }
 

@@ -13,8 +13,7 @@ constexpr uint32_t largest_output = 16u << 20;
 
 void unpack_one(std::span<const uint8_t> block)
 {
-    if (!r72::cpx_size_plausible(block) || r72::cpx_unpacked_size(block) > largest_output)
-        return;
+    if (!r72::cpx_size_plausible(block) || r72::cpx_unpacked_size(block) > largest_output) return;
     std::vector<uint8_t> out(r72::cpx_unpacked_size(block));
     r72::cpx_unpack_checked(out, block);
 }
@@ -29,8 +28,7 @@ void round_trip(std::span<const uint8_t> data)
 {
     std::vector<uint8_t> packed;
     std::string error;
-    if (data.size() > r72::cpx_small_limit || !r72::cpx_pack(data, r72::cpx_cx, false, packed, error))
-        return;
+    if (data.size() > r72::cpx_small_limit || !r72::cpx_pack(data, r72::cpx_cx, false, packed, error)) return;
     std::vector<uint8_t> out(data.size());
     if (r72::cpx_unpack_checked(out, packed).error != r72::CpxError::none ||
         !std::equal(out.begin(), out.end(), data.begin(), data.end()))

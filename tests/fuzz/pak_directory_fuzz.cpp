@@ -11,11 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     r72::ArchiveDirectory directory;
     std::string error;
-    if (!r72::archive_directory_parse({data, size}, directory, error))
-        return 0;
+    if (!r72::archive_directory_parse({data, size}, directory, error)) return 0;
     for (size_t i = 0; i < directory.member_count(); ++i) {
-        if (directory.offset(i) > directory.offset(i + 1) || directory.offset(i + 1) > size)
-            std::abort();
+        if (directory.offset(i) > directory.offset(i + 1) || directory.offset(i + 1) > size) std::abort();
         const std::string name = directory.display_name(i);
         r72::archive_directory_find(directory, name);
     }

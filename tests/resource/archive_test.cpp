@@ -15,7 +15,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-ArchiveMember member(const std::string& name, const std::string& text) { return {name, Bytes(text.begin(), text.end())}; }
+ArchiveMember member(const std::string& name, const std::string& text)
+{
+    return {name, Bytes(text.begin(), text.end())};
+}
 
 ArchiveDirectory build(ArchiveLayout layout, std::vector<ArchiveMember> members, Bytes* archive_out = nullptr)
 {
@@ -24,8 +27,7 @@ ArchiveDirectory build(ArchiveLayout layout, std::vector<ArchiveMember> members,
     EXPECT_TRUE(archive_build(layout, std::move(members), archive, error)) << error;
     ArchiveDirectory directory;
     EXPECT_TRUE(archive_directory_parse(archive, directory, error)) << error;
-    if (archive_out)
-        *archive_out = archive;
+    if (archive_out) *archive_out = archive;
     return directory;
 }
 
@@ -33,8 +35,7 @@ ArchiveDirectory build(ArchiveLayout layout, std::vector<ArchiveMember> members,
 std::string found(const ArchiveDirectory& directory, const Bytes& archive, std::string_view name)
 {
     const std::optional<size_t> index = archive_directory_find(directory, name);
-    if (!index)
-        return "<miss>";
+    if (!index) return "<miss>";
     const uint32_t start = directory.offset(*index);
     const uint32_t end = directory.offset(*index + 1);
     return std::string(archive.begin() + start, archive.begin() + end);
@@ -45,8 +46,7 @@ const ArchiveLayout all_layouts[] = {ArchiveLayout::short_names, ArchiveLayout::
 
 void put_u32(Bytes& archive, size_t at, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        archive.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i) archive.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
 }
 
 }  // namespace

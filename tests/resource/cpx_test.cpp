@@ -14,14 +14,25 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes bytes(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 // A CX chunk around a hand-written token stream.
 Bytes cx_chunk(uint16_t size, uint8_t method, uint8_t escape, const Bytes& data)
 {
     const auto stored = static_cast<uint16_t>(data.size());
-    Bytes out = {'C', 'X', 0, 0, static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                 static_cast<uint8_t>(stored), static_cast<uint8_t>(stored >> 8), method, escape};
+    Bytes out = {'C',
+                 'X',
+                 0,
+                 0,
+                 static_cast<uint8_t>(size),
+                 static_cast<uint8_t>(size >> 8),
+                 static_cast<uint8_t>(stored),
+                 static_cast<uint8_t>(stored >> 8),
+                 method,
+                 escape};
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
@@ -69,8 +80,7 @@ Bytes random_bytes(size_t size, unsigned seed)
 {
     std::mt19937 generator(seed);
     Bytes out(size);
-    for (uint8_t& byte : out)
-        byte = static_cast<uint8_t>(generator());
+    for (uint8_t& byte : out) byte = static_cast<uint8_t>(generator());
     return out;
 }
 
@@ -128,13 +138,11 @@ TEST(CpxUnpack, TokenStreams)
         {"literals", cx_chunk(3, 1, esc, {'a', 'b', 'c'}), bytes("abc")},
         {"escape, 0 is one escape byte", cx_chunk(3, 1, esc, {'a', esc, 0, 'b'}), {'a', esc, 'b'}},
         {"distance 1 repeats the last byte", cx_chunk(4, 1, esc, {'x', esc, 1, 0}), bytes("xxxx")},
-        {"distance below the length repeats a pattern", cx_chunk(8, 1, esc, {'a', 'b', esc, 2, 3}),
-         bytes("abababab")},
+        {"distance below the length repeats a pattern", cx_chunk(8, 1, esc, {'a', 'b', esc, 2, 3}), bytes("abababab")},
         {"a copy past the size is cut at the size", cx_chunk(5, 1, esc, {'a', 'b', esc, 2, 200}), bytes("ababa")},
         {"the output size ends the stream, not the data", cx_chunk(2, 1, esc, {'a', 'b', 'c', 'd'}), bytes("ab")},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(unpack(c.chunk), c.expected) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(unpack(c.chunk), c.expected) << c.what;
 
     Bytes long_copy = cx_chunk(259, 1, esc, {'z', esc, 1, 0xFF});
     EXPECT_EQ(unpack(long_copy), Bytes(259, 'z')) << "escape, d, 0xFF copies 258 bytes";
@@ -154,18 +162,17 @@ TEST(CpxUnpack, PatternCopiesOfEveryShortDistance)
                     expected.push_back(tokens.back());
                 }
                 tokens.insert(tokens.end(), {esc, distance, n});
-                for (size_t i = 0; i < n + 3u; ++i)
-                    expected.push_back(expected[expected.size() - distance]);
+                for (size_t i = 0; i < n + 3u; ++i) expected.push_back(expected[expected.size() - distance]);
                 for (size_t i = 0; i < tail; ++i) {
                     tokens.push_back(static_cast<uint8_t>(i));
                     expected.push_back(tokens.back());
                 }
                 Bytes block = {'3', '2', 'b', 'C', 'P', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, esc};
                 const auto size = static_cast<uint32_t>(expected.size());
-                for (int b = 0; b < 4; ++b)
-                    block[8 + b] = static_cast<uint8_t>(size >> (8 * b));
+                for (int b = 0; b < 4; ++b) block[8 + b] = static_cast<uint8_t>(size >> (8 * b));
                 block.insert(block.end(), tokens.begin(), tokens.end());
-                ASSERT_EQ(unpack(block), expected) << "distance " << int(distance) << " n " << int(n) << " tail " << tail;
+                ASSERT_EQ(unpack(block), expected)
+                    << "distance " << int(distance) << " n " << int(n) << " tail " << tail;
             }
         }
     }
@@ -180,12 +187,13 @@ TEST(CpxUnpack, MalformedDataStayInBoundsAndLeaveZeros)
         CpxError error;
         Bytes expected;
     } cases[] = {
-        {"reference before the start", cx_chunk(6, 1, esc, {'a', esc, 2, 3}), CpxError::reference_before_start,
+        {"reference before the start",
+         cx_chunk(6, 1, esc, {'a', esc, 2, 3}),
+         CpxError::reference_before_start,
          {'a', 0, 0, 0, 0, 0}},
         {"data end inside a token", cx_chunk(4, 1, esc, {'a', esc, 1}), CpxError::data_ends_early, {'a', 0, 0, 0}},
         {"data end before the size", cx_chunk(4, 1, esc, {'a', 'b'}), CpxError::data_ends_early, {'a', 'b', 0, 0}},
-        {"stored data shorter than the size", cx_chunk(4, 0, esc, {'a'}), CpxError::data_ends_early,
-         {'a', 0, 0, 0}},
+        {"stored data shorter than the size", cx_chunk(4, 0, esc, {'a'}), CpxError::data_ends_early, {'a', 0, 0, 0}},
     };
     for (const auto& c : cases) {
         // Exact-size copies so that ASan sees any read past the block.
@@ -214,11 +222,11 @@ TEST(CpxPack, RoundTripsEveryKind)
         {"picture-like", picture_like(60000)},
         {"script-like", script_like(50000)},
         {"random", random_bytes(30000, 1)},
-        {"every byte value", [] {
+        {"every byte value",
+         [] {
              Bytes all;
              for (int round = 0; round < 40; ++round)
-                 for (int v = 0; v < 256; ++v)
-                     all.push_back(static_cast<uint8_t>(v));
+                 for (int v = 0; v < 256; ++v) all.push_back(static_cast<uint8_t>(v));
              return all;
          }()},
     };

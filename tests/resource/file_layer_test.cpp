@@ -22,15 +22,21 @@ namespace fs = std::filesystem;
 namespace {
 
 // Files relative to the test's current folder.
-void write_file(const fs::path& path, const std::string& text) { r72::test::write_file(fs::absolute(path), text); }
+void write_file(const fs::path& path, const std::string& text)
+{
+    r72::test::write_file(fs::absolute(path), text);
+}
 
-std::string test_name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+std::string test_name()
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
 
-void write_archive(const fs::path& path, ArchiveLayout layout, const std::vector<std::pair<std::string, std::string>>& files)
+void write_archive(const fs::path& path, ArchiveLayout layout,
+                   const std::vector<std::pair<std::string, std::string>>& files)
 {
     std::vector<ArchiveMember> members;
-    for (const auto& [name, text] : files)
-        members.push_back({name, std::vector<uint8_t>(text.begin(), text.end())});
+    for (const auto& [name, text] : files) members.push_back({name, std::vector<uint8_t>(text.begin(), text.end())});
     std::vector<uint8_t> archive;
     std::string error;
     ASSERT_TRUE(archive_build(layout, members, archive, error)) << error;
@@ -188,8 +194,7 @@ TEST_F(FileLayer, OkOnTheRetryPromptTriesAgainUntilTheFileOpens)
     // The file turns up while the prompt is shown (a disc put in).
     Clock& clock = *host().clock;
     clock.start_timer(5, [&] {
-        if (clock.milliseconds() == 2500)
-            write_file(folder_.path() / "late.txt", "here now");
+        if (clock.milliseconds() == 2500) write_file(folder_.path() / "late.txt", "here now");
     });
     EXPECT_EQ(read("late.txt"), "here now");
     EXPECT_EQ(boxes_->log().size(), 3u);
@@ -211,8 +216,7 @@ TEST_F(FileLayer, TheFailureHookDecidesInsteadOfThePrompt)
     file_set_open_failure_hook([](std::string_view path) {
         EXPECT_EQ(path, "hooked.txt");
         EXPECT_FALSE(io_busy_held()) << "the prompt is not inside the busy bracket";
-        if (++calls == 2)
-            write_file("hooked.txt", "made by the hook");
+        if (++calls == 2) write_file("hooked.txt", "made by the hook");
         return 1;
     });
     EXPECT_EQ(read("hooked.txt"), "made by the hook");
@@ -247,8 +251,7 @@ TEST_F(FileLayer, RegistrationReplacesAndRunsOutAtEightSlots)
     pak_register("game.pak");
     pak_register("game.pak");
     EXPECT_EQ(pak_slots_used(), 1);
-    for (int i = 1; i < archive_slot_count; ++i)
-        pak_register_folder("folder" + std::to_string(i));
+    for (int i = 1; i < archive_slot_count; ++i) pak_register_folder("folder" + std::to_string(i));
     EXPECT_EQ(pak_slots_used(), 8);
     EXPECT_EQ(exit_code_of([] { pak_register_folder("ninth"); }), 1);
     EXPECT_NE(last_box().find("圧縮ファイルの登録数が多すぎます"), std::string::npos) << last_box();
@@ -279,8 +282,7 @@ TEST_F(FileLayer, NameWithExt)
         {"@\"voice\\v001.wav", "ogg", "@voice\\v001.ogg"},
         {"a.b\\c", "x", "a.b\\c.x"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(name_with_ext(c.name, c.extension), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(name_with_ext(c.name, c.extension), c.expected) << c.name;
     // A backslash that is the second byte of 表 is no folder separator.
     EXPECT_EQ(name_with_ext(utf8_to_sjis("表.ed8"), "jpg"), utf8_to_sjis("表.jpg"));
 }

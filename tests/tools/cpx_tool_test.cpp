@@ -12,15 +12,20 @@ namespace {
 std::string script_text(size_t size)
 {
     std::string text;
-    for (int n = 0; text.size() < size; ++n)
-        text += "message \"line " + std::to_string(n % 50) + "\" pause\r\n";
+    for (int n = 0; text.size() < size; ++n) text += "message \"line " + std::to_string(n % 50) + "\" pause\r\n";
     text.resize(size);
     return text;
 }
 
-ProgramResult cpx(const std::string& arguments) { return run_program(shell_quote(tool_path()) + " cpx " + arguments); }
+ProgramResult cpx(const std::string& arguments)
+{
+    return run_program(shell_quote(tool_path()) + " cpx " + arguments);
+}
 
-std::string q(const std::filesystem::path& path) { return shell_quote(path.string()); }
+std::string q(const std::filesystem::path& path)
+{
+    return shell_quote(path.string());
+}
 
 }  // namespace
 
@@ -39,7 +44,8 @@ TEST(CpxTool, PacksAndUnpacksEveryKind)
         {"--stored --kind cx", r72::cpx_cx, true},
     };
     for (const auto& c : cases) {
-        const ProgramResult packed = cpx(std::string("pack ") + c.options + " " + q(folder / "in.txt") + " " + q(folder / "packed"));
+        const ProgramResult packed =
+            cpx(std::string("pack ") + c.options + " " + q(folder / "in.txt") + " " + q(folder / "packed"));
         ASSERT_EQ(packed.exit_code, 0) << c.options << ": " << packed.output;
         const std::string container = read_file(folder / "packed");
         const std::span<const uint8_t> block(reinterpret_cast<const uint8_t*>(container.data()), container.size());

@@ -9,9 +9,15 @@ using namespace r72::test;
 
 namespace {
 
-ProgramResult pak(const std::string& arguments) { return run_program(shell_quote(tool_path()) + " pak " + arguments); }
+ProgramResult pak(const std::string& arguments)
+{
+    return run_program(shell_quote(tool_path()) + " pak " + arguments);
+}
 
-std::string q(const std::filesystem::path& path) { return shell_quote(path.string()); }
+std::string q(const std::filesystem::path& path)
+{
+    return shell_quote(path.string());
+}
 
 // The members of the fixture archives, written as loose files.
 struct Fixture {
@@ -25,8 +31,7 @@ struct Fixture {
     std::string inputs() const
     {
         std::string list;
-        for (const char* name : {"start.hgo", "bg01.ed8", "readme", "表示.txt"})
-            list += " " + q(folder / "in" / name);
+        for (const char* name : {"start.hgo", "bg01.ed8", "readme", "表示.txt"}) list += " " + q(folder / "in" / name);
         return list;
     }
     TempFolder folder;
@@ -41,7 +46,8 @@ TEST(PakTool, EveryLayoutListsCatsAndExtracts)
     for (const char* layout : {"83", "keyed", "ac", "ad"}) {
         SCOPED_TRACE(layout);
         const auto archive = folder / (std::string(layout) + ".pak");
-        const ProgramResult created = pak(std::string("create --layout ") + layout + " " + q(archive) + fixture.inputs());
+        const ProgramResult created =
+            pak(std::string("create --layout ") + layout + " " + q(archive) + fixture.inputs());
         ASSERT_EQ(created.exit_code, 0) << created.output;
 
         const ProgramResult listed = pak("list " + q(archive));
@@ -99,7 +105,8 @@ TEST(PakTool, RefusesNamesTheLayoutCannotHold)
         {"keyed", q(folder / "A.B") + " " + q(folder / "X.@"), "have the same key"},
     };
     for (const auto& c : cases) {
-        const ProgramResult result = pak(std::string("create --layout ") + c.layout + " " + q(folder / "o.pak") + " " + c.files);
+        const ProgramResult result =
+            pak(std::string("create --layout ") + c.layout + " " + q(folder / "o.pak") + " " + c.files);
         EXPECT_EQ(result.exit_code, 1) << c.layout;
         EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
     }
@@ -111,7 +118,8 @@ TEST(PakTool, ADamagedArchiveIsAClearError)
     TempFolder folder("pak_tool_damaged");
     write_file(folder / "bad.pak", std::string("AC\0\0\0\0\0\0\0\0\0\0\x40\x00\0\0", 16));
     for (const std::string command : {"list", "extract"}) {
-        const ProgramResult result = pak(command + " " + q(folder / "bad.pak") + (command == "extract" ? " " + q(folder / "x") : ""));
+        const ProgramResult result =
+            pak(command + " " + q(folder / "bad.pak") + (command == "extract" ? " " + q(folder / "x") : ""));
         EXPECT_EQ(result.exit_code, 1) << command;
         EXPECT_NE(result.output.find("bad.pak: the directory of 64 entries does not fit"), std::string::npos)
             << result.output;
