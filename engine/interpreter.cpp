@@ -280,7 +280,7 @@ int32_t decode_int_literal(const uint8_t b[4])
 {
     const uint32_t v = ((uint32_t(b[3]) * 255 + b[2]) * 255 + b[1]) * 255 + b[0] - 0xFE0200u;
     const int32_t s = int32_t(v);
-    return (s % 2 == 0) ? s / 2 : -((s + 1) / 2);
+    return int32_t((s % 2 == 0) ? s / 2 : -((int64_t(s) + 1) / 2));
 }
 
 uint16_t scr_get_code()
