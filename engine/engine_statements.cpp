@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/engine_reset.h"
 #include "engine/interpreter.h"
 #include "engine/script_callback.h"
 #include "engine/script_error.h"
@@ -99,6 +100,7 @@ void set_clear_all_hook(void (*hook)()) { clear_all_hook = hook ? hook : [] {}; 
 
 void engine_statements_install()
 {
+    statement_handler_set(0x1001, [](uint16_t) { engine_reset(); });
     statement_handler_set(0x1002, clear_variables);
     statement_handler_set(0x1003, clear_all_variables);
     statement_handler_set(0x1006, message_box_statement);

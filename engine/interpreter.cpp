@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/engine_reset.h"
 #include "engine/expression.h"
 #include "engine/random.h"
 #include "engine/script_cache.h"
@@ -229,8 +230,7 @@ bool enter_main(std::string_view file, int resident)
 void restore_from_snapshot()
 {
     ScriptServices& services = script_services();
-    script_run_state_reset();
-    services.engine_reset();
+    engine_reset();
     state_snapshot_restore();
     if (game_state.level < 0 || game_state.level >= frame_count)
         game_state.level = 0;

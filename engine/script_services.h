@@ -24,8 +24,12 @@ struct ScriptServices {
     void (*modes_announce)() = [] {};  // call the enter/leave callbacks of changed modes
     // Message layout: reveal pending output before a statement.
     void (*moji_out_flush)() = [] {};
-    // The per-game reset (also code 0x1001).
-    void (*engine_reset)() = [] {};
+    // The other subsystems' part of the per-game reset: sprites, timers,
+    // sound channels, pages from 1000 on, voice and music, sprite buttons,
+    // skip modes, selection menus.
+    void (*subsystems_reset)() = [] {};
+    // After $cb_init: the font check and the message window reset.
+    void (*after_init_callback)() = [] {};
     // Click inputs within the last 400 ms.
     bool (*click_present)(Click) = [](Click) { return false; };
     void (*clicks_clear)() = [] {};
