@@ -34,7 +34,8 @@ function(r72_test name)
   target_compile_definitions(${name} PRIVATE
     R72_SOURCE_DIR="${PROJECT_SOURCE_DIR}" R72_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "R72_TOOL=$<TARGET_FILE:r72tool>;R72_ENGINE=$<TARGET_FILE:r72>")
+    PROPERTIES ENVIRONMENT
+      "R72_TOOL=$<TARGET_FILE:r72tool>;R72_ENGINE=$<TARGET_FILE:r72>;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endfunction()
 
 # r72_fuzz_target(NAME SOURCE LIBS...): a fuzz entry point. With R72_FUZZ it
