@@ -111,6 +111,15 @@ int32_t apply_assignment(uint16_t code, int32_t left, int32_t right)
 
 int32_t expr_eval()
 {
+    static int depth = 0;
+    if (depth >= expression_depth_max) {
+        script_error_report(utf8_to_sjis("式の入れ子が深すぎます"));
+        return 0;
+    }
+    struct DepthGuard {
+        DepthGuard() { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard;
     const int32_t saved_expression = interp.expression;
     interp.expression = 1;
     Operand stack[expression_stack_size];

@@ -23,6 +23,9 @@ constexpr uint16_t step_last = 0x024F;
 }  // namespace expr_code
 
 constexpr int expression_stack_size = 32;
+// Deepest nesting of expressions (nested items, value operands of value
+// functions, calls) before the evaluation is refused.
+constexpr int expression_depth_max = 256;
 
 // Evaluates items up to the closing 0x0102 (the opening 0x0101 was read).
 int32_t expr_eval();

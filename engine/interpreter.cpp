@@ -419,6 +419,13 @@ int32_t script_run_loop()
             if (!interp.unwind)
                 break;
         }
+        if (interp.steps_left >= 0) {
+            if (interp.steps_left == 0) {
+                interp.unwind = 1;
+                continue;
+            }
+            --interp.steps_left;
+        }
         const uint16_t code = scr_get_code();
         if (tracing)
             trace(code);

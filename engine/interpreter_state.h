@@ -23,6 +23,9 @@ struct InterpreterState {
     int32_t reset_depth = 0;       // engine resets in progress
     int32_t arguments[argument_slot_count] = {};
     int32_t reading_arguments = 0;
+    // Statements left before every loop unwinds; -1: no limit (tools and
+    // fuzzing bound a run with it).
+    int64_t steps_left = -1;
 };
 
 extern InterpreterState interp;
