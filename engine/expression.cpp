@@ -137,7 +137,8 @@ int32_t expr_eval()
         entry.value = value;
         entry.kind = kind;
         std::memset(entry.name, 0, sizeof entry.name);
-        std::memcpy(entry.name, name.data(), std::min(name.size(), var_name_max));
+        if (!name.empty())
+            std::memcpy(entry.name, name.data(), std::min(name.size(), var_name_max));
     };
     // Makes sure an operator finds `needed` entries; reports the shortfall.
     auto short_of = [&](int needed) {

@@ -52,7 +52,8 @@ void copy_text(char* to, size_t size, std::string_view from)
 {
     from = from.substr(0, std::min(from.size(), size - 1));
     std::memset(to, 0, size);
-    std::memcpy(to, from.data(), from.size());
+    if (!from.empty())
+        std::memcpy(to, from.data(), from.size());
 }
 
 bool trace_on() { return host_installed() && host().options.trace; }

@@ -44,7 +44,7 @@ std::string script_error_text(std::string_view message_sjis)
     std::string text(message_sjis);
     text += '\n';
     text += utf8_to_sjis("エラー発生ソース : ");
-    const int level = std::clamp<int32_t>(game_state.level, 0, frame_count - 1);
+    const int level = std::clamp(int32_t{game_state.level}, 0, frame_count - 1);
     if (level == 0)
         return text + frame_text(game_state.frames[0]);
     for (int i = level; i >= 0 && i > level - 5; --i)

@@ -112,7 +112,8 @@ int32_t string_new(std::string_view text)
         script_error_report(utf8_to_sjis("文字列領域オーバー : 文字列の使用が多すぎます"));
         index = 0;
     }
-    std::memcpy(block(index), text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(block(index), text.data(), text.size());
     block(index)[text.size()] = '\0';
     return string_handle_base + index;
 }

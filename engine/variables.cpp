@@ -61,7 +61,7 @@ void var_set(std::string_view name, int32_t value, int level)
     int index = find(table, name);
     const bool found = index >= 0 && index < table.count;
     if (name.starts_with("@end_") && found)
-        value = std::max(value, table.entries[index].value);
+        value = std::max(value, int32_t{table.entries[index].value});
 
     if (value == 0) {
         if (!found)

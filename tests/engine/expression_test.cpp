@@ -134,7 +134,7 @@ TEST_F(Expression, TruncatedCodeIsReportedNotReadPast)
     a.bytes.pop_back();
     run_code(a);
     EXPECT_EQ(scr_get_value(), 0);
-    EXPECT_EQ(current_frame().pc, current_code.size);
+    EXPECT_EQ(+current_frame().pc, current_code.size);
     ASSERT_FALSE(reports().empty());
     EXPECT_EQ(reports()[0], "スクリプトファイル[t.hgo]のコードが途中で終わっています");
 }
@@ -177,7 +177,7 @@ TEST_F(Expression, ValueFunctionsTable)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(eval(c.build), c.result) << c.what;
-        EXPECT_EQ(current_frame().pc, current_code.size) << c.what;
+        EXPECT_EQ(+current_frame().pc, current_code.size) << c.what;
     }
     EXPECT_TRUE(boxes->shown.empty());
 }

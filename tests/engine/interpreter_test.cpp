@@ -95,7 +95,7 @@ TEST_F(Interpreter, CallsBindArgumentsAndFunctionsReturnTheirLastValue)
     EXPECT_EQ(script_run_file("c", 0), 7);
     EXPECT_EQ(var_get("after_call", 0), 1);
     EXPECT_EQ(var_get("r", 0), 7);
-    EXPECT_EQ(game_state.level, 0);
+    EXPECT_EQ(+game_state.level, 0);
     EXPECT_TRUE(boxes->shown.empty());
 }
 
@@ -172,7 +172,7 @@ TEST_F(Interpreter, AFileJumpReplacesTheRunningGame)
     script_run_file("start", 0);
     EXPECT_EQ(var_get("got", 0), 8);
     EXPECT_EQ(var_get("not_here", 0), 0);
-    EXPECT_EQ(game_state.level, 0);
+    EXPECT_EQ(+game_state.level, 0);
     EXPECT_EQ(interp.run_depth, 0);
 }
 
@@ -188,7 +188,7 @@ TEST_F(Interpreter, ReturnToTitleInsideACallbackInsideAnExpressionUnwindsEveryth
     EXPECT_EQ(var_get("x", 0), 0);
     EXPECT_EQ(var_get("after", 0), 0);
     EXPECT_EQ(var_get("not_here", 0), 0);
-    EXPECT_EQ(game_state.level, 0);
+    EXPECT_EQ(+game_state.level, 0);
 }
 
 TEST_F(Interpreter, ALeftClickTargetJumpsAtOnceWhileSkipping)
@@ -203,8 +203,8 @@ TEST_F(Interpreter, ALeftClickTargetJumpsAtOnceWhileSkipping)
     add_file("k", a);
     script_run_file("k", 0);
     EXPECT_EQ(var_get("not_skipped", 0), 0);
-    EXPECT_EQ(game_state.frames[0].left_clicks, 1);
-    EXPECT_EQ(game_state.frames[0].left_target, 0);
+    EXPECT_EQ(+game_state.frames[0].left_clicks, 1);
+    EXPECT_EQ(+game_state.frames[0].left_target, 0);
 }
 
 TEST_F(Interpreter, WaitPollFollowsClickTargetsAndPendingJumps)
@@ -220,13 +220,13 @@ TEST_F(Interpreter, WaitPollFollowsClickTargetsAndPendingJumps)
     EXPECT_EQ(script_wait_poll(0), 0);
     left = right = true;
     EXPECT_EQ(script_wait_poll(0), 1);  // the right click wins
-    EXPECT_EQ(current_frame().pc, 50);
-    EXPECT_EQ(current_frame().right_target, 0);
-    EXPECT_EQ(current_frame().right_clicks, 1);
-    EXPECT_EQ(current_frame().left_clicks, 0);
+    EXPECT_EQ(+current_frame().pc, 50);
+    EXPECT_EQ(+current_frame().right_target, 0);
+    EXPECT_EQ(+current_frame().right_clicks, 1);
+    EXPECT_EQ(+current_frame().left_clicks, 0);
     right = false;
     EXPECT_EQ(script_wait_poll(0), 1);
-    EXPECT_EQ(current_frame().pc, 40);
+    EXPECT_EQ(+current_frame().pc, 40);
     interp.pending_file = "next";
     EXPECT_EQ(script_wait_poll(0), 1);
     EXPECT_EQ(interp.unwind, 1);
@@ -244,11 +244,11 @@ TEST_F(Interpreter, PoppingAFramePassesClicksOn)
     current_frame().left_clicks = 2;
     current_frame().right_clicks = 1;
     frame_pop(1);
-    EXPECT_EQ(game_state.level, 0);
-    EXPECT_EQ(current_frame().left_clicks, 2);
-    EXPECT_EQ(current_frame().right_clicks, 1);
-    EXPECT_EQ(current_frame().pc, 60);
-    EXPECT_EQ(current_frame().left_target, 30);
+    EXPECT_EQ(+game_state.level, 0);
+    EXPECT_EQ(+current_frame().left_clicks, 2);
+    EXPECT_EQ(+current_frame().right_clicks, 1);
+    EXPECT_EQ(+current_frame().pc, 60);
+    EXPECT_EQ(+current_frame().left_target, 30);
 }
 
 TEST_F(Interpreter, APushPastTheLastFrameStopsTheEngine)
@@ -262,7 +262,7 @@ TEST_F(Interpreter, APushPastTheLastFrameStopsTheEngine)
     } catch (const EngineExit& exit) {
         EXPECT_EQ(exit.code, 1);
     }
-    EXPECT_EQ(game_state.level, frame_count - 1);
+    EXPECT_EQ(+game_state.level, frame_count - 1);
     ASSERT_EQ(reports(), std::vector<std::string>{"FatalError : Stack OverFlow(+1)"});
 }
 
@@ -276,7 +276,7 @@ TEST_F(Interpreter, MoreThan64ArgumentsAreReportedAndDropped)
     read_arguments();
     EXPECT_EQ(interp.arguments[63], 64);
     EXPECT_EQ(reports(), std::vector<std::string>{"関数の引数が多すぎます"});
-    EXPECT_EQ(current_frame().pc, current_code.size);
+    EXPECT_EQ(+current_frame().pc, current_code.size);
 }
 
 TEST_F(Interpreter, StringOperandsCanNameAVariable)
@@ -324,7 +324,7 @@ TEST_F(Callbacks, ReturnTheLastValueOfTheirLoop)
 {
     EXPECT_EQ(script_callback("$cb_seven", 1, {0, 3}), 10);
     EXPECT_EQ(script_callback("$cb_lib", 0), 5);
-    EXPECT_EQ(game_state.level, 0);
+    EXPECT_EQ(+game_state.level, 0);
     EXPECT_STREQ(current_frame().file, "own.hgo");
     EXPECT_TRUE(boxes->shown.empty());
 }

@@ -84,11 +84,11 @@ TEST_F(ScriptCache, TheResidentFlagOfACachedFileStays)
     script_load("a", 0);
     script_load("a", 1);
     EXPECT_EQ(script_cache_entry(index_of("a.hgo")).resident, 0);
-    EXPECT_EQ(current_frame().resident, 0);
+    EXPECT_EQ(+current_frame().resident, 0);
     script_load("r", 1);
     script_load("r", 0);
     EXPECT_EQ(script_cache_entry(index_of("r.hgo")).resident, 1);
-    EXPECT_EQ(current_frame().resident, 1);
+    EXPECT_EQ(+current_frame().resident, 1);
 }
 
 TEST_F(ScriptCache, FunctionsAreFoundInTheCurrentFileThenInResidentFiles)
@@ -104,11 +104,11 @@ TEST_F(ScriptCache, FunctionsAreFoundInTheCurrentFileThenInResidentFiles)
     ScriptFrame record;
     ASSERT_EQ(script_find_function("$f", 1, record), 0);
     EXPECT_STREQ(record.file, "own.hgo");
-    EXPECT_EQ(record.pc, 2);
+    EXPECT_EQ(+record.pc, 2);
     // Free slots are taken from the end of the table, so lib2 comes first.
     ASSERT_EQ(script_find_function("$f", 0, record), 0);
     EXPECT_STREQ(record.file, "lib2.hgo");
-    EXPECT_EQ(record.resident, 0);
+    EXPECT_EQ(+record.resident, 0);
     EXPECT_EQ(script_find_function("$g", 1, record), 1);
     EXPECT_EQ(script_function_exists("$f", 0), 1);
 }
