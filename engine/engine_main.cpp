@@ -1,28 +1,36 @@
 // Engine start-up and the main loop.
 //
-// This is the frame the subsystems are built into: it checks the game
-// folder, opens the main window and keeps the message loop turning until
-// the window is closed.
+// It checks the game folder, opens the main window, prepares the script
+// engine, runs the script file init once and then the script file start
+// for ever: each run of start is one game from the title back to the
+// title. A game folder without compiled scripts only keeps the window
+// open.
 #include "engine/engine_main.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <vector>
-
+#include "engine/engine_reset.h"
+#include "engine/engine_statements.h"
+#include "engine/game_state.h"
+#include "engine/host_value_functions.h"
+#include "engine/interpreter.h"
+#include "engine/random.h"
+#include "engine/script_error.h"
+#include "engine/script_services.h"
+#include "engine/variables.h"
 #include "graphics/graphics_init.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/ime.h"
 #include "host/main_window.h"
-#include "host/platform.h"
 #include "host/message_pump.h"
+#include "host/platform.h"
 #include "host/player_settings.h"
 #include "host/screen_output.h"
 #include "host/settings_store.h"
 #include "host/sjis.h"
 #include "host/timer.h"
 #include "resource/environment.h"
+#include "resource/file_layer.h"
+#include "resource/standard_archives.h"
 
 namespace r72 {
 
@@ -30,38 +38,6 @@ namespace {
 
 constexpr int default_screen_width = 640;
 constexpr int default_screen_height = 480;
-
-// The game folder's own file named `name`, matched without regard to ASCII
-// case (the games were made on a case-insensitive system); empty when
-// there is none.
-std::filesystem::path game_file(std::string_view name)
-{
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
-        const std::string found = entry.path().filename().string();
-        if (found.size() == name.size() &&
-            std::equal(found.begin(), found.end(), name.begin(),
-                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                   std::tolower(static_cast<unsigned char>(b)); }))
-            return entry.path();
-    }
-    return {};
-}
-
-// The environment file from the game folder.
-void load_environment()
-{
-    env_load_from({
-        [](std::string_view name) { return !game_file(name).empty(); },
-        [](std::string_view name, std::string& bytes) {
-            std::ifstream in(game_file(name), std::ios::binary);
-            std::ostringstream all;
-            all << in.rdbuf();
-            bytes = all.str();
-            return static_cast<bool>(in);
-        },
-    });
-}
 
 // The player's settings key named by the environment file, the window
 // placement and the abnormal-end check of the previous run.
@@ -103,20 +79,46 @@ void open_main_window()
     window.show();
 }
 
+// One game: cleared variables, the reset with $cb_init, the run of start.
+void run_game()
+{
+    vars_clear();
+    engine_reset();
+    script_run_file("start", 0);
+    if (game_state.level != 0 && script_debug_mode())
+        error_box(utf8_to_sjis("なんだかスタックポインタが区切り良くない"));
+    // A start that ends at once must not starve the window.
+    wait_ticks(1);
+}
+
 }  // namespace
 
 void engine_main()
 {
     engine_exit_set_pump(msg_pump);
-    load_environment();
+    standard_archives_add_cancel_action(settings_save);
+    standard_archives_register_startup();
+    env_load();
+    standard_archives_register();
+    env_load();
     start_player_settings();
     open_main_window();
     ime_disable();
     read_player_settings();
     quit_confirm_set_hooks(settings_save, nullptr);
+    script_services().settings_save = settings_save;
     timer_start();
+    if (!file_exists("init.hgo")) {
+        for (;;)
+            wait_ticks(4);
+    }
+    engine_random_seed(engine_clock());
+    engine_statements_install();
+    host_value_functions_install();
+    script_engine_start();
+    script_run_file("init", 0);
     for (;;)
-        wait_ticks(4);
+        run_game();
 }
 
 }  // namespace r72

@@ -15,6 +15,13 @@ namespace {
 
 PlayerSettings settings;
 
+// How far the start got: settings_save writes back only what was read, so
+// that an end during the start never replaces the stored values with
+// defaults, and the abnormal-end mark is cleared only once it was checked.
+bool placement_read = false;
+bool abnormal_end_checked = false;
+bool devices_read = false;
+
 std::string number(int value) { return std::to_string(value); }
 
 // Reads a number and writes it back, so that the store always shows what
@@ -100,6 +107,7 @@ void settings_start_placement()
     settings_set_flush("WinShow", "Normal");
     settings.win_pos_x = settings_get_int("WinPosX", 0);
     settings.win_pos_y = settings_get_int("WinPosY", 0);
+    placement_read = true;
 }
 
 void settings_start_abnormal_end()
@@ -115,6 +123,7 @@ void settings_start_abnormal_end()
         }
     }
     settings_set_flush("AbnormalTermination", "1");
+    abnormal_end_checked = true;
 }
 
 void settings_start_read(const SettingsEnv& env)
@@ -142,19 +151,30 @@ void settings_start_read(const SettingsEnv& env)
     settings.cd_drive = cd_drive_choice();
     settings_set("CDPLAYDRIVE", number(settings.cd_drive));
     settings.vol_ctrl_on_talk = settings_get_int("VolCtrlOnTalk", 0);
+    devices_read = true;
 }
 
 void settings_save()
 {
-    const bool full_screen = window_mode() == 1;
-    settings_set_flush("UseDD", settings.use_dd ? "1" : "0");
-    settings_set_flush("UseDS", settings.use_ds ? "1" : "0");
-    settings_set_flush("Music", number(settings.music));
-    settings_set_flush("WinShow", full_screen ? "Zoomed" : "Normal");
-    settings_set_flush("WinPosX", number(settings.win_pos_x));
-    settings_set_flush("WinPosY", number(settings.win_pos_y));
+    if (devices_read) {
+        settings_set_flush("UseDD", settings.use_dd ? "1" : "0");
+        settings_set_flush("UseDS", settings.use_ds ? "1" : "0");
+        settings_set_flush("Music", number(settings.music));
+    }
+    if (placement_read) {
+        settings_set_flush("WinShow", window_mode() == 1 ? "Zoomed" : "Normal");
+        settings_set_flush("WinPosX", number(settings.win_pos_x));
+        settings_set_flush("WinPosY", number(settings.win_pos_y));
+    }
     // Last, so that an end cut short keeps the safe values and still asks.
-    settings_set_flush("AbnormalTermination", "0");
+    if (abnormal_end_checked)
+        settings_set_flush("AbnormalTermination", "0");
+}
+
+void player_settings_reset()
+{
+    settings = {};
+    placement_read = abnormal_end_checked = devices_read = false;
 }
 
 }  // namespace r72

@@ -68,7 +68,11 @@ void settings_start_read(const SettingsEnv& env);
 
 // Normal end (and the other ways out that keep the settings): writes
 // UseDD, UseDS, Music, WinShow ("Zoomed" in full screen, else "Normal"),
-// WinPosX, WinPosY and, last, AbnormalTermination "0".
+// WinPosX, WinPosY and, last, AbnormalTermination "0"; each only once the
+// start has read it, so that an end during the start loses nothing.
 void settings_save();
+
+// Forgets what the start read (a fresh engine in tests).
+void player_settings_reset();
 
 }  // namespace r72

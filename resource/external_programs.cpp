@@ -9,6 +9,7 @@
 #include "host/processes.h"
 #include "host/settings_store.h"
 #include "host/sjis.h"
+#include "resource/file_layer.h"
 
 namespace fs = std::filesystem;
 
@@ -36,45 +37,12 @@ bool same_name(const std::string& a, const std::string& b)
            });
 }
 
-// `name` inside `folder`, in the spelling found on disk.
-fs::path child(const fs::path& folder, const std::string& name)
+bool has_drive(std::string_view path)
 {
-    const fs::path exact = folder / name;
-    std::error_code error;
-    if (name == "." || name == ".." || fs::exists(exact, error))
-        return exact;
-    for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, error))
-        if (same_name(entry.path().filename().string(), name))
-            return folder / entry.path().filename();
-    return exact;
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
-// `path` as the games write it, found from `base` (empty: the current
-// folder).
-fs::path host_path_in(const fs::path& base, std::string_view path)
-{
-    std::string text(path);
-    for (char& c : text)
-        if (c == '\\')
-            c = '/';
-    fs::path out = base;
-    size_t at = 0;
-    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
-        at = 2;  // the drive is the game folder
-        out.clear();
-    } else if (text.starts_with('/')) {
-        out = "/";
-    }
-    while (at < text.size()) {
-        size_t end = text.find('/', at);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > at)
-            out = child(out, text.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
+bool is_rooted(std::string_view path) { return has_drive(path) || path.starts_with('/') || path.starts_with('\\'); }
 
 int finish(ProcessId process, bool wait)
 {
@@ -138,7 +106,8 @@ int start_in(std::string_view folder, std::string_view command, bool wait)
     split_command(command, program, arguments);
     // The program is found from the folder it runs in; a bare name that is
     // not there is looked up on the PATH.
-    fs::path resolved = host_path_in(where, program);
+    fs::path resolved =
+        program_host_path(is_rooted(program) || folder.empty() ? program : std::string(folder) + "\\" + program);
     if (fs::exists(resolved, error))
         resolved = fs::absolute(resolved);
     else if (program.find_first_of("\\/") == std::string::npos)
@@ -160,7 +129,23 @@ std::string joined(const std::string& folder, std::string_view path) { return fo
 
 }  // namespace
 
-fs::path program_host_path(std::string_view path) { return host_path_in({}, path); }
+fs::path program_host_path(std::string_view path)
+{
+    if (has_drive(path)) {
+        // The drive is the game folder.
+        path.remove_prefix(2);
+        while (path.starts_with('\\') || path.starts_with('/'))
+            path.remove_prefix(1);
+    }
+    const std::string found = disk_path_find(path);
+    if (!found.empty())
+        return found;
+    std::string text(path);
+    for (char& c : text)
+        if (c == '\\')
+            c = '/';
+    return text;
+}
 
 int exec_program(std::string_view path) { return open_document(path, false); }
 int exec_program_wait(std::string_view path) { return open_document(path, true); }

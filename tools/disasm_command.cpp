@@ -3,10 +3,29 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "resource/cpx.h"
 #include "tools/script_disassembler.h"
 #include "tools/tool_files.h"
 
 namespace r72::tool {
+
+namespace {
+
+// The script file inside a container, or the bytes as they are.
+std::vector<uint8_t> unpacked(std::vector<uint8_t> bytes)
+{
+    if (cpx_detect(bytes) == cpx_none)
+        return bytes;
+    if (!cpx_size_plausible(bytes))
+        throw std::runtime_error("the container's size does not fit its data");
+    std::vector<uint8_t> out(cpx_unpacked_size(bytes));
+    const CpxUnpackResult result = cpx_unpack_checked(out, bytes);
+    if (result.error != CpxError::none)
+        throw std::runtime_error(std::string("the container is damaged: ") + cpx_error_text(result.error));
+    return out;
+}
+
+}  // namespace
 
 int disasm_command(const std::vector<std::string>& args)
 {
@@ -26,7 +45,7 @@ int disasm_command(const std::vector<std::string>& args)
         return 2;
     }
     try {
-        const auto bytes = read_whole_file(input_path);
+        const auto bytes = unpacked(read_whole_file(input_path));
         const std::string text = script::disassemble_script(script_file_read(bytes));
         if (output_path.empty())
             std::fwrite(text.data(), 1, text.size(), stdout);

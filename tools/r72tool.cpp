@@ -7,6 +7,8 @@
 
 #include "tools/compile_command.h"
 #include "tools/disasm_command.h"
+#include "tools/cpx_command.h"
+#include "tools/pak_command.h"
 #include "tools/tool_command.h"
 
 namespace r72::tool {
@@ -15,6 +17,8 @@ namespace r72::tool {
 const ToolCommand commands[] = {
     {"compile", kCompileSummary, kCompileUsage, compile_command},
     {"disasm", kDisasmSummary, kDisasmUsage, disasm_command},
+    {"cpx", cpx_summary, cpx_usage, cpx_command},
+    {"pak", pak_summary, pak_usage, pak_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

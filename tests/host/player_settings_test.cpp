@@ -132,3 +132,17 @@ TEST(PlayerSettings, StoredChoicesAreLimitedByTheEnvironmentAndWrittenBack)
     EXPECT_EQ(player_settings().effect_speed, 100);
     EXPECT_EQ(player_settings().cd_drive, -1);
 }
+
+TEST(PlayerSettings, AnEndDuringTheStartWritesBackOnlyWhatWasRead)
+{
+    TestHost host;
+    settings_set("UseDS", "1");
+    settings_set("Music", "5");
+    settings_set("WinShow", "Zoomed");
+    settings_set("AbnormalTermination", "1");
+    settings_save();  // before anything was read: a cancelled retry prompt
+    EXPECT_EQ(stored("UseDS"), "1");
+    EXPECT_EQ(stored("Music"), "5");
+    EXPECT_EQ(stored("WinShow"), "Zoomed");
+    EXPECT_EQ(stored("AbnormalTermination"), "1");
+}

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "host/engine_exit.h"
+#include "resource/file_layer.h"
 #include "tests/support/test_host.h"
 
 using namespace r72;
@@ -149,4 +150,23 @@ TEST(Environment, WithoutEitherFileThePlayerIsToldAndTheEngineEnds)
     ASSERT_EQ(host.boxes().size(), 1u);
     EXPECT_EQ(host.boxes()[0],
               "message box: error \"r72\" \"環境設定ファイル[r72sys.env]が見つかりません！\\n製品CD-ROMから起動してください\" -> ok");
+}
+
+TEST(Environment, LoadsThroughTheFileLayerWithThePatchOverlay)
+{
+    r72::test::TestHost host;
+    r72::test::TempFolder game("env_game");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.path());
+    file_layer_reset();
+    r72::test::write_file(game / "r72sys.env", numbered_lines("SYS", 30));
+    env_load();
+    EXPECT_EQ(env_get_int("SYS30", 0), 30);
+    r72::test::write_file(game / "R72PAT.ENV", numbered_lines("PAT", 10));
+    env_load();
+    EXPECT_EQ(env_get_int("PAT1", 0), 1);
+    EXPECT_EQ(env_get_int("SYS1", 0), 0);
+    EXPECT_EQ(env_get_int("SYS11", 0), 11);
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(host.boxes().empty());
 }

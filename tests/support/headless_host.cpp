@@ -6,6 +6,7 @@
 #include "host/devices.h"
 #include "host/engine_exit.h"
 #include "host/message_pump.h"
+#include "host/player_settings.h"
 #include "host/settings_store.h"
 #include "host/timer.h"
 
@@ -21,6 +22,7 @@ void reset_host_tables()
     devices_forget();
     debug_mode_forget();
     settings_use_key("", "");
+    player_settings_reset();
 }
 
 }  // namespace

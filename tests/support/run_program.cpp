@@ -14,23 +14,35 @@ namespace r72::test {
 
 namespace {
 
-// The programs a test runs keep the player's settings and saves in the
-// build tree, never in the home folder.
-void keep_player_files_in_the_build_tree()
-{
-    static const bool done = [] {
-        setenv("XDG_CONFIG_HOME", R72_BINARY_DIR "/test-home/config", 1);
-        setenv("XDG_DATA_HOME", R72_BINARY_DIR "/test-home/data", 1);
-        return true;
-    }();
-    (void)done;
-}
+// Each program a test runs starts with player's settings and saves of its
+// own in a fresh folder, never the home folder's nor an earlier run's
+// (a run that needs them across runs names its folders on the command
+// line).
+class FreshHome {
+public:
+    FreshHome()
+    {
+        static int runs = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("r72_home_" + std::to_string(getpid()) + "_" + std::to_string(++runs));
+        setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (path_ / "data").c_str(), 1);
+    }
+    ~FreshHome()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+private:
+    std::filesystem::path path_;
+};
 
 }  // namespace
 
 ProgramResult run_program(const std::string& command_line)
 {
-    keep_player_files_in_the_build_tree();
+    FreshHome home;
     ProgramResult result;
     FILE* pipe = popen((command_line + " 2>&1").c_str(), "r");
     if (!pipe)

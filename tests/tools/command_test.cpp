@@ -21,6 +21,30 @@ TEST(ToolCommands, CompileThenDisasmThenCompileAgain)
     EXPECT_EQ(read_file(folder / "a.hgo"), read_file(folder / "b.hgo"));
 }
 
+TEST(ToolCommands, PackedOutputUnpacksToTheSameFileAndDisassembles)
+{
+    TempFolder folder("compile_pack");
+    write_file(folder / "a.r72", "function $main() {\n    \"hello\";\n    \"hello\";\n    x = 5 - 3;\n}\n");
+    const std::string tool = shell_quote(tool_path()) + " ";
+    const std::string source = shell_quote((folder / "a.r72").string());
+    ASSERT_EQ(run_program(tool + "compile " + source).exit_code, 0);
+    for (const char* kind : {"32b", "onepass"}) {
+        const auto packed = folder / (std::string(kind) + ".hgo");
+        auto result = run_program(tool + "compile " + source + " --pack " + kind + " -o " + shell_quote(packed.string()));
+        ASSERT_EQ(result.exit_code, 0) << result.output;
+        EXPECT_NE(read_file(packed), read_file(folder / "a.hgo")) << kind;
+        result = run_program(tool + "cpx unpack " + shell_quote(packed.string()) + " " +
+                             shell_quote((folder / "unpacked.hgo").string()));
+        ASSERT_EQ(result.exit_code, 0) << result.output;
+        EXPECT_EQ(read_file(folder / "unpacked.hgo"), read_file(folder / "a.hgo")) << kind;
+        const auto plain = run_program(tool + "disasm " + shell_quote((folder / "a.hgo").string()));
+        const auto from_packed = run_program(tool + "disasm " + shell_quote(packed.string()));
+        EXPECT_EQ(from_packed.exit_code, 0) << from_packed.output;
+        EXPECT_EQ(from_packed.output, plain.output) << kind;
+    }
+    EXPECT_EQ(run_program(tool + "compile " + source + " --pack cx").exit_code, 2);
+}
+
 TEST(ToolCommands, CompileErrorNamesFileLineColumnAndLeavesNothing)
 {
     TempFolder folder("compile_error");
