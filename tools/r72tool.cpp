@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/img_command.h"
 #include "tools/tool_command.h"
 
 namespace r72::tool {
 
 // One row per subcommand. Subcommands are declared in their own headers.
 const ToolCommand commands[] = {
+    {"img", img_summary, img_usage, img_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
