@@ -14,6 +14,7 @@
 #include "graphics/edt_decode.h"
 #include "graphics/edt_encode.h"
 #include "graphics/jpeg_decode.h"
+#include "graphics/jpeg_encode.h"
 #include "graphics/picture_png.h"
 #include "graphics/picture_quantise.h"
 
@@ -21,7 +22,7 @@ namespace r72::tool {
 
 const char img_summary[] = "encode PNG as ED8/EDT, decode pictures to PNG";
 const char img_usage[] =
-    "usage: r72tool img encode IN.png OUT.ed8|OUT.edt [--cx] [--base BASE.edt] [--key RRGGBB]\n"
+    "usage: r72tool img encode IN.png OUT.ed8|OUT.edt|OUT.jpg [--cx] [--base BASE.edt] [--key RRGGBB]\n"
     "       r72tool img companion IN.png OUT_.ED8\n"
     "       r72tool img decode IN OUT.png [--base BASE]\n"
     "\n"
@@ -32,6 +33,7 @@ const char img_usage[] =
     "           EDT: 24-bit. With --base, a difference image against BASE.edt (which\n"
     "           must sit in the same folder with the same extension when the picture\n"
     "           is shown); --key gives its key colour instead of a free one.\n"
+    "           JPG: quality 90, for pictures that need no exact colours.\n"
     "companion  the multiply companion from the PNG's alpha (255 - alpha per pixel).\n"
     "decode     any ED8, EDT or JPEG picture to PNG; a difference image is laid over\n"
     "           its base, found next to it or given with --base.\n";
@@ -224,8 +226,11 @@ int encode(const std::vector<std::string>& args)
     const fs::path out_path = files[1];
     const std::string kind = upper_extension(out_path);
     const bool ed8 = kind == "ED8" || kind == "SAL";
-    if (!ed8 && kind != "EDT")
-        return bad_command_line("the output must end in .ed8, .sal or .edt");
+    const bool jpg = kind == "JPG" || kind == "JPEG";
+    if (!ed8 && !jpg && kind != "EDT")
+        return bad_command_line("the output must end in .ed8, .sal, .edt or .jpg");
+    if (jpg && (base || cx || key))
+        return bad_command_line("a JPEG takes no options");
     if (ed8 && base)
         return bad_command_line("--base makes an EDT difference image");
     if (!ed8 && cx)
@@ -239,6 +244,9 @@ int encode(const std::vector<std::string>& args)
     if (ed8) {
         PictureImage image;
         if (!picture_from_png_8bit(png, key, image, error) || !ed8_encode(image, cx, out, error))
+            return fail(files[0], error);
+    } else if (jpg) {
+        if (!jpeg_encode(picture_from_png_24bit(png), 90, false, out, error))
             return fail(files[0], error);
     } else if (base) {
         PictureImage base_image;
