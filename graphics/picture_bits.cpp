@@ -1,20 +1,36 @@
 #include "graphics/picture_bits.h"
 
+#include <array>
 #include <bit>
 
 namespace r72 {
 
-void PictureBitReader::fetch()
+namespace {
+
+constexpr std::array<uint8_t, 256> reversed_bytes = [] {
+    std::array<uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        for (int bit = 0; bit < 8; ++bit)
+            if (i & (1 << bit))
+                table[i] |= uint8_t(0x80 >> bit);
+    return table;
+}();
+
+}  // namespace
+
+void PictureBitReader::refill()
 {
-    word_ = 0;
-    if (next_ < data_.size()) {
-        for (size_t i = 0; i < 4 && next_ + i < data_.size(); ++i)
-            word_ |= uint32_t{data_[next_ + i]} << (8 * i);
-    } else {
-        ran_out_ = true;
+    // Keeps at least 33 bits: any read of up to 32 bits finds them.
+    while (count_ <= 32) {
+        uint32_t reversed = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            uint8_t byte = next_ + i < data_.size() ? data_[next_ + i] : 0;
+            reversed |= uint32_t{reversed_bytes[byte]} << (24 - 8 * i);
+        }
+        next_ += 4;
+        buffer_ |= uint64_t{reversed} << (32 - count_);
+        count_ += 32;
     }
-    next_ += 4;
-    mask_ = 1;
 }
 
 int32_t PictureBitReader::length_code()

@@ -18,38 +18,52 @@ constexpr uint32_t picture_length_code_max = (1u << (picture_length_code_max_one
 
 // Reads the bit stream. Past the end of the data it reads zeros and
 // remembers that it ran out; a partial last word is completed with zeros.
+// Words are loaded bit-reversed into a 64-bit buffer, so that the next n
+// bits to read are its top n bits, in the order the values want them.
 class PictureBitReader {
 public:
-    explicit PictureBitReader(std::span<const uint8_t> data) : data_(data) {}
+    explicit PictureBitReader(std::span<const uint8_t> data)
+        : data_(data), total_bits_((uint64_t{data.size()} + 3) / 4 * 32)
+    {
+    }
 
     uint32_t bit()
     {
-        if (mask_ == 0)
-            fetch();
-        uint32_t result = (word_ & mask_) != 0;
-        mask_ <<= 1;
+        if (count_ == 0)
+            refill();
+        uint32_t result = static_cast<uint32_t>(buffer_ >> 63);
+        buffer_ <<= 1;
+        --count_;
+        ++consumed_;
         return result;
     }
+    // count is 0 to 32.
     uint32_t bits(int count)
     {
-        uint32_t value = 0;
-        for (int i = 0; i < count; ++i)
-            value = (value << 1) | bit();
+        if (count == 0)
+            return 0;
+        if (count_ < count)
+            refill();
+        uint32_t value = static_cast<uint32_t>(buffer_ >> (64 - count));
+        buffer_ <<= count;
+        count_ -= count;
+        consumed_ += count;
         return value;
     }
     // A length code, or -1 when it has more one-bits than any encoder writes.
     int32_t length_code();
-    // True once a word past the end of the data was needed.
-    bool ran_out() const { return ran_out_; }
+    // True once a bit past the end of the data's last word was read.
+    bool ran_out() const { return consumed_ > total_bits_; }
 
 private:
-    void fetch();
+    void refill();
 
     std::span<const uint8_t> data_;
+    uint64_t total_bits_;
+    uint64_t consumed_ = 0;
     size_t next_ = 0;  // byte offset of the next word
-    uint32_t word_ = 0;
-    uint32_t mask_ = 0;
-    bool ran_out_ = false;
+    uint64_t buffer_ = 0;
+    int count_ = 0;    // bits left in the buffer
 };
 
 // Writes the bit stream; finish() pads the last word with zeros.
