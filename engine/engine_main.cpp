@@ -6,12 +6,13 @@
 #include "engine/engine_main.h"
 
 #include <filesystem>
-#include <vector>
 
+#include "graphics/graphics_init.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/main_window.h"
 #include "host/platform.h"
+#include "host/screen_output.h"
 #include "host/sjis.h"
 #include "host/timer.h"
 
@@ -53,8 +54,9 @@ void open_main_window()
         error_box("The main window cannot be opened.");
         engine_exit(-1);
     }
-    std::vector<uint8_t> black(static_cast<size_t>(frame_stride(default_screen_width)) * default_screen_height, 0);
-    window.present({black.data(), default_screen_width, default_screen_height, frame_stride(default_screen_width)}, {});
+    screen_output_init(default_screen_width, default_screen_height);
+    graphics_init(default_screen_width, default_screen_height);
+    screen_update();
     window.show();
 }
 

@@ -12,6 +12,7 @@
 #include "host/options.h"
 #include "host/platform.h"
 #include "host/sdl/sdl_platform.h"
+#include "host/single_instance.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +89,11 @@ int main(int argc, char** argv)
                      cd_error.message().c_str());
         return 1;
     }
+
+    // A second engine on the same game ends at once, silently. (There is no
+    // companion program to notify on this system.)
+    if (!r72::single_instance_acquire(fs::current_path()))
+        return 0;
 
     auto platform = options.headless ? r72::headless_platform_create(options, error)
                                      : r72::sdl_platform_create(options, error);

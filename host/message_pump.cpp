@@ -17,6 +17,7 @@ namespace {
 std::array<WindowHook, window_hook_capacity> window_hooks{};
 std::array<IdleHook, idle_hook_capacity> idle_hooks{};
 PumpHook pre_pump_hook = nullptr;
+PumpHook paint_hook = nullptr;
 int64_t claimed_result = 0;
 int empty_pumps = 0;
 
@@ -140,6 +141,7 @@ void run_idle_hooks()
 }
 
 void set_pre_pump_hook(PumpHook hook) { pre_pump_hook = hook; }
+void set_paint_hook(PumpHook hook) { paint_hook = hook; }
 
 int64_t window_dispatch(const WindowMessage& message)
 {
@@ -165,6 +167,8 @@ void msg_pump()
         handle(message);
         handled = true;
     }
+    if (paint_hook)
+        paint_hook();
     if (handled) {
         empty_pumps = 0;
         return;
@@ -183,6 +187,8 @@ void msg_wait_one()
     for (;;) {
         if (next_waiting(message) || take_due_timer(message))
             break;
+        if (paint_hook)
+            paint_hook();
         // Without window timers the wait is open-ended; it is cut into
         // slices so that a timer set meanwhile is not missed.
         if (host().events->wait(message, until_next_timer(100)))
@@ -220,6 +226,7 @@ void message_pump_reset()
     window_hooks.fill(nullptr);
     idle_hooks.fill(nullptr);
     pre_pump_hook = nullptr;
+    paint_hook = nullptr;
     empty_pumps = 0;
     window_timers.clear();
     lookahead.reset();

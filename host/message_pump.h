@@ -39,6 +39,8 @@ int RemoveIdolPorc(IdleHook hook);
 void run_idle_hooks();
 
 void set_pre_pump_hook(PumpHook hook);
+// Runs whenever a pump finds the queue empty (painting what was invalidated).
+void set_paint_hook(PumpHook hook);
 
 // Offers a message to the window hooks, then to the default processing;
 // returns what the window procedure returns.

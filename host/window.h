@@ -49,6 +49,9 @@ public:
     // The whole picture as last presented (empty before the first present).
     virtual FrameView last_frame() const = 0;
 
+    // Brings the window to the foreground (before a message box).
+    virtual void raise() {}
+
     virtual void set_cursor_visible(bool visible) = 0;
     virtual void set_mouse_capture(bool on) = 0;
     // Blocks or allows the screen saver while the game runs.

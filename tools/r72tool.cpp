@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/compile_command.h"
+#include "tools/disasm_command.h"
 #include "tools/img_command.h"
 #include "tools/tool_command.h"
 
@@ -12,6 +14,8 @@ namespace r72::tool {
 
 // One row per subcommand. Subcommands are declared in their own headers.
 const ToolCommand commands[] = {
+    {"compile", kCompileSummary, kCompileUsage, compile_command},
+    {"disasm", kDisasmSummary, kDisasmUsage, disasm_command},
     {"img", img_summary, img_usage, img_command},
     {nullptr, nullptr, nullptr, nullptr},
 };

@@ -59,11 +59,7 @@ HeadlessEvents::HeadlessEvents(HeadlessClock& clock, InputTracker& tracker, Head
 {
 }
 
-void HeadlessEvents::post(const WindowMessage& message)
-{
-    std::lock_guard lock(mutex_);
-    queue_.push_back(message);
-}
+void HeadlessEvents::post(const WindowMessage& message) { queue_.push(message); }
 
 void HeadlessEvents::deliver(const InputEvent& event)
 {
@@ -113,15 +109,7 @@ void HeadlessEvents::deliver_due()
         deliver(script_[next_++]);
 }
 
-bool HeadlessEvents::take(WindowMessage& out)
-{
-    std::lock_guard lock(mutex_);
-    if (queue_.empty())
-        return false;
-    out = queue_.front();
-    queue_.pop_front();
-    return true;
-}
+bool HeadlessEvents::take(WindowMessage& out) { return queue_.take(out); }
 
 bool HeadlessEvents::poll(WindowMessage& out)
 {
@@ -163,7 +151,7 @@ bool HeadlessWindow::open(int width, int height, std::string_view title_sjis)
     width_ = width;
     height_ = height;
     title_ = title_sjis;
-    pixels_.assign(static_cast<size_t>(frame_stride(width)) * height, 0);
+    frame_.resize(width, height);
     if (!frames_dir_.empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(frames_dir_, ignored);
@@ -173,17 +161,9 @@ bool HeadlessWindow::open(int width, int height, std::string_view title_sjis)
 
 void HeadlessWindow::present(const FrameView& frame, const PixelRect& area)
 {
-    if (pixels_.empty() || frame.width != width_ || frame.height != height_)
+    if (frame.width != width_ || frame.height != height_)
         return;
-    PixelRect r = area;
-    if (r.w <= 0 || r.h <= 0)
-        r = {0, 0, width_, height_};
-    const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-    const int x1 = std::min(width_, r.x + r.w), y1 = std::min(height_, r.y + r.h);
-    const int stride = frame_stride(width_);
-    for (int y = y0; y < y1; ++y)
-        std::memcpy(pixels_.data() + y * stride + x0 * 3, frame.pixels + y * frame.stride + x0 * 3,
-                    static_cast<size_t>(std::max(0, x1 - x0)) * 3);
+    frame_.update(frame, area);
     ++presents_;
     if (!frames_dir_.empty()) {
         char name[32];
@@ -194,12 +174,7 @@ void HeadlessWindow::present(const FrameView& frame, const PixelRect& area)
     }
 }
 
-FrameView HeadlessWindow::last_frame() const
-{
-    if (pixels_.empty())
-        return {};
-    return {pixels_.data(), width_, height_, frame_stride(width_)};
-}
+FrameView HeadlessWindow::last_frame() const { return frame_.view(); }
 
 // ---- message boxes -------------------------------------------------------
 

@@ -5,13 +5,13 @@
 // input always give the same frames and files.
 #pragma once
 
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "host/frame_store.h"
 #include "host/headless/input_script.h"
+#include "host/message_queue.h"
 #include "host/input_tracker.h"
 #include "host/platform.h"
 
@@ -73,8 +73,7 @@ private:
     HeadlessJoystick& joystick_;
     std::vector<InputEvent> script_;
     size_t next_ = 0;
-    std::mutex mutex_;
-    std::deque<WindowMessage> queue_;
+    MessageQueue queue_;
 };
 
 class HeadlessWindow : public Window {
@@ -107,7 +106,7 @@ private:
     bool shown_ = false;
     bool fullscreen_ = false;
     int presents_ = 0;
-    std::vector<uint8_t> pixels_;
+    FrameStore frame_;
 };
 
 // Answers every box by the policy and writes one line per box to standard

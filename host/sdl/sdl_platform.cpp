@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "host/frame_store.h"
 #include "host/input_tracker.h"
+#include "host/message_queue.h"
 #include "host/sdl/sdl_keymap.h"
 #include "host/sjis.h"
 #include "host/virtual_keys.h"
@@ -57,7 +59,7 @@ public:
         SDL_RenderSetLogicalSize(renderer_, width, height);
         width_ = width;
         height_ = height;
-        pixels_.assign(static_cast<size_t>(frame_stride(width)) * height, 0);
+        frame_.resize(width, height);
         return true;
     }
 
@@ -89,31 +91,23 @@ public:
 
     void present(const FrameView& frame, const PixelRect& area) override
     {
-        if (!texture_ || frame.width != width_ || frame.height != height_)
+        if (!texture_)
             return;
-        PixelRect r = area;
-        if (r.w <= 0 || r.h <= 0)
-            r = {0, 0, width_, height_};
-        const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-        const int x1 = std::min(width_, r.x + r.w), y1 = std::min(height_, r.y + r.h);
-        if (x1 <= x0 || y1 <= y0)
+        const PixelRect copied = frame_.update(frame, area);
+        if (copied.w <= 0)
             return;
-        const int stride = frame_stride(width_);
-        for (int y = y0; y < y1; ++y)
-            std::memcpy(pixels_.data() + y * stride + x0 * 3, frame.pixels + y * frame.stride + x0 * 3,
-                        static_cast<size_t>(x1 - x0) * 3);
-        SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-        SDL_UpdateTexture(texture_, &rect, pixels_.data() + y0 * stride + x0 * 3, stride);
+        // Only the changed rectangle goes to the streaming texture.
+        SDL_Rect rect{copied.x, copied.y, copied.w, copied.h};
+        SDL_UpdateTexture(texture_, &rect, frame_.row(copied.y) + copied.x * 3, frame_stride(width_));
         redraw();
     }
 
-    FrameView last_frame() const override
-    {
-        if (pixels_.empty())
-            return {};
-        return {pixels_.data(), width_, height_, frame_stride(width_)};
-    }
+    FrameView last_frame() const override { return frame_.view(); }
 
+    void raise() override
+    {
+        if (window_) SDL_RaiseWindow(window_);
+    }
     void set_cursor_visible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
     void set_mouse_capture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
     void set_screen_saver_allowed(bool allowed) override
@@ -140,7 +134,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool fullscreen_ = false;
-    std::vector<uint8_t> pixels_;
+    FrameStore frame_;
 };
 
 // ---- joystick and controllers --------------------------------------------
@@ -280,10 +274,7 @@ public:
 
     void post(const WindowMessage& message) override
     {
-        {
-            std::lock_guard lock(mutex_);
-            posted_.push_back(message);
-        }
+        posted_.push(message);
         // Wake a waiting main thread.
         if (wake_event_ != static_cast<uint32_t>(-1)) {
             SDL_Event wake{};
@@ -293,21 +284,8 @@ public:
     }
 
 private:
-    bool take_posted(WindowMessage& out)
-    {
-        std::lock_guard lock(mutex_);
-        if (posted_.empty())
-            return false;
-        out = posted_.front();
-        posted_.pop_front();
-        return true;
-    }
-
-    void push(const WindowMessage& message)
-    {
-        std::lock_guard lock(mutex_);
-        posted_.push_back(message);
-    }
+    bool take_posted(WindowMessage& out) { return posted_.take(out); }
+    void push(const WindowMessage& message) { posted_.push(message); }
 
     void translate(const SDL_Event& event)
     {
@@ -373,8 +351,7 @@ private:
     SdlInput& input_;
     SdlJoystick& joystick_;
     uint32_t wake_event_;
-    std::mutex mutex_;
-    std::deque<WindowMessage> posted_;
+    MessageQueue posted_;
 };
 
 // ---- clock and timer -----------------------------------------------------

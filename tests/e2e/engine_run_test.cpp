@@ -1,6 +1,7 @@
 // Runs the r72 and r72tool binaries as a player or a script would.
 #include <gtest/gtest.h>
 
+#include "host/single_instance.h"
 #include "tests/support/run_program.h"
 
 using namespace r72::test;
@@ -8,6 +9,13 @@ using namespace r72::test;
 namespace {
 
 std::string engine(const std::string& arguments) { return shell_quote(engine_path()) + " " + arguments; }
+
+// A game folder of its own for each test: one engine runs per folder.
+struct MinimalGame {
+    explicit MinimalGame(const std::string& name) : folder(name) { write_file(folder / "R72SYS.ENV", "SCREEN_WIDTH 640\n"); }
+    std::string path() const { return shell_quote(folder.path().string()); }
+    TempFolder folder;
+};
 
 }  // namespace
 
@@ -49,9 +57,10 @@ TEST(EngineRun, AFolderWithoutEnvironmentFileShowsTheMessageAndExits1)
 TEST(EngineRun, TheTimeLimitEndsAHeadlessRunWith124AndDumpsTheScreen)
 {
     TempFolder out("time_limit");
+    MinimalGame game("time_limit_game");
     const auto dump = out / "screen.bmp";
     ProgramResult result =
-        run_program(engine("--headless --max-ms 300 --dump-screen " + shell_quote(dump.string())));
+        run_program(engine("--headless --max-ms 300 --dump-screen " + shell_quote(dump.string()) + " " + game.path()));
     EXPECT_EQ(result.exit_code, 124) << result.output;
     const std::string bmp = read_file(dump);
     ASSERT_EQ(bmp.size(), 54u + 640 * 3 * 480);
@@ -61,17 +70,20 @@ TEST(EngineRun, TheTimeLimitEndsAHeadlessRunWith124AndDumpsTheScreen)
 TEST(EngineRun, ClosingTheWindowFromTheInputFileEndsTheRun)
 {
     TempFolder out("close");
+    MinimalGame game("close_game");
     write_file(out / "input.txt", "100 move 5 5\n200 close\n");
-    ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string())));
+    ProgramResult result =
+        run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) + " " + game.path()));
     EXPECT_EQ(result.exit_code, 0) << result.output;
 }
 
 TEST(EngineRun, CancelAtTheQuitQuestionKeepsTheGameRunning)
 {
     TempFolder out("close_cancel");
+    MinimalGame game("close_cancel_game");
     write_file(out / "input.txt", "100 close\n");
     ProgramResult result = run_program(engine("--headless --answer cancel --max-ms 1000 --input " +
-                                              shell_quote((out / "input.txt").string())));
+                                              shell_quote((out / "input.txt").string()) + " " + game.path()));
     EXPECT_EQ(result.exit_code, 124) << result.output;
     EXPECT_NE(result.output.find("message box: confirm \"r72\" \"終了してよろしいですか？\" -> cancel"),
               std::string::npos)
@@ -81,8 +93,10 @@ TEST(EngineRun, CancelAtTheQuitQuestionKeepsTheGameRunning)
 TEST(EngineRun, ABadInputFileIsReportedWithItsLine)
 {
     TempFolder out("bad_input");
+    MinimalGame game("bad_input_game");
     write_file(out / "input.txt", "100 move 5 5\n200 fly away\n");
-    ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string())));
+    ProgramResult result =
+        run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) + " " + game.path()));
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.output.find("input line 2"), std::string::npos) << result.output;
 }
@@ -90,9 +104,10 @@ TEST(EngineRun, ABadInputFileIsReportedWithItsLine)
 TEST(EngineRun, HeadlessRunsAreRepeatable)
 {
     TempFolder out("repeat");
+    MinimalGame game("repeat_game");
     auto run_once = [&](const std::string& name) {
         const auto frames = out / name;
-        run_program(engine("--headless --max-ms 200 --frames " + shell_quote(frames.string())));
+        run_program(engine("--headless --max-ms 200 --frames " + shell_quote(frames.string()) + " " + game.path()));
         std::string all;
         for (int i = 1; std::filesystem::exists(frames / ("frame" + std::string(6 - std::to_string(i).size(), '0') +
                                                           std::to_string(i) + ".bmp"));
@@ -102,8 +117,10 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
         return all;
     };
     const std::string first = run_once("a");
+    const std::string second = run_once("b");
     EXPECT_FALSE(first.empty());
-    EXPECT_EQ(first, run_once("b"));
+    EXPECT_EQ(first.size(), second.size());
+    EXPECT_TRUE(first == second) << "the frames of two runs differ";
 }
 
 TEST(EngineRun, WithoutADisplayTheWindowedEngineSuggestsHeadless)
@@ -112,4 +129,16 @@ TEST(EngineRun, WithoutADisplayTheWindowedEngineSuggestsHeadless)
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.output.find("no display is available"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("--headless"), std::string::npos);
+}
+
+TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
+{
+    MinimalGame game("second");
+    // This test process plays the running engine.
+    ASSERT_TRUE(r72::single_instance_acquire(game.folder.path()));
+    const auto before = std::distance(std::filesystem::directory_iterator(game.folder.path()), {});
+    ProgramResult result = run_program(engine("--headless " + game.path()));
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.folder.path()), {}), before);
 }

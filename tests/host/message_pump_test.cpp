@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/engine_exit.h"
-#include "host/headless/headless_platform.h"
+#include "tests/support/headless_host.h"
 
 using namespace r72;
 
@@ -33,21 +33,11 @@ class MessagePump : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Options options;
-        options.headless = true;
-        std::string error;
-        host_install(headless_platform_create(options, error));
-        message_pump_reset();
-        end_handlers_clear();
         calls.clear();
         idle_runs = 0;
     }
-    void TearDown() override
-    {
-        message_pump_reset();
-        host_install(nullptr);
-    }
-    const std::vector<std::string>& box_log() { return dynamic_cast<HeadlessBoxes&>(*host().boxes).log(); }
+    const std::vector<std::string>& box_log() { return headless.boxes(); }
+    test::HeadlessHost headless;
 };
 
 // 81 distinct hooks for the overflow case.

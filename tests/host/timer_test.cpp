@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/engine_exit.h"
-#include "host/headless/headless_platform.h"
+#include "tests/support/headless_host.h"
 #include "host/io_busy.h"
 #include "host/message_pump.h"
 
@@ -31,24 +31,11 @@ class Timer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Options options;
-        options.headless = true;
-        std::string error;
-        host_install(headless_platform_create(options, error));
-        message_pump_reset();
-        timer_reset();
-        end_handlers_clear();
         vcalls = 0;
         frames_advanced = 0;
     }
-    void TearDown() override
-    {
-        timer_stop();
-        timer_reset();
-        message_pump_reset();
-        host_install(nullptr);
-    }
-    const std::vector<std::string>& box_log() { return dynamic_cast<HeadlessBoxes&>(*host().boxes).log(); }
+    const std::vector<std::string>& box_log() { return headless.boxes(); }
+    test::HeadlessHost headless;
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/engine_exit.h"
-#include "host/headless/headless_platform.h"
+#include "tests/support/headless_host.h"
 #include "host/message_pump.h"
 #include "host/timer.h"
 #include "host/virtual_keys.h"
@@ -16,24 +16,12 @@ class Input : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Options options;
-        options.headless = true;
-        std::string error;
-        host_install(headless_platform_create(options, error));
-        host().window->open(640, 480, "t");
-        message_pump_reset();
-        timer_reset();
-        end_handlers_clear();
         input_events_reset();
         input_devices_reset();
         input_start();
     }
-    void TearDown() override
-    {
-        input_stop();
-        message_pump_reset();
-        host_install(nullptr);
-    }
+    void TearDown() override { input_stop(); }
+    test::HeadlessHost headless{{}, 640, 480};
     void sleep(uint32_t ms) { host().clock->sleep(ms); }
     void send(uint32_t id, uint64_t wparam, int64_t lparam) { window_dispatch({id, wparam, lparam}); }
     void left_click(int x = 10, int y = 10)
@@ -153,7 +141,7 @@ TEST_F(Input, DecideAndCancelFromWhatIsHeld)
 
 TEST_F(Input, JoystickThresholds)
 {
-    auto& joystick = dynamic_cast<HeadlessJoystick&>(*host().joystick);
+    auto& joystick = headless.joystick();
     joystick.set({true, 0, 0, 0});
     joystick_select(0);
     const struct {

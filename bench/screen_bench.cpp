@@ -1,0 +1,115 @@
+// Cost of bringing a fully changed 640 x 480 screen page to the window's
+// presentation buffer (dirty rectangle, flush, paint, present), as a ratio
+// to memcpy of the same bytes measured in the same run ("x_memcpy").
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "graphics/graphics_init.h"
+#include "graphics/screen_gate.h"
+#include "graphics/video_buffer.h"
+#include "graphics/vidpage.h"
+#include "host/headless/headless_platform.h"
+#include "host/screen_output.h"
+
+namespace {
+
+constexpr int width = 640;
+constexpr int height = 480;
+constexpr size_t screen_bytes = static_cast<size_t>(r72::frame_stride(width)) * height;
+
+// Nanoseconds of one memcpy of a screen, the best of several tries.
+double memcpy_nanoseconds()
+{
+    std::vector<uint8_t> from(screen_bytes, 1), to(screen_bytes);
+    double best = 1e18;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 100; ++i) {
+            std::memcpy(to.data(), from.data(), from.size());
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+        const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+        best = std::min(best, spent.count() / 100);
+    }
+    return best;
+}
+
+void start_screen()
+{
+    r72::Options options;
+    options.headless = true;
+    std::string error;
+    r72::host_install(r72::headless_platform_create(options, error));
+    r72::host().window->open(width, height, "bench");
+    r72::screen_output_end();
+    r72::screen_output_init(width, height);
+    r72::graphics_init(width, height);
+}
+
+void stop_screen()
+{
+    r72::screen_output_end();
+    r72::video_buffers_clear();
+    r72::vidpages_clear();
+    r72::host_install(nullptr);
+}
+
+void run_full_screen_updates(benchmark::State& state)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        r72::repaint_request(nullptr, nullptr);
+        r72::repaint_flush();
+    }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * screen_bytes));
+    state.counters["x_memcpy"] = spent.count() / static_cast<double>(state.iterations()) / memcpy_nanoseconds();
+}
+
+void BM_memcpy_screen(benchmark::State& state)
+{
+    std::vector<uint8_t> from(screen_bytes, 1), to(screen_bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * screen_bytes));
+}
+
+// The usual case: a 24-bit display buffer shown as it is.
+void BM_screen_full_update(benchmark::State& state)
+{
+    start_screen();
+    run_full_screen_updates(state);
+    stop_screen();
+}
+
+// Scrolled: the picture is composed with wrap-around first.
+void BM_screen_full_update_wrapped(benchmark::State& state)
+{
+    start_screen();
+    r72::window_scroll_set(123, -45);
+    run_full_screen_updates(state);
+    stop_screen();
+}
+
+// An 8-bit display buffer goes through its palette.
+void BM_screen_full_update_8bit(benchmark::State& state)
+{
+    start_screen();
+    r72::CreateVIDPAGE(20, width, height, false);
+    r72::display_select(20);
+    run_full_screen_updates(state);
+    stop_screen();
+}
+
+}  // namespace
+
+BENCHMARK(BM_memcpy_screen);
+BENCHMARK(BM_screen_full_update);
+BENCHMARK(BM_screen_full_update_wrapped);
+BENCHMARK(BM_screen_full_update_8bit);

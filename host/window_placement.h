@@ -1,0 +1,20 @@
+// Placing a window (a dialog) over another one.
+#pragma once
+
+namespace r72 {
+
+struct WindowBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct WindowPoint {
+    int x = 0, y = 0;
+};
+
+// The position that centres `window` over `reference`, moved as needed so
+// that the window lies wholly on a display of the given size (its top-left
+// corner wins when the window is larger than the display).
+WindowPoint center_window(const WindowBox& window, const WindowBox& reference, int display_width,
+                          int display_height);
+
+}  // namespace r72
