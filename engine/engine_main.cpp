@@ -1,12 +1,21 @@
 // Engine start-up and the main loop.
 //
-// This is the frame the subsystems are built into: it checks the game
-// folder, opens the main window and keeps the message loop turning until
-// the window is closed.
+// It checks the game folder, opens the main window, prepares the script
+// engine, runs the script file init once and then the script file start
+// for ever: each run of start is one game from the title back to the
+// title. A game folder without compiled scripts only keeps the window
+// open.
 #include "engine/engine_main.h"
 
 #include <filesystem>
 
+#include "engine/engine_reset.h"
+#include "engine/engine_statements.h"
+#include "engine/game_state.h"
+#include "engine/interpreter.h"
+#include "engine/random.h"
+#include "engine/script_error.h"
+#include "engine/variables.h"
 #include "graphics/graphics_init.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
@@ -60,6 +69,18 @@ void open_main_window()
     window.show();
 }
 
+// One game: cleared variables, the reset with $cb_init, the run of start.
+void run_game()
+{
+    vars_clear();
+    engine_reset();
+    script_run_file("start", 0);
+    if (game_state.level != 0 && script_debug_mode())
+        error_box(utf8_to_sjis("なんだかスタックポインタが区切り良くない"));
+    // A start that ends at once must not starve the window.
+    wait_ticks(1);
+}
+
 }  // namespace
 
 void engine_main()
@@ -67,8 +88,16 @@ void engine_main()
     check_environment_file();
     open_main_window();
     timer_start();
+    if (!game_file_present("init.hgo")) {
+        for (;;)
+            wait_ticks(4);
+    }
+    engine_random_seed(engine_clock());
+    engine_statements_install();
+    script_engine_start();
+    script_run_file("init", 0);
     for (;;)
-        wait_ticks(4);
+        run_game();
 }
 
 }  // namespace r72

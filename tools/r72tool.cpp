@@ -7,6 +7,8 @@
 
 #include "tools/compile_command.h"
 #include "tools/disasm_command.h"
+#include "tools/cpx_command.h"
+#include "tools/pak_command.h"
 #include "tools/img_command.h"
 #include "tools/tool_command.h"
 
@@ -16,6 +18,8 @@ namespace r72::tool {
 const ToolCommand commands[] = {
     {"compile", kCompileSummary, kCompileUsage, compile_command},
     {"disasm", kDisasmSummary, kDisasmUsage, disasm_command},
+    {"cpx", cpx_summary, cpx_usage, cpx_command},
+    {"pak", pak_summary, pak_usage, pak_command},
     {"img", img_summary, img_usage, img_command},
     {nullptr, nullptr, nullptr, nullptr},
 };

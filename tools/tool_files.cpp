@@ -40,4 +40,26 @@ void write_whole_file(const std::filesystem::path& path, const void* data, size_
     }
 }
 
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& data, std::string& error)
+{
+    try {
+        data = read_whole_file(std::filesystem::path(path));
+        return true;
+    } catch (const std::runtime_error& failure) {
+        error = failure.what();
+        return false;
+    }
+}
+
+bool write_whole_file(const std::string& path, const std::vector<uint8_t>& data, std::string& error)
+{
+    try {
+        write_whole_file(std::filesystem::path(path), data.data(), data.size());
+        return true;
+    } catch (const std::runtime_error& failure) {
+        error = failure.what();
+        return false;
+    }
+}
+
 }  // namespace r72::tool

@@ -16,4 +16,9 @@ std::vector<uint8_t> read_whole_file(const std::filesystem::path& path);
 // std::runtime_error naming the file.
 void write_whole_file(const std::filesystem::path& path, const void* data, size_t size);
 
+// The same for callers that report errors themselves: false with `error`
+// set instead of throwing.
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& data, std::string& error);
+bool write_whole_file(const std::string& path, const std::vector<uint8_t>& data, std::string& error);
+
 }  // namespace r72::tool
