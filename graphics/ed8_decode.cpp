@@ -1,10 +1,12 @@
 #include "graphics/ed8_decode.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "graphics/picture_bits.h"
 #include "graphics/picture_bytes.h"
+#include "resource/cpx.h"
 
 namespace r72 {
 
@@ -21,10 +23,16 @@ uint32_t read_index_code(PictureBitReader& reader)
     return 6 + reader.bits(3);
 }
 
-// Stream of "CX" chunks: waits for the container decoder of the file layer.
-PictureError ed8_unpack_chunks(std::span<const uint8_t>, std::span<uint8_t>)
+// A stream of "CX" chunks filling the output one after the other.
+PictureError ed8_unpack_chunks(std::span<const uint8_t> data, std::span<uint8_t> out)
 {
-    return PictureError::bad_data;
+    int32_t length = static_cast<int32_t>(std::min<size_t>(data.size(), INT32_MAX));
+    CpxUnpackResult result = cpx_unpack_chunks(out, data, length);
+    if (result.error == CpxError::data_ends_early)
+        return PictureError::data_ends_early;
+    if (result.error != CpxError::none)
+        return PictureError::bad_data;
+    return result.size < out.size() ? PictureError::data_ends_early : PictureError::none;
 }
 
 }  // namespace

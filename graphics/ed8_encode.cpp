@@ -6,6 +6,7 @@
 #include "graphics/ed8_decode.h"
 #include "graphics/picture_bits.h"
 #include "graphics/picture_bytes.h"
+#include "resource/cpx_pack.h"
 
 namespace r72 {
 
@@ -112,13 +113,9 @@ bool ed8_encode(const PictureImage& image, bool cx_chunks, std::vector<uint8_t>&
     for (int32_t y = 0; y < image.height; ++y)
         std::memcpy(&indices[size_t(y) * image.width], image.row(y), image.width);
 
-    std::vector<uint8_t> data;
-    uint16_t compression = ed8_bit_stream;
-    if (cx_chunks) {
-        error = "CX chunk compression is not available in this build";
-        return false;
-    }
-    data = ed8_pack_bits(indices, image.width);
+    // Any compression value other than the bit stream's means CX chunks.
+    const uint16_t compression = cx_chunks ? 0 : ed8_bit_stream;
+    std::vector<uint8_t> data = cx_chunks ? cpx_pack_chunks(indices) : ed8_pack_bits(indices, image.width);
 
     const int count = std::clamp(image.palette_count, 1, 256);
     const bool transparent = image.transparent_index >= 0;

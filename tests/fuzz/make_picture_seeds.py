@@ -48,7 +48,7 @@ def main():
         png(os.path.join(work, "a.png"), 16, 12, picture)
         png(os.path.join(work, "b.png"), 16, 12, changed)
         outputs = {
-            "ed8_decode_fuzz": [("gradient.ed8", ["a.png"], [])],
+            "ed8_decode_fuzz": [("gradient.ed8", ["a.png"], []), ("chunks.ed8", ["a.png"], ["--cx"])],
             "edt_decode_fuzz": [("gradient.edt", ["a.png"], []), ("difference.edt", ["b.png"], ["--base", "BASE.EDT"])],
             "jpeg_decode_fuzz": [("gradient.jpg", ["a.png"], [])],
         }

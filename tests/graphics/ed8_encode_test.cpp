@@ -26,6 +26,23 @@ TEST(Ed8Encode, RoundTripsExactlyAtAnyWidth)
     }
 }
 
+TEST(Ed8Encode, CxChunksRoundTripAcrossSeveralChunks)
+{
+    PictureImage image = test::paletted(300, 250, 64);  // 75,000 bytes: two chunks
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(ed8_encode(image, true, file, error)) << error;
+    Ed8Header header;
+    ASSERT_EQ(ed8_read_header(file, header), PictureError::none);
+    EXPECT_NE(header.compression, ed8_bit_stream);
+    PictureImage decoded;
+    ASSERT_EQ(ed8_decode(file, decoded), PictureError::none);
+    EXPECT_TRUE(test::same_pixels(image, decoded));
+
+    file.resize(file.size() - 100);  // the last chunk cut short
+    EXPECT_EQ(ed8_decode(file, decoded), PictureError::data_ends_early);
+}
+
 TEST(Ed8Encode, FlatPictureCompressesToAFewWords)
 {
     PictureImage image;
