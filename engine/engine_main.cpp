@@ -26,6 +26,7 @@
 #include "host/screen_output.h"
 #include "host/sjis.h"
 #include "host/timer.h"
+#include "menu/input_commands.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
 
@@ -86,6 +87,7 @@ void install_subsystems()
 {
     engine_statements_install();
     script_waits_install();
+    input_commands_install();
     script_services().subsystems_reset = reset_subsystems;
     input_start();
 }
