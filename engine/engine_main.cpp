@@ -19,6 +19,7 @@
 #include "engine/script_waits.h"
 #include "engine/variables.h"
 #include "graphics/graphics_init.h"
+#include "graphics/page_script.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/main_window.h"
@@ -88,6 +89,7 @@ void install_subsystems()
     engine_statements_install();
     script_waits_install();
     input_commands_install();
+    page_script_install();
     script_services().subsystems_reset = reset_subsystems;
     input_start();
 }
