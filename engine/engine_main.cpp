@@ -15,8 +15,10 @@
 #include "engine/random.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
+#include "engine/script_waits.h"
 #include "engine/variables.h"
 #include "graphics/graphics_init.h"
+#include "graphics/page_script.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/ime.h"
@@ -31,6 +33,9 @@
 #include "resource/environment.h"
 #include "resource/file_layer.h"
 #include "resource/standard_archives.h"
+#include "menu/input_commands.h"
+#include "menu/input_devices.h"
+#include "menu/input_events.h"
 
 namespace r72 {
 
@@ -79,11 +84,32 @@ void open_main_window()
     window.show();
 }
 
+// The per-game reset of every subsystem, in the order of the start-up.
+void reset_subsystems()
+{
+    script_waits_reset();
+    graphics_reset();
+}
+
+// The script codes of each subsystem and the services the interpreter
+// asks of them.
+void install_subsystems()
+{
+    engine_statements_install();
+    script_waits_install();
+    input_commands_install();
+    page_script_install();
+    host_value_functions_install();
+    script_services().subsystems_reset = reset_subsystems;
+    input_start();
+}
+
 // One game: cleared variables, the reset with $cb_init, the run of start.
 void run_game()
 {
     vars_clear();
     engine_reset();
+    input_forget_from(0);
     script_run_file("start", 0);
     if (game_state.level != 0 && script_debug_mode())
         error_box(utf8_to_sjis("なんだかスタックポインタが区切り良くない"));
@@ -113,8 +139,7 @@ void engine_main()
             wait_ticks(4);
     }
     engine_random_seed(engine_clock());
-    engine_statements_install();
-    host_value_functions_install();
+    install_subsystems();
     script_engine_start();
     script_run_file("init", 0);
     for (;;)

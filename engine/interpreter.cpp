@@ -584,4 +584,6 @@ int script_wait_poll(int allow_quick)
     return 0;
 }
 
+void script_return_to_title() { return_to_title_statement(); }
+
 }  // namespace r72

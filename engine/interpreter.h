@@ -73,6 +73,8 @@ int32_t script_run_loop();
 int32_t script_run_file(std::string_view name, int resident);
 // Called by waiting commands at each poll: 1 when the wait must end now.
 int script_wait_poll(int allow_quick);
+// What code 0x1106 does: the game unwinds back to the title.
+void script_return_to_title();
 
 // Resets the per-run state (flags, pending files, the current level's
 // locals); part of every run and of engine_reset.

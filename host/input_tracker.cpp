@@ -2,6 +2,8 @@
 
 #include "host/virtual_keys.h"
 
+#include <cstdlib>
+
 namespace r72 {
 
 namespace {
@@ -48,23 +50,32 @@ WindowMessage InputTracker::key(uint32_t code, bool down)
     return message;
 }
 
-WindowMessage InputTracker::mouse_button(MouseButton button, bool down, int x, int y)
+WindowMessage InputTracker::mouse_button(MouseButton button, bool down, int x, int y, uint32_t time_ms)
 {
     x_ = x;
     y_ = y;
+    bool double_click = false;
+    if (down) {
+        LastPress& last = last_press_[static_cast<int>(button)];
+        double_click = last.valid && time_ms - last.time <= double_click_ms &&
+                       std::abs(x - last.x) <= double_click_distance / 2 &&
+                       std::abs(y - last.y) <= double_click_distance / 2;
+        // After a double click the next press starts a new pair.
+        last = double_click ? LastPress{} : LastPress{true, time_ms, x, y};
+    }
     WindowMessage message;
     switch (button) {
     case MouseButton::left:
         held_[vk::lbutton] = down;
-        message.id = down ? wm::left_down : wm::left_up;
+        message.id = down ? (double_click ? wm::left_double : wm::left_down) : wm::left_up;
         break;
     case MouseButton::right:
         held_[vk::rbutton] = down;
-        message.id = down ? wm::right_down : wm::right_up;
+        message.id = down ? (double_click ? wm::right_double : wm::right_down) : wm::right_up;
         break;
     case MouseButton::middle:
         held_[vk::mbutton] = down;
-        message.id = down ? wm::middle_down : wm::middle_up;
+        message.id = down ? (double_click ? wm::middle_double : wm::middle_down) : wm::middle_up;
         break;
     }
     message.wparam = mouse_flags();

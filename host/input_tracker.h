@@ -13,10 +13,16 @@ namespace r72 {
 
 enum class MouseButton { left, right, middle };
 
+constexpr uint32_t double_click_ms = 500;
+constexpr int double_click_distance = 4;
+
 class InputTracker : public InputState {
 public:
     WindowMessage key(uint32_t vk, bool down);
-    WindowMessage mouse_button(MouseButton button, bool down, int x, int y);
+    // A second press of the same button within the double-click time and
+    // distance comes out as a double-click message (the window asks for
+    // them), a third as a plain press again. `time_ms` is the host clock.
+    WindowMessage mouse_button(MouseButton button, bool down, int x, int y, uint32_t time_ms = 0);
     WindowMessage mouse_move(int x, int y);
     WindowMessage wheel(int delta);
 
@@ -31,6 +37,12 @@ public:
 private:
     uint64_t mouse_flags() const;
 
+    struct LastPress {
+        bool valid = false;
+        uint32_t time = 0;
+        int x = 0, y = 0;
+    };
+    std::array<LastPress, 3> last_press_{};
     std::array<bool, 256> held_{};
     std::array<bool, 256> toggled_{};
     int x_ = 0;

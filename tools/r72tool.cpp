@@ -9,6 +9,7 @@
 #include "tools/disasm_command.h"
 #include "tools/cpx_command.h"
 #include "tools/pak_command.h"
+#include "tools/img_command.h"
 #include "tools/tool_command.h"
 
 namespace r72::tool {
@@ -19,6 +20,7 @@ const ToolCommand commands[] = {
     {"disasm", kDisasmSummary, kDisasmUsage, disasm_command},
     {"cpx", cpx_summary, cpx_usage, cpx_command},
     {"pak", pak_summary, pak_usage, pak_command},
+    {"img", img_summary, img_usage, img_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -69,7 +69,9 @@ void HeadlessEvents::deliver(const InputEvent& event)
         x = event.x;
         y = event.y;
     }
-    auto button = [&](MouseButton which, bool down) { post(tracker_.mouse_button(which, down, x, y)); };
+    auto button = [&](MouseButton which, bool down) {
+        post(tracker_.mouse_button(which, down, x, y, static_cast<uint32_t>(clock_.now())));
+    };
 
     switch (event.kind) {
     case InputEventKind::move: post(tracker_.mouse_move(x, y)); break;

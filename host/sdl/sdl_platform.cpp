@@ -323,9 +323,10 @@ private:
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             x = event.button.x;
             y = event.button.y;
-            if (event.button.button == SDL_BUTTON_LEFT) push(input_.mouse_button(MouseButton::left, down, x, y));
-            else if (event.button.button == SDL_BUTTON_RIGHT) push(input_.mouse_button(MouseButton::right, down, x, y));
-            else if (event.button.button == SDL_BUTTON_MIDDLE) push(input_.mouse_button(MouseButton::middle, down, x, y));
+            const uint32_t t = event.button.timestamp;
+            if (event.button.button == SDL_BUTTON_LEFT) push(input_.mouse_button(MouseButton::left, down, x, y, t));
+            else if (event.button.button == SDL_BUTTON_RIGHT) push(input_.mouse_button(MouseButton::right, down, x, y, t));
+            else if (event.button.button == SDL_BUTTON_MIDDLE) push(input_.mouse_button(MouseButton::middle, down, x, y, t));
             break;
         }
         case SDL_MOUSEWHEEL: {

@@ -54,3 +54,21 @@ TEST(InputTracker, CapsLockToggles)
     input.set_toggle(vk::capital, false);
     EXPECT_FALSE(input.toggle_on(vk::capital));
 }
+
+TEST(InputTracker, ASecondPressCloseInTimeAndPlaceIsADoubleClick)
+{
+    InputTracker input;
+    const struct {
+        uint32_t time;
+        int x;
+        uint32_t expected;
+    } presses[] = {
+        {1000, 10, wm::left_down},  {1300, 11, wm::left_double}, {1400, 11, wm::left_down},
+        {2000, 11, wm::left_down},  {2100, 20, wm::left_down},   {2700, 20, wm::left_down},
+    };
+    for (const auto& press : presses) {
+        EXPECT_EQ(input.mouse_button(MouseButton::left, true, press.x, 5, press.time).id, press.expected)
+            << press.time;
+        input.mouse_button(MouseButton::left, false, press.x, 5, press.time + 10);
+    }
+}

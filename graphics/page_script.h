@@ -1,0 +1,9 @@
+// The page operations as script codes: each handler reads its operands
+// and calls the operation of page_commands.h.
+#pragma once
+
+namespace r72 {
+
+void page_script_install();
+
+}  // namespace r72
