@@ -31,6 +31,7 @@
 #include "host/sjis.h"
 #include "host/timer.h"
 #include "resource/environment.h"
+#include "resource/external_programs.h"
 #include "resource/file_layer.h"
 #include "resource/standard_archives.h"
 #include "menu/input_commands.h"
@@ -133,6 +134,7 @@ void engine_main()
     read_player_settings();
     quit_confirm_set_hooks(settings_save, nullptr);
     script_services().settings_save = settings_save;
+    exec_set_wait_pump(msg_pump);
     timer_start();
     if (!file_exists("init.hgo")) {
         for (;;)
