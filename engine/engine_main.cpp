@@ -15,6 +15,7 @@
 #include "host/screen_output.h"
 #include "host/sjis.h"
 #include "host/timer.h"
+#include "sprite/sprite_links.h"
 
 namespace r72 {
 
@@ -56,6 +57,7 @@ void open_main_window()
     }
     screen_output_init(default_screen_width, default_screen_height);
     graphics_init(default_screen_width, default_screen_height);
+    sprite_layer_install();
     screen_update();
     window.show();
 }

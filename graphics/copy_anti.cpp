@@ -26,27 +26,32 @@ bool clip_to_anti(CopyArea& a, const VideoBuffer& anti)
     return true;
 }
 
-void blend_pixels(const CopyArea& a, const VideoBuffer& anti, const std::array<uint16_t, 256>& weights)
+// The amount added to every anti value for an extra > 0.
+int anti_added(int32_t extra, bool source_is8bit)
+{
+    if (extra <= 0)
+        return 0;
+    return source_is8bit ? std::min(extra, 254) : std::min(extra, 254) + 1;
+}
+
+void blend_pixels(const CopyArea& a, const VideoBuffer& anti, int32_t extra)
 {
     const SourceRows rows(a);
-    const size_t length = static_cast<size_t>(a.from.w) * 3;
-    std::vector<uint16_t> row_weights(length);
+    const int add = anti_added(extra, a.src->is8bit);
     std::vector<uint8_t> expanded;
     std::optional<PaletteRow> colours;
     if (a.src->is8bit) {
-        expanded.resize(length);
+        expanded.resize(static_cast<size_t>(a.from.w) * 3);
         colours.emplace(*a.src->palette);
     }
     for (int r = 0; r < a.from.h; ++r) {
-        const uint8_t* v = anti.row(a.from.y + r) + a.from.x;
-        for (int x = 0; x < a.from.w; ++x)
-            row_weights[x * 3] = row_weights[x * 3 + 1] = row_weights[x * 3 + 2] = weights[v[x]];
         const uint8_t* in = rows.row(r);
         if (colours) {
             colours->expand(in, expanded.data(), a.from.w);
             in = expanded.data();
         }
-        blend_row_weighted(in, a.dst->row(a.to.y + r) + a.to.x * 3, row_weights.data(), length);
+        blend_row_anti(in, a.dst->row(a.to.y + r) + a.to.x * 3, anti.row(a.from.y + r) + a.from.x, a.from.w, add,
+                       extra <= 0);
     }
 }
 
@@ -78,7 +83,7 @@ void multiply_destination_anti(const CopyArea& a, const VideoBuffer& anti)
 std::array<uint16_t, 256> anti_weights(int32_t extra, bool source_is8bit)
 {
     std::array<uint16_t, 256> weights{};
-    const int add = extra <= 0 ? 0 : source_is8bit ? std::min(extra, 254) : std::min(extra, 254) + 1;
+    const int add = anti_added(extra, source_is8bit);
     for (int v = 0; v < 256; ++v) {
         const int u = v + add;
         const bool keep = extra <= 0 ? v == 255 : u > 255;
@@ -94,7 +99,7 @@ void page_copy_anti(int32_t src, const Rect& rect, int32_t dst, int32_t dx, int3
     const VideoBuffer* anti = page_find(anti_page);
     if (!area || area->dst->is8bit || !anti || !anti->is8bit || !clip_to_anti(*area, *anti))
         return;
-    blend_pixels(*area, *anti, anti_weights(extra, area->src->is8bit));
+    blend_pixels(*area, *anti, extra);
     multiply_destination_anti(*area, *anti);
     repaint_request(area->dst, &area->to);
 }

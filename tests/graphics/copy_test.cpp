@@ -253,3 +253,34 @@ TEST_F(KeyedCopyTest, PageAttributesGiveTheKey)
 
 }  // namespace
 }  // namespace r72::test
+
+namespace r72::test {
+namespace {
+
+// The vector anti blend against the weights of the formula, for every
+// anti value and the extras that matter.
+TEST(AntiBlendTest, RowsMatchTheWeightTable)
+{
+    constexpr size_t pixels = 256 + 13;
+    std::vector<uint8_t> s(pixels * 3), t(pixels * 3), v(pixels), out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        s[i] = static_cast<uint8_t>(i * 37 + 11);
+        t[i] = static_cast<uint8_t>(i * 91 + 5);
+    }
+    for (size_t p = 0; p < pixels; ++p)
+        v[p] = static_cast<uint8_t>(p);
+    for (bool eight : {false, true})
+        for (int32_t extra : {0, 1, 100, 253, 254, 255, 1000}) {
+            const auto weights = anti_weights(extra, eight);
+            const int add = extra <= 0 ? 0 : eight ? std::min(extra, 254) : std::min(extra, 254) + 1;
+            out = t;
+            blend_row_anti(s.data(), out.data(), v.data(), pixels, add, extra <= 0);
+            for (size_t i = 0; i < out.size(); ++i) {
+                const int w = weights[v[i / 3]];
+                ASSERT_EQ(out[i], (t[i] * w + s[i] * (256 - w)) >> 8) << extra << " " << i;
+            }
+        }
+}
+
+}  // namespace
+}  // namespace r72::test
