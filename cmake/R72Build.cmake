@@ -38,17 +38,22 @@ function(r72_test name)
       "R72_TOOL=$<TARGET_FILE:r72tool>;R72_ENGINE=$<TARGET_FILE:r72>;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endfunction()
 
-# r72_fuzz_target(NAME SOURCE LIBS...): a fuzz entry point. With R72_FUZZ it
-# becomes a libFuzzer program; otherwise it is built with a small driver
-# that feeds it every file of its seed folder, and that run is a test.
+# r72_fuzz_target(NAME SOURCE LIBS... [SEEDS FOLDER]): a fuzz entry point.
+# With R72_FUZZ it becomes a libFuzzer program; otherwise it is built with a
+# small driver that feeds it every file of its seed folder
+# (tests/fuzz/seeds/NAME unless SEEDS names another), and that run is a test.
 function(r72_fuzz_target name source)
+  cmake_parse_arguments(F "" "SEEDS" "" ${ARGN})
+  if(NOT F_SEEDS)
+    set(F_SEEDS ${name})
+  endif()
   add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_link_libraries(${name} PRIVATE ${F_UNPARSED_ARGUMENTS})
   if(R72_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
     add_test(NAME fuzz_seeds.${name}
-             COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/seeds/${name})
+             COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/seeds/${F_SEEDS})
   endif()
 endfunction()

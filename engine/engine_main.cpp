@@ -1,12 +1,24 @@
 // Engine start-up and the main loop.
 //
-// This is the frame the subsystems are built into: it checks the game
-// folder, opens the main window and keeps the message loop turning until
-// the window is closed.
+// It checks the game folder, opens the main window, prepares the script
+// engine, runs the script file init once and then the script file start
+// for ever: each run of start is one game from the title back to the
+// title. A game folder without compiled scripts only keeps the window
+// open.
 #include "engine/engine_main.h"
 
 #include <filesystem>
 
+#include "engine/drawing_statements.h"
+#include "engine/engine_reset.h"
+#include "engine/engine_statements.h"
+#include "engine/game_state.h"
+#include "engine/interpreter.h"
+#include "engine/random.h"
+#include "engine/script_error.h"
+#include "engine/script_services.h"
+#include "engine/script_waits.h"
+#include "engine/variables.h"
 #include "graphics/graphics_init.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
@@ -15,7 +27,10 @@
 #include "host/screen_output.h"
 #include "host/sjis.h"
 #include "host/timer.h"
+#include "menu/input_devices.h"
+#include "menu/input_events.h"
 #include "sprite/sprite_links.h"
+#include "sprite/sprite_update.h"
 
 namespace r72 {
 
@@ -62,6 +77,38 @@ void open_main_window()
     window.show();
 }
 
+// The per-game reset of every subsystem, in the order of the start-up.
+void reset_subsystems()
+{
+    script_waits_reset();
+    graphics_reset();
+    sprite_reset();
+}
+
+// The script codes of each subsystem and the services the interpreter
+// asks of them.
+void install_subsystems()
+{
+    engine_statements_install();
+    script_waits_install();
+    drawing_statements_install();
+    script_services().subsystems_reset = reset_subsystems;
+    input_start();
+}
+
+// One game: cleared variables, the reset with $cb_init, the run of start.
+void run_game()
+{
+    vars_clear();
+    engine_reset();
+    input_forget_from(0);
+    script_run_file("start", 0);
+    if (game_state.level != 0 && script_debug_mode())
+        error_box(utf8_to_sjis("なんだかスタックポインタが区切り良くない"));
+    // A start that ends at once must not starve the window.
+    wait_ticks(1);
+}
+
 }  // namespace
 
 void engine_main()
@@ -69,8 +116,16 @@ void engine_main()
     check_environment_file();
     open_main_window();
     timer_start();
+    if (!game_file_present("init.hgo")) {
+        for (;;)
+            wait_ticks(4);
+    }
+    engine_random_seed(engine_clock());
+    install_subsystems();
+    script_engine_start();
+    script_run_file("init", 0);
     for (;;)
-        wait_ticks(4);
+        run_game();
 }
 
 }  // namespace r72

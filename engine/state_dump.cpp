@@ -1,13 +1,20 @@
 #include "engine/state_dump.h"
 
+#include <fstream>
+
+#include "engine/game_state.h"
+
 namespace r72 {
 
 bool state_dump_write(const std::string& path, std::string& error)
 {
-    // The state block arrives with the save layer; until then there is
-    // nothing to write.
-    error = "no script state exists yet; " + path + " was not written";
-    return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&game_state), sizeof game_state);
+    if (!out) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace r72

@@ -310,6 +310,7 @@ void mouse_position(int& x, int& y)
 bool mouse_used() { return mouse.used; }
 bool double_click_armed() { return mouse.armed; }
 uint32_t double_click_armed_time() { return mouse.armed_time; }
+void double_click_disarm() { mouse.armed = false; }
 
 bool key_any_down()
 {

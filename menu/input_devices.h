@@ -48,6 +48,7 @@ bool mouse_used();
 // one pixel.
 bool double_click_armed();
 uint32_t double_click_armed_time();
+void double_click_disarm();
 
 // Pumps, then: any tracked key or joystick bit down.
 bool key_any_down();

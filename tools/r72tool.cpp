@@ -5,12 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "tools/compile_command.h"
+#include "tools/disasm_command.h"
+#include "tools/cpx_command.h"
+#include "tools/pak_command.h"
+#include "tools/img_command.h"
 #include "tools/tool_command.h"
 
 namespace r72::tool {
 
 // One row per subcommand. Subcommands are declared in their own headers.
 const ToolCommand commands[] = {
+    {"compile", kCompileSummary, kCompileUsage, compile_command},
+    {"disasm", kDisasmSummary, kDisasmUsage, disasm_command},
+    {"cpx", cpx_summary, cpx_usage, cpx_command},
+    {"pak", pak_summary, pak_usage, pak_command},
+    {"img", img_summary, img_usage, img_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

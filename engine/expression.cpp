@@ -1,0 +1,217 @@
+#include "engine/expression.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/game_state.h"
+#include "engine/interpreter.h"
+#include "engine/script_cache.h"
+#include "engine/script_error.h"
+#include "engine/script_services.h"
+#include "engine/value_functions.h"
+#include "engine/variables.h"
+#include "host/sjis.h"
+
+namespace r72 {
+
+namespace {
+
+struct Operand {
+    int32_t value;
+    uint16_t kind;
+    char name[var_name_size];
+};
+
+bool divides_by_zero(uint16_t code, int32_t right)
+{
+    return right == 0 && (code == 0x01C1 || code == 0x01C2 || code == 0x0213 || code == 0x0215);
+}
+
+int32_t divide(int32_t left, int32_t right)
+{
+    if (right == 0)
+        return 0;
+    if (right == -1)
+        return int32_t(0u - uint32_t(left));  // INT_MIN / -1 wraps
+    return left / right;
+}
+
+int32_t remainder(int32_t left, int32_t right)
+{
+    if (right == 0 || right == -1)
+        return 0;
+    return left % right;
+}
+
+int32_t call_function(std::string_view name)
+{
+    read_arguments();
+    ScriptFrame record;
+    const std::string function(name);
+    if (script_find_function(function, 1, record) != 0) {
+        script_error_reportf("関数[%s]が見つかりませんでした。", function.c_str());
+        return 0;
+    }
+    const int32_t result = script_call_nested(record);
+    script_services().mark_read();
+    return result;
+}
+
+void store(const Operand& target, int32_t value)
+{
+    if (target.kind != expr_code::variable) {
+        script_error_report(utf8_to_sjis("変数以外に代入しようとしました"));
+        return;
+    }
+    var_set(target.name, value, game_state.level);
+}
+
+}  // namespace
+
+int32_t apply_operator(uint16_t code, int32_t left, int32_t right)
+{
+    const uint32_t l = uint32_t(left), r = uint32_t(right);
+    switch (code) {
+    case 0x01C0: return int32_t(l * r);
+    case 0x01C1: return divide(left, right);
+    case 0x01C2: return remainder(left, right);
+    case 0x01C3: return int32_t(l + r);
+    case 0x01C4: return int32_t(l - r);
+    case 0x01C5: return left >> (r % 32);
+    case 0x01C6: return int32_t(l << (r % 32));
+    case 0x01C7: return left < right;
+    case 0x01C8: return left <= right;
+    case 0x01C9: return left == right;
+    case 0x01CA: return left != right;
+    case 0x01CB: return left >= right;
+    case 0x01CC: return left > right;
+    case 0x01CD: return left != 0 && right != 0;
+    case 0x01CE: return left != 0 || right != 0;
+    case 0x01CF: return int32_t(l & r);
+    case 0x01D0: return int32_t(l | r);
+    default: return left;
+    }
+}
+
+int32_t apply_assignment(uint16_t code, int32_t left, int32_t right)
+{
+    const uint32_t l = uint32_t(left), r = uint32_t(right);
+    switch (code) {
+    case 0x0210: return right;
+    case 0x0211: return int32_t(l + r);
+    case 0x0212: return int32_t(l - r);
+    case 0x0213: return divide(left, right);
+    case 0x0214: return int32_t(l * r);
+    case 0x0215: return remainder(left, right);
+    case 0x0216: return int32_t(l & r);
+    case 0x0217: return int32_t(l | r);
+    default: return left;
+    }
+}
+
+int32_t expr_eval()
+{
+    static int depth = 0;
+    if (depth >= expression_depth_max) {
+        script_error_report(utf8_to_sjis("式の入れ子が深すぎます"));
+        return 0;
+    }
+    struct DepthGuard {
+        DepthGuard() { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard;
+    const int32_t saved_expression = interp.expression;
+    interp.expression = 1;
+    Operand stack[expression_stack_size];
+    int count = 0;
+    bool overflow_reported = false;
+
+    auto push = [&](int32_t value, uint16_t kind, std::string_view name = {}) {
+        if (count == expression_stack_size) {
+            if (!overflow_reported)
+                script_error_report(utf8_to_sjis("式のスタックが溢れました"));
+            overflow_reported = true;
+            return;
+        }
+        Operand& entry = stack[count++];
+        entry.value = value;
+        entry.kind = kind;
+        std::memset(entry.name, 0, sizeof entry.name);
+        if (!name.empty())
+            std::memcpy(entry.name, name.data(), std::min(name.size(), var_name_max));
+    };
+    // Makes sure an operator finds `needed` entries; reports the shortfall.
+    auto short_of = [&](int needed) {
+        if (count >= needed)
+            return false;
+        script_error_report(utf8_to_sjis("演算子の項が足りません"));
+        if (count == 0)
+            push(0, expr_code::literal);
+        return true;
+    };
+
+    for (;;) {
+        if (scr_at_end()) {
+            scr_get_code();  // reports the truncated code
+            break;
+        }
+        const uint16_t code = scr_get_code();
+        if (code >= expr_code::operator_first && code <= expr_code::operator_last) {
+            if (short_of(2))
+                continue;
+            Operand& left = stack[count - 2];
+            const int32_t right = stack[count - 1].value;
+            if (divides_by_zero(code, right))
+                script_error_report(utf8_to_sjis("０で割ろうとしました"));
+            left.value = apply_operator(code, left.value, right);
+            left.kind = expr_code::literal;
+            --count;
+        } else if (code >= expr_code::assign_first && code <= expr_code::assign_last) {
+            if (short_of(2))
+                continue;
+            Operand& left = stack[count - 2];
+            const int32_t right = stack[count - 1].value;
+            if (divides_by_zero(code, right))
+                script_error_report(utf8_to_sjis("０で割ろうとしました"));
+            const int32_t value = apply_assignment(code, left.value, right);
+            store(left, value);
+            left.value = value;
+            left.kind = expr_code::literal;
+            --count;
+        } else if (code >= expr_code::increment && code <= expr_code::step_last) {
+            if (short_of(1))
+                continue;
+            const Operand& top = stack[count - 1];
+            if (code == expr_code::increment)
+                store(top, int32_t(uint32_t(top.value) + 1));
+            else if (code == expr_code::decrement)
+                store(top, int32_t(uint32_t(top.value) - 1));
+        } else if (code == expr_code::nested) {
+            push(expr_eval(), expr_code::nested);
+        } else if (code == expr_code::literal) {
+            push(scr_get_int(), expr_code::literal);
+        } else if (code == expr_code::variable) {
+            std::string_view name = scr_get_name();
+            name = name.substr(0, std::min(name.size(), var_name_max));
+            push(var_get(name, game_state.level), expr_code::variable, name);
+        } else if (code == expr_code::call) {
+            const std::string name(scr_get_name());
+            const int32_t value = name.empty() ? value_function(scr_get_code()) : call_function(name);
+            push(value, expr_code::call);
+        } else if (code == expr_code::end) {
+            if (count != 1)
+                script_error_report(utf8_to_sjis("カッコスタック変"));
+            break;
+        } else {
+            script_bad_code(code, utf8_to_sjis("式評価"));
+            break;
+        }
+        if (interp.unwind && (code == expr_code::nested || code == expr_code::literal ||
+                              code == expr_code::variable || code == expr_code::call))
+            break;
+    }
+    interp.expression = saved_expression;
+    return count > 0 ? stack[0].value : 0;
+}
+
+}  // namespace r72

@@ -1,0 +1,20 @@
+#include "engine/game_state.h"
+
+#include <cstring>
+
+namespace r72 {
+
+GameState game_state;
+GameState state_snapshot;
+
+void game_state_clear()
+{
+    std::memset(&game_state, 0, sizeof game_state);
+    std::memcpy(game_state.magic, game_state_magic, sizeof game_state.magic);
+}
+
+void state_snapshot_take() { std::memcpy(&state_snapshot, &game_state, sizeof game_state); }
+
+void state_snapshot_restore() { std::memcpy(&game_state, &state_snapshot, sizeof game_state); }
+
+}  // namespace r72

@@ -1,0 +1,589 @@
+#include "engine/interpreter.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/engine_reset.h"
+#include "engine/expression.h"
+#include "engine/random.h"
+#include "engine/script_cache.h"
+#include "engine/script_callback.h"
+#include "engine/script_error.h"
+#include "engine/script_services.h"
+#include "engine/string_area.h"
+#include "engine/variables.h"
+#include "host/boxes.h"
+#include "host/engine_exit.h"
+#include "host/platform.h"
+#include "host/sjis.h"
+
+namespace r72 {
+
+InterpreterState interp;
+
+namespace {
+
+std::array<StatementHandler, 0x10000> handlers{};
+
+constexpr char main_function[] = "$main";
+
+void report_truncated()
+{
+    script_error_reportf("スクリプトファイル[%s]のコードが途中で終わっています", current_frame().file);
+}
+
+// The bytes [pc, pc + n) of the code area, or null (reported) when they
+// leave it; the pc then stays at the end.
+const uint8_t* take(int32_t n)
+{
+    ScriptFrame& frame = current_frame();
+    const int32_t pc = frame.pc;
+    if (pc >= 0 && pc <= current_code.size - n) {
+        frame.pc = pc + n;
+        return current_code.bytes + pc;
+    }
+    report_truncated();
+    frame.pc = current_code.size;
+    return nullptr;
+}
+
+void copy_text(char* to, size_t size, std::string_view from)
+{
+    from = from.substr(0, std::min(from.size(), size - 1));
+    std::memset(to, 0, size);
+    if (!from.empty())
+        std::memcpy(to, from.data(), from.size());
+}
+
+bool trace_on() { return host_installed() && host().options.trace; }
+
+void trace(uint16_t code)
+{
+    const ScriptFrame& frame = current_frame();
+    std::fprintf(stderr, "r72: trace %s(%s) %d: %04X\n", sjis_to_utf8(frame.file).c_str(),
+                 sjis_to_utf8(frame.function).c_str(), frame.pc - 2, code);
+}
+
+void report_missing_main(std::string_view file)
+{
+    script_error_reportf("ファイル[%s]に$main関数が見当たりません", std::string(file).c_str());
+}
+
+// Return: a called frame goes back to its caller's file in the same loop;
+// any other frame ends the innermost loop, whose caller pops it.
+void perform_return()
+{
+    if (current_frame().file_call && game_state.level > 0) {
+        frame_pop(1);
+        script_load(current_frame().file, 0);
+    } else {
+        ++interp.return_count;
+    }
+    script_services().mark_read();
+}
+
+void enter_called_frame(const ScriptFrame& record)
+{
+    frame_push();
+    ScriptFrame& frame = current_frame();
+    std::memcpy(frame.file, record.file, sizeof frame.file);
+    std::memcpy(frame.function, record.function, sizeof frame.function);
+    frame.resident = record.resident;
+    frame.pc = record.pc;
+    frame.file_call = 1;
+    locals_clear(game_state.level);
+    script_load(record.file, 0);
+}
+
+void call_statement()
+{
+    const std::string name = scr_get_string();
+    read_arguments();
+    ScriptFrame record;
+    if (script_find_function(name, 1, record) != 0) {
+        script_error_reportf("関数[%s]が見つかりませんでした。", name.c_str());
+        return;
+    }
+    enter_called_frame(record);
+}
+
+// Codes 0x1103, 0x1105 and 0x1122: enter a function of a named file.
+void file_call(uint16_t code)
+{
+    const std::string file = scr_get_string();
+    const std::string function = code == code::file_call_function ? scr_get_string() : main_function;
+    read_arguments();
+    frame_push();
+    current_frame().file_call = 1;
+    locals_clear(game_state.level);
+    script_load(file, code == code::file_call_resident ? 1 : 0);
+    const int32_t pc = script_lookup(function);
+    if (pc < 0) {
+        if (code == code::file_call_function)
+            script_error_reportf("ファイル[%s]に関数[%s]が見当たりません", current_frame().file, function.c_str());
+        else
+            report_missing_main(current_frame().file);
+        return;
+    }
+    current_frame().pc = pc;
+    copy_text(current_frame().function, sizeof current_frame().function, function);
+}
+
+void switch_statement(int32_t value)
+{
+    current_frame().pc = scr_get_int();
+    int32_t default_body = -1;
+    for (;;) {
+        const uint16_t entry = scr_get_code();
+        if (entry == code::case_) {
+            const int32_t case_value = scr_get_int();
+            const int32_t next = scr_get_int();
+            if (case_value == value)
+                return;
+            current_frame().pc = next;
+        } else if (entry == code::default_) {
+            const int32_t next = scr_get_int();
+            default_body = current_frame().pc;
+            current_frame().pc = next;
+        } else if (entry == code::switch_end) {
+            if (default_body >= 0)
+                current_frame().pc = default_body;
+            return;
+        } else {
+            script_error_report(utf8_to_sjis("SWITCH文で不正なコード"));
+            return;
+        }
+    }
+}
+
+void left_click_target_statement()
+{
+    const int32_t target = scr_get_int();
+    ScriptFrame& frame = current_frame();
+    if (target == -1) {
+        frame.left_target = 0;
+        return;
+    }
+    ScriptServices& services = script_services();
+    const bool skipping = services.skip_mode_on() || services.read_skip_hit();
+    services.mark_read();
+    if (skipping) {
+        current_frame().pc = target;
+        ++current_frame().left_clicks;
+    } else {
+        current_frame().left_target = target;
+    }
+}
+
+void param_bind_statement()
+{
+    const int32_t index = scr_get_int();
+    const std::string name = scr_get_string();
+    if (index < 0 || index >= argument_slot_count) {
+        script_error_report(utf8_to_sjis("関数のパラメータ定義でコードミス"));
+        return;
+    }
+    var_set(name, interp.arguments[index], game_state.level);
+}
+
+void exit_statement()
+{
+    ScriptServices& services = script_services();
+    services.exit_writes();
+    services.settings_save();
+    engine_exit(0);
+}
+
+void return_to_title_statement()
+{
+    ScriptServices& services = script_services();
+    services.console_break_finish();
+    services.modes_end();
+    services.modes_announce();
+    interp.unwind = 1;
+}
+
+void dispatch(uint16_t code)
+{
+    if (StatementHandler handler = handlers[code])
+        handler(code);
+    else
+        script_bad_code(code, utf8_to_sjis("メイン"));
+}
+
+// Makes `file` current and enters its $main; false (reported) when it has none.
+bool enter_main(std::string_view file, int resident)
+{
+    script_load(file, resident);
+    const int32_t pc = script_lookup(main_function);
+    if (pc < 0) {
+        report_missing_main(file);
+        return false;
+    }
+    current_frame().pc = pc;
+    copy_text(current_frame().function, sizeof current_frame().function, main_function);
+    return true;
+}
+
+// The restore after a load: the snapshot replaces the state and the game
+// continues in the restored frames (or in init's $hook_restore).
+void restore_from_snapshot()
+{
+    ScriptServices& services = script_services();
+    engine_reset();
+    state_snapshot_restore();
+    if (game_state.level < 0 || game_state.level >= frame_count)
+        game_state.level = 0;
+    for (ScriptFrame& frame : game_state.frames) {
+        frame.file[sizeof frame.file - 1] = '\0';
+        frame.function[sizeof frame.function - 1] = '\0';
+    }
+
+    frame_push();
+    script_load("init", 0);
+    int32_t prepared = 0;
+    if (script_function_exists("$cb_prepare_restore", 1))
+        prepared = script_callback("$cb_prepare_restore", 1, {1});
+    services.restore_transition(library_random() % 12);
+    services.music_reset();
+    int32_t hook_pc = -1;
+    if (prepared) {
+        script_load("init", 0);
+        hook_pc = script_lookup("$hook_restore");
+    }
+    frame_pop(0);
+
+    if (hook_pc >= 0) {
+        script_run_state_reset();
+        const std::string music(game_state.music_name, strnlen(game_state.music_name, sizeof game_state.music_name));
+        var_set("@music_fn", string_new(music), game_state.level);
+        script_load("init", 0);
+        current_frame().pc = hook_pc;
+        copy_text(current_frame().function, sizeof current_frame().function, "$hook_restore");
+        return;
+    }
+    if (game_state.music_name[0] != '\0')
+        services.music_start(game_state.music_name);
+    if (var_get("@_@_IsConsoleOn", game_state.level))
+        services.console_on();
+    const ScriptFrame& frame = current_frame();
+    script_load(frame.file, frame.resident);
+}
+
+}  // namespace
+
+void statement_handler_set(uint16_t code, StatementHandler handler) { handlers[code] = handler; }
+
+StatementHandler statement_handler(uint16_t code) { return handlers[code]; }
+
+int32_t decode_int_literal(const uint8_t b[4])
+{
+    const uint32_t v = ((uint32_t(b[3]) * 255 + b[2]) * 255 + b[1]) * 255 + b[0] - 0xFE0200u;
+    const int32_t s = int32_t(v);
+    return int32_t((s % 2 == 0) ? s / 2 : -((int64_t(s) + 1) / 2));
+}
+
+uint16_t scr_get_code()
+{
+    const uint8_t* p = take(2);
+    return p ? uint16_t(p[0] << 8 | p[1]) : code::return_;
+}
+
+int32_t scr_get_int()
+{
+    const uint8_t* p = take(4);
+    return p ? decode_int_literal(p) : 0;
+}
+
+uint8_t scr_get_byte()
+{
+    const uint8_t* p = take(1);
+    return p ? *p : 0;
+}
+
+std::string_view scr_get_name()
+{
+    ScriptFrame& frame = current_frame();
+    const int32_t pc = frame.pc;
+    if (pc < 0 || pc >= current_code.size) {
+        take(1);
+        return {};
+    }
+    const char* start = reinterpret_cast<const char*>(current_code.bytes + pc);
+    const size_t room = size_t(current_code.size - pc);
+    const size_t length = strnlen(start, room);
+    if (length == room) {
+        take(int32_t(room) + 1);
+        return {start, length};
+    }
+    frame.pc = pc + int32_t(length) + 1;
+    return {start, length};
+}
+
+std::string scr_get_string()
+{
+    std::string_view text = scr_get_name();
+    if (text.size() >= 2 && text[0] == '\x01' && text[1] == '\x20')
+        return string_text(var_get(text.substr(2, std::min<size_t>(text.size() - 2, var_name_max)), game_state.level));
+    return std::string(text);
+}
+
+int32_t scr_get_value()
+{
+    if (scr_get_code() != code::expression) {
+        script_error_report(utf8_to_sjis("式が有りませんでした"));
+    }
+    return expr_eval();
+}
+
+bool scr_at_end()
+{
+    const int32_t pc = current_frame().pc;
+    return pc < 0 || pc >= current_code.size;
+}
+
+void read_arguments()
+{
+    interp.reading_arguments = 1;
+    int slot = 0;
+    for (;;) {
+        const uint16_t code = scr_get_code();
+        if (code == code::argument) {
+            const int32_t value = scr_get_value();
+            if (slot < argument_slot_count)
+                interp.arguments[slot] = value;
+            else if (slot == argument_slot_count)
+                script_error_report(utf8_to_sjis("関数の引数が多すぎます"));
+            ++slot;
+        } else {
+            if (code != code::argument_end)
+                script_error_report(utf8_to_sjis("関数のパラメータ定義でコードミス"));
+            break;
+        }
+    }
+    interp.reading_arguments = 0;
+}
+
+void frame_push()
+{
+    const int32_t level = game_state.level + 1;
+    if (level >= frame_count) {
+        char text[64];
+        std::snprintf(text, sizeof text, "FatalError : Stack OverFlow(+%d)", level - (frame_count - 1));
+        error_box(script_error_text(text));
+        script_services().settings_save();
+        engine_exit(1);
+    }
+    ScriptFrame& below = current_frame();
+    ScriptFrame& frame = game_state.frames[level];
+    frame = ScriptFrame{};
+    std::memcpy(frame.file, below.file, sizeof frame.file);
+    frame.resident = below.resident;
+    game_state.level = level;
+}
+
+void frame_pop(int pass_clicks)
+{
+    if (game_state.level <= 0)
+        return;
+    const ScriptFrame& from = current_frame();
+    ScriptFrame& to = game_state.frames[game_state.level - 1];
+    if (pass_clicks) {
+        if (from.left_clicks) {
+            to.left_clicks += from.left_clicks;
+            if (to.left_target)
+                to.pc = to.left_target;
+        }
+        if (from.right_clicks) {
+            to.right_clicks += from.right_clicks;
+            if (to.right_target)
+                to.pc = to.right_target;
+        }
+    }
+    --game_state.level;
+}
+
+int32_t script_run_loop()
+{
+    int32_t last = 0;
+    const bool tracing = trace_on();
+    ScriptServices& services = script_services();
+    for (;;) {
+        for (;;) {
+            if (interp.unwind)
+                perform_return();
+            if (interp.return_count > 0) {
+                --interp.return_count;
+                return last;
+            }
+            if (!interp.unwind)
+                break;
+        }
+        if (interp.steps_left >= 0) {
+            if (interp.steps_left == 0) {
+                interp.unwind = 1;
+                continue;
+            }
+            --interp.steps_left;
+        }
+        const uint16_t code = scr_get_code();
+        if (tracing)
+            trace(code);
+        if (code < 0x0301 || code > 0x0303)
+            services.moji_out_flush();
+        switch (code) {
+        case code::expression: last = expr_eval(); break;
+        case code::param_bind: param_bind_statement(); break;
+        case code::call: call_statement(); break;
+        case code::return_: perform_return(); break;
+        case code::switch_: switch_statement(last); break;
+        case code::case_: scr_get_int(); scr_get_int(); break;
+        case code::default_: scr_get_int(); break;
+        case code::switch_end: break;
+        case code::jump_if_zero: {
+            const int32_t target = scr_get_int();
+            if (last == 0)
+                current_frame().pc = target;
+            break;
+        }
+        case code::jump_if_nonzero: {
+            const int32_t target = scr_get_int();
+            if (last != 0)
+                current_frame().pc = target;
+            break;
+        }
+        case code::jump: current_frame().pc = scr_get_int(); break;
+        case code::file_jump:
+            interp.next_file = scr_get_string();
+            read_arguments();
+            interp.unwind = 1;
+            break;
+        case code::file_jump_on_click:
+            interp.pending_file = scr_get_string();
+            if (services.skip_mode_on() || services.read_skip_hit()) {
+                interp.unwind = 1;
+                interp.conditional_jump = 1;
+            }
+            services.mark_read();
+            break;
+        case code::file_call:
+        case code::file_call_resident:
+        case code::file_call_function: file_call(code); break;
+        case code::exit: exit_statement(); break;
+        case code::return_to_title: return_to_title_statement(); break;
+        case code::left_click_target: left_click_target_statement(); break;
+        case code::right_click_target: {
+            const int32_t target = scr_get_int();
+            current_frame().right_target = target == -1 ? 0 : target;
+            break;
+        }
+        default: dispatch(code); break;
+        }
+    }
+}
+
+int32_t script_call_nested(const ScriptFrame& record)
+{
+    frame_push();
+    ScriptFrame& frame = current_frame();
+    std::memcpy(frame.file, record.file, sizeof frame.file);
+    std::memcpy(frame.function, record.function, sizeof frame.function);
+    frame.resident = record.resident;
+    frame.pc = record.pc;
+    locals_clear(game_state.level);
+    script_load(record.file, 0);
+    const int32_t saved = interp.expression;
+    interp.expression = 1;
+    const int32_t result = script_run_loop();
+    interp.expression = saved;
+    frame_pop(0);
+    script_load(current_frame().file, 0);
+    return result;
+}
+
+void script_run_state_reset()
+{
+    interp.callback_depth = 0;
+    interp.expression = 0;
+    interp.return_count = 0;
+    interp.unwind = 0;
+    interp.load_request = 0;
+    interp.conditional_jump = 0;
+    interp.next_file.clear();
+    interp.pending_file.clear();
+    locals_clear(game_state.level);
+}
+
+int32_t script_run_file(std::string_view name, int resident)
+{
+    ++interp.run_depth;
+    std::string file(name);
+    bool entered = enter_main(file, resident);
+    for (;;) {
+        if (!entered) {
+            --interp.run_depth;
+            return 0;
+        }
+        script_run_state_reset();
+        int32_t last = script_run_loop();
+        while (interp.load_request) {
+            restore_from_snapshot();
+            last = script_run_loop();
+        }
+        if (interp.conditional_jump) {
+            interp.next_file = interp.pending_file;
+            interp.unwind = 0;
+            interp.conditional_jump = 0;
+        }
+        if (interp.next_file.empty()) {
+            --interp.run_depth;
+            return last;
+        }
+        file = interp.next_file;
+        entered = enter_main(file, 0);
+    }
+}
+
+int script_wait_poll(int allow_quick)
+{
+    ScriptServices& services = script_services();
+    const bool left = services.click_present(Click::left);
+    const bool right = services.click_present(Click::right);
+    const bool middle = services.click_present(Click::middle);
+    if (!interp.pending_file.empty() && (left || right || middle)) {
+        interp.unwind = 1;
+        interp.conditional_jump = 1;
+        return 1;
+    }
+    ScriptFrame& frame = current_frame();
+    if (right) {
+        ++frame.right_clicks;
+        if (frame.right_target) {
+            frame.pc = frame.right_target;
+            frame.right_target = 0;
+            return 1;
+        }
+    }
+    if (left) {
+        ++frame.left_clicks;
+        if (frame.left_target) {
+            frame.pc = frame.left_target;
+            frame.left_target = 0;
+            return 1;
+        }
+    }
+    if (allow_quick) {
+        if (left || right || middle) {
+            services.modes_end();
+            services.clicks_clear();
+            return 1;
+        }
+        services.quick_requests_serve();
+    }
+    return 0;
+}
+
+void script_return_to_title() { return_to_title_statement(); }
+
+}  // namespace r72

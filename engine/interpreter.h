@@ -1,0 +1,92 @@
+// The interpreter: the frame stack, the operand readers that every
+// statement handler uses, the interpreter loop with the control-flow
+// statements, the click targets polled by waiting commands, and the run of
+// a script file's $main.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/game_state.h"
+#include "engine/interpreter_state.h"
+
+namespace r72 {
+
+// Statement codes of the interpreter and the expression framing.
+namespace code {
+constexpr uint16_t expression = 0x0101;
+constexpr uint16_t expression_end = 0x0102;
+constexpr uint16_t param_bind = 0x01E0;
+constexpr uint16_t argument = 0x01F0;
+constexpr uint16_t argument_end = 0x01F1;
+constexpr uint16_t call = 0x0410;
+constexpr uint16_t return_ = 0x0420;
+constexpr uint16_t switch_ = 0x04E0;
+constexpr uint16_t case_ = 0x04E1;
+constexpr uint16_t default_ = 0x04E2;
+constexpr uint16_t switch_end = 0x04E3;
+constexpr uint16_t jump_if_zero = 0x04FD;
+constexpr uint16_t jump_if_nonzero = 0x04FE;
+constexpr uint16_t jump = 0x04FF;
+constexpr uint16_t file_jump = 0x1101;
+constexpr uint16_t file_jump_on_click = 0x1102;
+constexpr uint16_t file_call = 0x1103;
+constexpr uint16_t exit = 0x1104;
+constexpr uint16_t file_call_resident = 0x1105;
+constexpr uint16_t return_to_title = 0x1106;
+constexpr uint16_t left_click_target = 0x111E;
+constexpr uint16_t right_click_target = 0x111F;
+constexpr uint16_t file_call_function = 0x1122;
+}  // namespace code
+
+// Operand readers: they read at the current frame's pc in the current
+// file's code area and advance the pc. A read that would leave the code
+// area is reported; it yields 0 (a code reads as a return) and leaves the
+// pc at the end.
+uint16_t scr_get_code();
+int32_t scr_get_int();
+uint8_t scr_get_byte();
+// A string; "\x01\x20" + a variable name reads as the text of the string
+// that variable holds.
+std::string scr_get_string();
+// The raw bytes of a string operand, without the variable substitution;
+// valid until the current file changes.
+std::string_view scr_get_name();
+// The code 0x0101 and an expression.
+int32_t scr_get_value();
+// True when the pc is at or past the end of the code area.
+bool scr_at_end();
+// Reads an argument list (0x01F0 value ... 0x01F1) into the argument slots.
+void read_arguments();
+
+// Decodes the 4 bytes of an integer literal.
+int32_t decode_int_literal(const uint8_t bytes[4]);
+
+// Raises the level and clears the new frame, keeping the file of the frame
+// below. A push past the last frame reports and ends the engine.
+void frame_push();
+// Lowers the level, passing click counts and targets on when asked.
+void frame_pop(int pass_clicks);
+
+int32_t script_run_loop();
+int32_t script_run_file(std::string_view name, int resident);
+// Called by waiting commands at each poll: 1 when the wait must end now.
+int script_wait_poll(int allow_quick);
+// What code 0x1106 does: the game unwinds back to the title.
+void script_return_to_title();
+
+// Resets the per-run state (flags, pending files, the current level's
+// locals); part of every run and of engine_reset.
+void script_run_state_reset();
+// Calls a function found by script_find_function in a nested loop, as an
+// expression call or a callback does; returns its last value.
+int32_t script_call_nested(const ScriptFrame& record);
+
+// Statement handlers of the other subsystems. A handler reads its own
+// operands with the readers above.
+using StatementHandler = void (*)(uint16_t code);
+void statement_handler_set(uint16_t code, StatementHandler handler);
+StatementHandler statement_handler(uint16_t code);
+
+}  // namespace r72

@@ -1,0 +1,72 @@
+// The script cache: up to 64 compiled script files in memory. Files that
+// are not resident share a budget of 512 KiB and are evicted oldest first;
+// resident files (libraries of callbacks and common functions) stay for
+// the life of the process and their functions can be found from anywhere.
+//
+// A compiled script file: a 32-bit function count N, N entries of a
+// 32-byte name and a 32-bit entry offset, then the code area. Offsets and
+// program counters count from the first byte of the code area.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/game_state.h"
+
+namespace r72 {
+
+constexpr int script_cache_entries = 64;
+constexpr int32_t script_cache_budget = 0x80000;
+constexpr size_t script_function_entry_size = 36;
+constexpr size_t script_function_name_size = 32;
+
+struct ScriptCacheEntry {
+    char name[frame_file_name_size] = {};
+    std::vector<uint8_t> data;    // the unpacked file; empty for a free entry
+    const uint8_t* functions = nullptr;
+    const uint8_t* code = nullptr;
+    int32_t code_size = 0;
+    int32_t count = 0;
+    int32_t resident = 0;
+    int32_t age = 0;
+    int32_t size = 0;
+    bool used = false;
+    bool loaded() const { return used; }
+};
+
+// Reads a whole script file (the name already has its "hgo" extension) and
+// unpacks it when it is packed. The default goes through the file layer.
+using ScriptReader = std::vector<uint8_t> (*)(std::string_view name);
+void script_cache_set_reader(ScriptReader reader);
+
+// The name a script file is cached and opened under: its extension
+// replaced by "hgo".
+std::string script_file_name(std::string_view name);
+
+// Makes the named file current, loading it when it is not cached; the
+// current frame takes its name and resident flag.
+void script_load(std::string_view name, int resident);
+
+// The current file's code area.
+struct CodeArea {
+    const uint8_t* bytes = nullptr;
+    int32_t size = 0;
+};
+extern CodeArea current_code;
+
+// Entry offset of `function` in the current file, or -1.
+int32_t script_lookup(std::string_view function);
+// Finds a function, in the current file first when `current_first`, then
+// in the resident files in table order; fills the file name, function
+// name, resident byte and pc of `record`. 0 found, 1 not found.
+int script_find_function(std::string_view function, int current_first, ScriptFrame& record);
+int script_function_exists(std::string_view function, int current_first);
+
+// Empties the cache.
+void script_cache_clear();
+const ScriptCacheEntry& script_cache_entry(int index);
+int script_cache_current();
+
+}  // namespace r72

@@ -1,0 +1,31 @@
+// Script variables: named 32-bit integers in fixed tables. Names that
+// begin with "_" are local to a frame level, "@end_" and "@ext_" names live
+// in the persistent table of the configuration record, all others are
+// global. A variable holding 0 does not exist: setting 0 deletes it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/game_state.h"
+
+namespace r72 {
+
+// Longest variable name kept; longer names are cut.
+constexpr size_t var_name_max = var_name_size - 1;
+
+void var_set(std::string_view name, int32_t value, int level);
+int32_t var_get(std::string_view name, int level);
+
+// The "@end_" / "@ext_" table, stored in the system configuration file.
+VarEntry* persistent_vars();
+
+// Clears the global table, every level's local table, the message text
+// area and the string and array area (code 0x1002, start of every game).
+void vars_clear();
+// Clears one level's local table (a call or callback entering it).
+void locals_clear(int level);
+// Clears the persistent table.
+void persistent_vars_clear();
+
+}  // namespace r72

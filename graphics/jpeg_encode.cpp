@@ -1,0 +1,88 @@
+#include "graphics/jpeg_encode.h"
+
+#include <csetjmp>
+#include <cstdlib>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace r72 {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void error_exit(j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// Plain C state only: longjmp crosses the compressing function.
+struct Compressor {
+    jpeg_compress_struct info{};
+    ErrorManager errors{};
+    unsigned char* memory = nullptr;
+    unsigned long size = 0;
+};
+
+bool compress(Compressor& c, const PictureImage& image, int quality, bool grayscale, uint8_t* line)
+{
+    if (setjmp(c.errors.jump))
+        return false;
+    jpeg_mem_dest(&c.info, &c.memory, &c.size);
+    c.info.image_width = JDIMENSION(image.width);
+    c.info.image_height = JDIMENSION(image.height);
+    c.info.input_components = grayscale ? 1 : 3;
+    c.info.in_color_space = grayscale ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c.info);
+    jpeg_set_quality(&c.info, quality, TRUE);
+    jpeg_start_compress(&c.info, TRUE);
+    while (c.info.next_scanline < c.info.image_height) {
+        const uint8_t* from = image.row(int32_t(c.info.next_scanline));
+        for (int32_t x = 0; x < image.width; ++x) {
+            if (grayscale) {
+                line[x] = from[x * 3 + 1];
+            } else {
+                line[x * 3 + 0] = from[x * 3 + 2];
+                line[x * 3 + 1] = from[x * 3 + 1];
+                line[x * 3 + 2] = from[x * 3 + 0];
+            }
+        }
+        JSAMPROW row = line;
+        jpeg_write_scanlines(&c.info, &row, 1);
+    }
+    jpeg_finish_compress(&c.info);
+    return true;
+}
+
+}  // namespace
+
+bool jpeg_encode(const PictureImage& image, int quality, bool grayscale, std::vector<uint8_t>& out,
+                 std::string& error)
+{
+    if (image.depth != 24 || image.width <= 0 || image.height <= 0) {
+        error = "a JPEG picture needs 24-bit pixels";
+        return false;
+    }
+    Compressor c;
+    c.info.err = jpeg_std_error(&c.errors.manager);
+    c.errors.manager.error_exit = error_exit;
+    jpeg_create_compress(&c.info);
+    std::vector<uint8_t> line(size_t(image.width) * 3);
+    bool done = compress(c, image, quality, grayscale, line.data());
+    if (done)
+        out.assign(c.memory, c.memory + c.size);
+    else
+        error = c.errors.message;
+    jpeg_destroy_compress(&c.info);
+    std::free(c.memory);
+    return done;
+}
+
+}  // namespace r72
