@@ -46,8 +46,7 @@ void fill(int32_t page, int seed)
 {
     r72::VideoBuffer& b = *r72::page_find(page);
     for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.pitch; ++x)
-            b.row(y)[x] = static_cast<uint8_t>(x * 7 + y * 3 + seed);
+        for (int x = 0; x < b.pitch; ++x) b.row(y)[x] = static_cast<uint8_t>(x * 7 + y * 3 + seed);
 }
 
 // Pages of the given size, away from the screen so no repaint is counted.
@@ -94,8 +93,7 @@ void run_copy(benchmark::State& state, Copy copy)
     const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
     const size_t bytes = static_cast<size_t>(width) * height * 3;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    state.counters["of_memcpy"] =
-        memcpy_nanoseconds(bytes) / (spent.count() / static_cast<double>(state.iterations()));
+    state.counters["of_memcpy"] = memcpy_nanoseconds(bytes) / (spent.count() / static_cast<double>(state.iterations()));
     stop_pages();
 }
 

@@ -37,8 +37,7 @@ void make_pages()
     r72::vidpage_find(1001)->has_effects = true;
     r72::VideoBuffer& weights = *r72::page_find(1002);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            weights.row(y)[x] = static_cast<uint8_t>(x * 4);
+        for (int x = 0; x < 64; ++x) weights.row(y)[x] = static_cast<uint8_t>(x * 4);
     r72::page_select(1003);
     r72::page_fill(0, 0, 64, 64, 0x0000FF00);
     r72::vidpage_find(1003)->anti_page = 1002;
@@ -94,8 +93,7 @@ void BM_sprite_update_32_moving(benchmark::State& state)
         r72::sprite_update(false, nullptr);
         r72::repaint_flush();
         for (r72::Sprite& s : r72::sprite_table().first(sprites))
-            if (s.move_state == r72::motion_none)
-                start_move(s, s.x > s.move_from_x ? -1 : 1);
+            if (s.move_state == r72::motion_none) start_move(s, s.x > s.move_from_x ? -1 : 1);
     }
     r72::sprite_reset();
     r72::screen_output_end();

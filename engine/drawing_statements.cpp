@@ -20,8 +20,7 @@ template <size_t N>
 std::array<int32_t, N> values()
 {
     std::array<int32_t, N> v{};
-    for (int32_t& value : v)
-        value = scr_get_value();
+    for (int32_t& value : v) value = scr_get_value();
     return v;
 }
 

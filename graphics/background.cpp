@@ -20,8 +20,7 @@ int32_t offset(int32_t value, int32_t by)
 
 void restore_background(int32_t page, const Rect& rect)
 {
-    if (page_select(page) != 0)
-        return;
+    if (page_select(page) != 0) return;
     const VIDPAGE* back = vidpage_find(background_page);
     if (!back || !page_find(background_page)) {
         page_fill(rect.x, rect.y, rect.w, rect.h, 0);

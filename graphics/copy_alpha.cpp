@@ -22,8 +22,7 @@ int alpha_destination_weight(int32_t opacity)
 void page_copy_alpha(int32_t src, const Rect& rect, int32_t dst, int32_t dx, int32_t dy, int32_t opacity)
 {
     const auto area = copy_area(src, rect, dst, dx, dy);
-    if (!area || area->dst->is8bit)
-        return;
+    if (!area || area->dst->is8bit) return;
     const int d = alpha_destination_weight(opacity);
     const SourceRows rows(*area);
     const size_t length = static_cast<size_t>(area->from.w) * 3;

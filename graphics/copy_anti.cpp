@@ -19,8 +19,7 @@ bool clip_to_anti(CopyArea& a, const VideoBuffer& anti)
 {
     const int w = std::min(a.from.w, anti.width - a.from.x);
     const int h = std::min(a.from.h, anti.height - a.from.y);
-    if (w <= 0 || h <= 0)
-        return false;
+    if (w <= 0 || h <= 0) return false;
     a.from.w = a.to.w = w;
     a.from.h = a.to.h = h;
     return true;
@@ -29,8 +28,7 @@ bool clip_to_anti(CopyArea& a, const VideoBuffer& anti)
 // The amount added to every anti value for an extra > 0.
 int anti_added(int32_t extra, bool source_is8bit)
 {
-    if (extra <= 0)
-        return 0;
+    if (extra <= 0) return 0;
     return source_is8bit ? std::min(extra, 254) : std::min(extra, 254) + 1;
 }
 
@@ -60,12 +58,10 @@ void multiply_destination_anti(const CopyArea& a, const VideoBuffer& anti)
 {
     const VIDPAGE* page = vidpage_find(a.dst->number);
     VideoBuffer* dst_anti = page && page->anti_page != -1 ? page_find(page->anti_page) : nullptr;
-    if (!dst_anti || !dst_anti->is8bit)
-        return;
+    if (!dst_anti || !dst_anti->is8bit) return;
     const int w = std::min(a.to.w, dst_anti->width - a.to.x);
     const int h = std::min(a.to.h, dst_anti->height - a.to.y);
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     // Read all of the source's weights first: both may be one page.
     std::vector<uint8_t> source(static_cast<size_t>(w) * h);
     for (int r = 0; r < h; ++r)
@@ -73,8 +69,7 @@ void multiply_destination_anti(const CopyArea& a, const VideoBuffer& anti)
     for (int r = 0; r < h; ++r) {
         uint8_t* out = dst_anti->row(a.to.y + r) + a.to.x;
         const uint8_t* in = source.data() + static_cast<size_t>(r) * w;
-        for (int x = 0; x < w; ++x)
-            out[x] = static_cast<uint8_t>(out[x] * in[x] / 255);
+        for (int x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(out[x] * in[x] / 255);
     }
 }
 
@@ -97,8 +92,7 @@ void page_copy_anti(int32_t src, const Rect& rect, int32_t dst, int32_t dx, int3
 {
     auto area = copy_area(src, rect, dst, dx, dy);
     const VideoBuffer* anti = page_find(anti_page);
-    if (!area || area->dst->is8bit || !anti || !anti->is8bit || !clip_to_anti(*area, *anti))
-        return;
+    if (!area || area->dst->is8bit || !anti || !anti->is8bit || !clip_to_anti(*area, *anti)) return;
     blend_pixels(*area, *anti, extra);
     multiply_destination_anti(*area, *anti);
     repaint_request(area->dst, &area->to);

@@ -37,8 +37,8 @@ __attribute__((target("avx2"))) size_t blend_constant_avx2(const uint8_t* s, uin
 
 // 16 pixels (48 bytes) at a time: the 16 anti values become 16-bit
 // weights, spread over the pixels' three bytes by byte shuffles.
-__attribute__((target("ssse3"))) size_t blend_anti_ssse3(const uint8_t* s, uint8_t* t, const uint8_t* v,
-                                                         size_t pixels, int add, bool keep_full)
+__attribute__((target("ssse3"))) size_t blend_anti_ssse3(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixels,
+                                                         int add, bool keep_full)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(256);
@@ -94,8 +94,7 @@ void blend_row_anti(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixel
 {
     size_t p = 0;
 #if R72_X86
-    if (has_ssse3)
-        p = blend_anti_ssse3(s, t, v, pixels, add, keep_full);
+    if (has_ssse3) p = blend_anti_ssse3(s, t, v, pixels, add, keep_full);
 #endif
     for (; p < pixels; ++p) {
         const int sum = v[p] + add;
@@ -111,8 +110,7 @@ void blend_row_constant(const uint8_t* s, uint8_t* t, size_t n, int d)
     const uint16_t ws = static_cast<uint16_t>(256 - d);
     size_t i = 0;
 #if R72_X86
-    if (has_avx2)
-        i = blend_constant_avx2(s, t, n, d);
+    if (has_avx2) i = blend_constant_avx2(s, t, n, d);
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -130,8 +128,7 @@ void blend_row_constant(const uint8_t* s, uint8_t* t, size_t n, int d)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; i < n; ++i)
-        t[i] = static_cast<uint8_t>((s[i] * ws + t[i] * wt) >> 8);
+    for (; i < n; ++i) t[i] = static_cast<uint8_t>((s[i] * ws + t[i] * wt) >> 8);
 }
 
 void blend_row_weighted(const uint8_t* s, uint8_t* t, const uint16_t* w, size_t n)
@@ -156,8 +153,7 @@ void blend_row_weighted(const uint8_t* s, uint8_t* t, const uint16_t* w, size_t 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; i < n; ++i)
-        t[i] = static_cast<uint8_t>((t[i] * w[i] + s[i] * (256 - w[i])) >> 8);
+    for (; i < n; ++i) t[i] = static_cast<uint8_t>((t[i] * w[i] + s[i] * (256 - w[i])) >> 8);
 }
 
 }  // namespace r72

@@ -22,8 +22,7 @@ struct KeyIndices {
 KeyIndices key_indices(const Palette& palette, const CopyKey& key)
 {
     KeyIndices indices;
-    if (key.transparency != -1)
-        indices.key = nearest_palette_index(palette, key.transparency);
+    if (key.transparency != -1) indices.key = nearest_palette_index(palette, key.transparency);
     indices.half = key.half_index != -1 ? nearest_palette_index(palette, key.half_index) : indices.key;
     return indices;
 }
@@ -34,8 +33,7 @@ void keyed_to_8(const CopyArea& a, const SourceRows& rows, int key)
         const uint8_t* in = rows.row(r);
         uint8_t* out = a.dst->row(a.to.y + r) + a.to.x;
         for (int x = 0; x < a.from.w; ++x)
-            if (in[x] != key)
-                out[x] = in[x];
+            if (in[x] != key) out[x] = in[x];
     }
 }
 
@@ -48,11 +46,9 @@ void keyed_to_24(const CopyArea& a, const SourceRows& rows, const KeyIndices& in
         const uint8_t* in = rows.row(r);
         uint8_t* out = a.dst->row(a.to.y + r) + a.to.x * 3;
         for (int x = 0; x < a.from.w; ++x, out += 3) {
-            if (in[x] == indices.key)
-                continue;
+            if (in[x] == indices.key) continue;
             if (in[x] == indices.half) {
-                for (int c = 0; c < 3; ++c)
-                    out[c] = weights.apply(out[c], half[c]);
+                for (int c = 0; c < 3; ++c) out[c] = weights.apply(out[c], half[c]);
             } else {
                 std::memcpy(out, colours.bgr[in[x]], 3);
             }
@@ -65,8 +61,7 @@ void keyed_to_24(const CopyArea& a, const SourceRows& rows, const KeyIndices& in
 CopyKey copy_key_of(const VIDPAGE& page)
 {
     CopyKey key;
-    if (page.transparency != -1)
-        key.transparency = page.transparency;
+    if (page.transparency != -1) key.transparency = page.transparency;
     if (page.half_index != -1) {
         key.half_index = page.half_index;
         key.half_colour = page.half_colour;
@@ -78,8 +73,7 @@ CopyKey copy_key_of(const VIDPAGE& page)
 void page_copy_keyed(int32_t src, const Rect& rect, int32_t dst, int32_t dx, int32_t dy, const CopyKey& key)
 {
     const auto area = copy_area(src, rect, dst, dx, dy);
-    if (!area)
-        return;
+    if (!area) return;
     if (!area->src->is8bit || (key.transparency == -1 && key.half_index == -1)) {
         page_copy(src, rect, dst, dx, dy);
         return;

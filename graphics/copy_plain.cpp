@@ -34,8 +34,7 @@ void copy_8_to_24(const CopyArea& a)
 void page_copy(int32_t src, const Rect& rect, int32_t dst, int32_t dx, int32_t dy)
 {
     const auto area = copy_area(src, rect, dst, dx, dy);
-    if (!area)
-        return;
+    if (!area) return;
     if (area->src->is8bit == area->dst->is8bit)
         copy_same_depth(*area);
     else if (area->src->is8bit)

@@ -20,7 +20,10 @@ namespace r72 {
 
 namespace {
 
-bool page_exists(int32_t page) { return page_find(page) != nullptr; }
+bool page_exists(int32_t page)
+{
+    return page_find(page) != nullptr;
+}
 
 // "grpcopy(src->dst) : ", the start of grpcopy's messages.
 std::string copy_pages(int32_t src, int32_t dst)
@@ -47,16 +50,15 @@ void draw_locked(int32_t page, const Rect& rect, Draw draw)
 // The anti page of a page, when both exist.
 const VIDPAGE* anti_page_of(const VIDPAGE* page)
 {
-    if (!page || page->anti_page == -1 || !page_exists(page->anti_page))
-        return nullptr;
+    if (!page || page->anti_page == -1 || !page_exists(page->anti_page)) return nullptr;
     return vidpage_find(page->anti_page);
 }
 
 // How a source page with effects is copied, given the copy for a 24-bit
 // source without anti data. 8-bit sources are keyed; anti data wins.
 template <typename PlainCopy>
-void copy_with_effects(const VIDPAGE& source, const Rect& rect, int32_t dst, int32_t dx, int32_t dy,
-                       int32_t extra, PlainCopy plain)
+void copy_with_effects(const VIDPAGE& source, const Rect& rect, int32_t dst, int32_t dx, int32_t dy, int32_t extra,
+                       PlainCopy plain)
 {
     if (anti_page_of(&source))
         page_copy_anti(source.number, rect, dst, dx, dy, source.anti_page, extra);
@@ -120,8 +122,7 @@ void op_grpcopy(int32_t src, int32_t x, int32_t y, int32_t w, int32_t h, int32_t
         page_copy(src, rect, dst, dx, dy);
         const VIDPAGE* src_anti = anti_page_of(vidpage_find(src));
         const VIDPAGE* dst_anti = anti_page_of(vidpage_find(dst));
-        if (src_anti && dst_anti)
-            page_copy(src_anti->number, rect, dst_anti->number, dx, dy);
+        if (src_anti && dst_anti) page_copy(src_anti->number, rect, dst_anti->number, dx, dy);
     });
 }
 
@@ -156,9 +157,8 @@ void op_grp_extcopy(int32_t src, int32_t x, int32_t y, int32_t w, int32_t h, int
         page_copy(src, rect, dst, dx, dy);
         return;
     }
-    draw_locked(dst, {dx, dy, w, h}, [&] {
-        copy_with_effects(*source, rect, dst, dx, dy, 0, [&] { page_copy(src, rect, dst, dx, dy); });
-    });
+    draw_locked(dst, {dx, dy, w, h},
+                [&] { copy_with_effects(*source, rect, dst, dx, dy, 0, [&] { page_copy(src, rect, dst, dx, dy); }); });
 }
 
 void op_grp_extcopy_opacity(int32_t src, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dst, int32_t dx,
@@ -213,8 +213,7 @@ void op_palette_copy(int32_t src, int32_t dst)
         graphics_report("palette_copyで存在しないページが指定されました");
         return;
     }
-    if (!from_buffer->is8bit || !to_buffer->is8bit)
-        return;
+    if (!from_buffer->is8bit || !to_buffer->is8bit) return;
     palette_set(*to_buffer, 0, 256, from_buffer->palette->data(), true);
     to->has_effects = from->has_effects;
     to->transparency = from->transparency;

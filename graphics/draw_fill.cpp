@@ -11,13 +11,11 @@ namespace r72 {
 void page_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour)
 {
     Rect rect{x, y, w, h};
-    if (clip_to_target(rect) != 0)
-        return;
+    if (clip_to_target(rect) != 0) return;
     VideoBuffer& target = *page_current();
     if (target.is8bit) {
         const int index = nearest_palette_index(*target.palette, colour);
-        for (int r = rect.y; r < rect.y + rect.h; ++r)
-            std::memset(target.row(r) + rect.x, index, rect.w);
+        for (int r = rect.y; r < rect.y + rect.h; ++r) std::memset(target.row(r) + rect.x, index, rect.w);
     } else {
         // The first row pixel by pixel, the others copied from it.
         uint8_t* first = target.row(rect.y) + rect.x * 3;

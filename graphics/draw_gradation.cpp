@@ -23,8 +23,7 @@ void page_gradation_v(int32_t x, int32_t y, int32_t w, int32_t h, int32_t top, i
 {
     Rect rect{x, y, w, h};
     // Whatever is left after clipping has h > 0.
-    if (clip_to_target(rect) != 0)
-        return;
+    if (clip_to_target(rect) != 0) return;
     VideoBuffer& target = *page_current();
     for (int r = rect.y; r < rect.y + rect.h; ++r) {
         const int32_t colour = gradation_colour(top, bottom, int64_t{r} - y, h);

@@ -12,8 +12,7 @@ void DirtyGrid::resize(int32_t screen_width, int32_t screen_height)
 
 void DirtyGrid::mark(const Rect& rect)
 {
-    if (rect.w <= 0 || rect.h <= 0)
-        return;
+    if (rect.w <= 0 || rect.h <= 0) return;
     // Integer division truncating towards zero, as the cells were always
     // counted: a rectangle reaching just past the left or top edge still
     // touches the first column or row.

@@ -21,7 +21,10 @@ public:
     void mark(const Rect& rect);
     void mark_all() { cells_.fill(1); }
     bool marked(int column, int row) const { return cells_[row * dirty_grid_columns + column] != 0; }
-    Rect cell_rect(int column, int row) const { return {column * cell_width_, row * cell_height_, cell_width_, cell_height_}; }
+    Rect cell_rect(int column, int row) const
+    {
+        return {column * cell_width_, row * cell_height_, cell_width_, cell_height_};
+    }
 
 private:
     int32_t cell_width_ = 40;

@@ -19,7 +19,10 @@ namespace {
 
 bool collect_mode = false;
 
-int32_t saturate(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t saturate(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 bool intersect(const Rect& a, const Rect& b, Rect& out)
 {
@@ -27,8 +30,7 @@ bool intersect(const Rect& a, const Rect& b, Rect& out)
     const int64_t top = std::max<int64_t>(a.y, b.y);
     const int64_t right = std::min<int64_t>(int64_t{a.x} + a.w, int64_t{b.x} + b.w);
     const int64_t bottom = std::min<int64_t>(int64_t{a.y} + a.h, int64_t{b.y} + b.h);
-    if (right <= left || bottom <= top)
-        return false;
+    if (right <= left || bottom <= top) return false;
     out = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
            static_cast<int32_t>(bottom - top)};
     return true;
@@ -69,13 +71,18 @@ DirtyGrid& sprite_dirty_grid()
     return grid;
 }
 
-void sprite_collect_mode_set(bool on) { collect_mode = on; }
-bool sprite_collect_mode() { return collect_mode; }
+void sprite_collect_mode_set(bool on)
+{
+    collect_mode = on;
+}
+bool sprite_collect_mode()
+{
+    return collect_mode;
+}
 
 int sprite_compose(int32_t page, const Rect* rect, bool restore)
 {
-    if (script_update_lock_count() != 0)
-        return 0;
+    if (script_update_lock_count() != 0) return 0;
     if (collect_mode) {
         if (rect)
             sprite_dirty_grid().mark(*rect);
@@ -84,8 +91,7 @@ int sprite_compose(int32_t page, const Rect* rect, bool restore)
         return 0;
     }
     const Rect area = rect ? *rect : full_screen_rect;
-    if (restore)
-        restore_background(page, area);
+    if (restore) restore_background(page, area);
     int drawn = 0;
     auto table = sprite_table();
     for (int i = 0; i < sprite_capacity && table[i].number != no_sprite_number;) {
@@ -112,36 +118,31 @@ void sprite_restore_all(int32_t page)
 {
     auto table = sprite_table();
     for (int i = 0; i < sprite_capacity && table[i].number != no_sprite_number; ++i)
-        if (table[i].shown())
-            restore_background(page, table[i].screen_rect());
+        if (table[i].shown()) restore_background(page, table[i].screen_rect());
 }
 
 void sprite_erase_area(int32_t number)
 {
     Sprite* sprite = sprite_find(number);
-    if (!sprite || !sprite->shown())
-        return;
+    if (!sprite || !sprite->shown()) return;
     const Rect rect = sprite->screen_rect();
     sprite->show_count = 0;
     sprite_compose(screen_page, &rect, true);
     // The composition may have dropped records; look the sprite up again.
-    if (Sprite* again = sprite_find(number))
-        again->show_count = 1;
+    if (Sprite* again = sprite_find(number)) again->show_count = 1;
 }
 
 void sprite_draw_area(int32_t number)
 {
     const Sprite* sprite = sprite_find(number);
-    if (!sprite || !sprite->shown())
-        return;
+    if (!sprite || !sprite->shown()) return;
     const Rect rect = sprite->screen_rect();
     sprite_compose(screen_page, &rect, true);
 }
 
 void page_notify_changed(int32_t page, const Rect* rect)
 {
-    if (script_update_lock_count() != 0)
-        return;
+    if (script_update_lock_count() != 0) return;
     if (page == screen_page) {
         repaint_request(nullptr, rect);
         return;
@@ -158,8 +159,7 @@ void page_notify_changed(int32_t page, const Rect* rect)
         if (!rect || intersect(page_rect_on_screen(sprite, *rect), sprite.screen_rect(), changed))
             sprite_compose(screen_page, &changed, true);
         // A record dropped by the composition lets the next one take its place.
-        if (table[i].number == number)
-            ++i;
+        if (table[i].number == number) ++i;
     }
 }
 

@@ -25,7 +25,10 @@ SpriteLinks& sprite_links()
     return links;
 }
 
-void sprite_links_reset() { sprite_links() = default_links(); }
+void sprite_links_reset()
+{
+    sprite_links() = default_links();
+}
 
 void sprite_layer_install()
 {

@@ -37,14 +37,14 @@ constexpr int32_t motion_running = 1;
 constexpr int32_t motion_arrived = 2;
 
 struct Sprite {
-    int32_t number = no_sprite_number;  // 0 is never created
-    int32_t show_count = 0;             // drawn only while exactly 1
-    int32_t data_page = 0;              // the page whose pixels it shows
-    int32_t source_x = 0, source_y = 0; // the current cell in the data page
+    int32_t number = no_sprite_number;   // 0 is never created
+    int32_t show_count = 0;              // drawn only while exactly 1
+    int32_t data_page = 0;               // the page whose pixels it shows
+    int32_t source_x = 0, source_y = 0;  // the current cell in the data page
     int32_t width = 0, height = 0;
-    int32_t x = 0, y = 0;               // on the screen page
-    int32_t base_x = 0, base_y = 0;     // the source given at creation
-    int32_t fade_level = 0;             // 0 opaque .. 254; 255 on: not drawn
+    int32_t x = 0, y = 0;            // on the screen page
+    int32_t base_x = 0, base_y = 0;  // the source given at creation
+    int32_t fade_level = 0;          // 0 opaque .. 254; 255 on: not drawn
 
     // A move or fade holds its duration in `end` until the first update
     // after the command, which starts its clock (start 0 until then).
@@ -55,8 +55,8 @@ struct Sprite {
     uint32_t fade_start = 0, fade_end = 0;
     int32_t fade_from = 0, fade_to = 0;
 
-    bool animated = false;     // once an animation was defined
-    uint32_t frame_time = 0;   // when the current frame began
+    bool animated = false;    // once an animation was defined
+    uint32_t frame_time = 0;  // when the current frame began
     int32_t frame_index = 0;
     // 0: a frame change restarts the frame at the time it was noticed;
     // 1: at the time the finished frame was due to end.

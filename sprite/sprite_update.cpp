@@ -25,7 +25,10 @@ std::atomic<bool> draw_callback_guard{false};
 uint32_t last_update = 0;
 std::array<std::string, draw_callback_capacity> draw_callbacks;
 
-int32_t elapsed(uint32_t now, uint32_t then) { return static_cast<int32_t>(now - then); }
+int32_t elapsed(uint32_t now, uint32_t then)
+{
+    return static_cast<int32_t>(now - then);
+}
 
 // Where a move or fade stands: the fraction t / total of the way, and
 // whether it has arrived. The first step after the command starts the
@@ -54,20 +57,17 @@ Progress progress(uint32_t& start, uint32_t& end, uint32_t now)
 
 int32_t along(int32_t from, int32_t to, const Progress& p)
 {
-    if (p.total <= 0)
-        return to;
+    if (p.total <= 0) return to;
     return static_cast<int32_t>(from + (int64_t{to} - from) * p.t / p.total);
 }
 
 void call_draw_callbacks(uint32_t now)
 {
-    if (sprite_links().unwinding() || draw_callback_guard.exchange(true))
-        return;
+    if (sprite_links().unwinding() || draw_callback_guard.exchange(true)) return;
     // A copy: the callbacks may change the slots.
     const auto names = draw_callbacks;
     for (const std::string& name : names)
-        if (!name.empty())
-            sprite_links().draw_callback(name, static_cast<int32_t>(now));
+        if (!name.empty()) sprite_links().draw_callback(name, static_cast<int32_t>(now));
     draw_callback_guard.store(false);
 }
 
@@ -76,7 +76,8 @@ void step_sprites(uint32_t now, DirtyGrid& grid)
     auto table = sprite_table();
     for (int i = 0; i < sprite_capacity && table[i].number != no_sprite_number; ++i) {
         Sprite& sprite = table[i];
-        if (!sprite.shown() || (sprite.move_state == motion_none && !sprite.animated && sprite.fade_state == motion_none))
+        if (!sprite.shown() ||
+            (sprite.move_state == motion_none && !sprite.animated && sprite.fade_state == motion_none))
             continue;
         const Rect before = sprite.screen_rect();
         const bool animated = sprite_animation_step(sprite, now);
@@ -101,16 +102,13 @@ void compose_marked(const DirtyGrid& grid)
 
 void call_move_callbacks()
 {
-    if (sprite_links().unwinding())
-        return;
+    if (sprite_links().unwinding()) return;
     auto table = sprite_table();
     for (int i = 0; i < sprite_capacity && table[i].number != no_sprite_number; ++i) {
         Sprite& sprite = table[i];
-        if (sprite.move_state != motion_arrived)
-            continue;
+        if (sprite.move_state != motion_arrived) continue;
         sprite.move_state = motion_none;
-        if (sprite.callback.empty())
-            continue;
+        if (sprite.callback.empty()) continue;
         const Sprite arrived = sprite;
         sprite.callback.clear();
         sprite_links().move_callback(arrived.callback, arrived.number, arrived.x, arrived.y);
@@ -120,16 +118,14 @@ void call_move_callbacks()
 void resize_grid(DirtyGrid& grid)
 {
     const VideoBuffer* screen = page_find(screen_page);
-    if (screen)
-        grid.resize(screen->width, screen->height);
+    if (screen) grid.resize(screen->width, screen->height);
 }
 
 }  // namespace
 
 void sprite_update(bool forced, const Rect* rect)
 {
-    if (update_guard.exchange(true))
-        return;
+    if (update_guard.exchange(true)) return;
     const uint32_t now = engine_clock();
     if (forced || std::abs(elapsed(now, last_update)) > static_cast<int32_t>(sprite_update_interval_ms)) {
         last_update = now;
@@ -140,8 +136,7 @@ void sprite_update(bool forced, const Rect* rect)
         call_draw_callbacks(now);
         sprite_collect_mode_set(false);
         step_sprites(now, grid);
-        if (rect)
-            grid.mark(*rect);
+        if (rect) grid.mark(*rect);
         compose_marked(grid);
         call_move_callbacks();
     }
@@ -150,12 +145,10 @@ void sprite_update(bool forced, const Rect* rect)
 
 bool sprite_animation_step(Sprite& sprite, uint32_t now)
 {
-    if (!sprite.animated)
-        return false;
+    if (!sprite.animated) return false;
     const int32_t index = std::clamp(sprite.frame_index, 0, sprite_frame_capacity - 1);
     const int32_t duration = sprite.frames[index].duration;
-    if (std::abs(int64_t{elapsed(now, sprite.frame_time)}) < duration)
-        return false;
+    if (std::abs(int64_t{elapsed(now, sprite.frame_time)}) < duration) return false;
     sprite.frame_time = sprite.frame_timing == 1 ? sprite.frame_time + duration : now;
     sprite.frame_index = index + 1 < sprite_frame_capacity ? index + 1 : 0;
     int cell = sprite.frames[sprite.frame_index].cell;
@@ -174,17 +167,13 @@ bool sprite_animation_step(Sprite& sprite, uint32_t now)
 
 bool sprite_move_step(Sprite& sprite, uint32_t now)
 {
-    if (sprite.move_state == motion_none)
-        return false;
+    if (sprite.move_state == motion_none) return false;
     const Progress p = progress(sprite.move_start, sprite.move_end, now);
-    if (!p.started)
-        return false;
-    if (p.arrived)
-        sprite.move_state = motion_arrived;
+    if (!p.started) return false;
+    if (p.arrived) sprite.move_state = motion_arrived;
     const int32_t x = along(sprite.move_from_x, sprite.move_to_x, p);
     const int32_t y = along(sprite.move_from_y, sprite.move_to_y, p);
-    if (x == sprite.x && y == sprite.y)
-        return false;
+    if (x == sprite.x && y == sprite.y) return false;
     sprite.x = x;
     sprite.y = y;
     return true;
@@ -192,16 +181,12 @@ bool sprite_move_step(Sprite& sprite, uint32_t now)
 
 bool sprite_fade_step(Sprite& sprite, uint32_t now)
 {
-    if (sprite.fade_state == motion_none)
-        return false;
+    if (sprite.fade_state == motion_none) return false;
     const Progress p = progress(sprite.fade_start, sprite.fade_end, now);
-    if (!p.started)
-        return false;
-    if (p.arrived)
-        sprite.fade_state = motion_arrived;
+    if (!p.started) return false;
+    if (p.arrived) sprite.fade_state = motion_arrived;
     const int32_t level = along(sprite.fade_from, sprite.fade_to, p);
-    if (level == sprite.fade_level)
-        return false;
+    if (level == sprite.fade_level) return false;
     sprite.fade_level = level;
     return true;
 }
@@ -220,15 +205,13 @@ bool sprite_draw_callback_add(std::string_view name)
 void sprite_draw_callback_remove(std::string_view name)
 {
     for (std::string& slot : draw_callbacks)
-        if (slot == name)
-            slot.clear();
+        if (slot == name) slot.clear();
 }
 
 void sprite_reset()
 {
     sprite_table_clear();
-    for (std::string& slot : draw_callbacks)
-        slot.clear();
+    for (std::string& slot : draw_callbacks) slot.clear();
 }
 
 }  // namespace r72

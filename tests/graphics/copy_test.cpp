@@ -56,8 +56,7 @@ TEST_F(CopyTest, AlphaWeights)
         int32_t opacity;
         int weight;
     } cases[] = {{255, 0}, {0, 256}, {128, 127}, {1, 254}, {-5, 256}, {300, 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(alpha_destination_weight(c.opacity), c.weight) << c.opacity;
+    for (const Case& c : cases) EXPECT_EQ(alpha_destination_weight(c.opacity), c.weight) << c.opacity;
 }
 
 TEST_F(CopyTest, AlphaOpacityHalfAndEnds)
@@ -103,13 +102,11 @@ TEST_F(CopyTest, BlendRowsMatchTheirFormulas)
     for (int d : {0, 1, 127, 128, 255, 256}) {
         out = t;
         blend_row_constant(s.data(), out.data(), out.size(), d);
-        for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_EQ(out[i], (s[i] * (256 - d) + t[i] * d) >> 8) << d << " " << i;
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], (s[i] * (256 - d) + t[i] * d) >> 8) << d << " " << i;
     }
     out = t;
     blend_row_weighted(s.data(), out.data(), w.data(), out.size());
-    for (size_t i = 0; i < out.size(); ++i)
-        ASSERT_EQ(out[i], (t[i] * w[i] + s[i] * (256 - w[i])) >> 8) << i;
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], (t[i] * w[i] + s[i] * (256 - w[i])) >> 8) << i;
 }
 
 class AntiCopyTest : public GraphicsTest {
@@ -119,13 +116,10 @@ protected:
         GraphicsTest::SetUp();
         CreateVIDPAGE(20, 4, 1, true);   // source
         CreateVIDPAGE(21, 4, 1, false);  // its anti data
-        for (int x = 0; x < 4; ++x)
-            set_pixel(20, x, 0, {200, 100, 50});
-        for (int x = 0; x < 8; ++x)
-            set_pixel(0, x, 0, {10, 20, 30});
+        for (int x = 0; x < 4; ++x) set_pixel(20, x, 0, {200, 100, 50});
+        for (int x = 0; x < 8; ++x) set_pixel(0, x, 0, {10, 20, 30});
         const uint8_t weights[4] = {0, 255, 128, 1};
-        for (int x = 0; x < 4; ++x)
-            index_at(21, x, 0) = weights[x];
+        for (int x = 0; x < 4; ++x) index_at(21, x, 0) = weights[x];
     }
     static uint8_t mix(int t, int s, int u) { return static_cast<uint8_t>((t * u + s * (256 - u)) >> 8); }
 };
@@ -143,8 +137,7 @@ TEST_F(AntiCopyTest, ExtraFullFromTwentyFourBits)
 {
     page_copy_anti(20, {0, 0, 4, 1}, 0, 0, 0, 21, 255);
     EXPECT_EQ(pixel(0, 0, 0), (Bgr{mix(10, 200, 255), mix(20, 100, 255), mix(30, 50, 255)}));
-    for (int x = 1; x < 4; ++x)
-        EXPECT_EQ(pixel(0, x, 0), (Bgr{10, 20, 30})) << x;
+    for (int x = 1; x < 4; ++x) EXPECT_EQ(pixel(0, x, 0), (Bgr{10, 20, 30})) << x;
 }
 
 TEST_F(AntiCopyTest, ExtraFromEightBitsAddsOneLess)
@@ -166,8 +159,7 @@ TEST_F(AntiCopyTest, DestinationAntiDataTakesTheProduct)
     CreateVIDPAGE(22, 8, 1, true);
     CreateVIDPAGE(23, 8, 1, false);
     vidpage_find(22)->anti_page = 23;
-    for (int x = 0; x < 8; ++x)
-        index_at(23, x, 0) = 200;
+    for (int x = 0; x < 8; ++x) index_at(23, x, 0) = 200;
     page_copy_anti(20, {0, 0, 4, 1}, 22, 2, 0, 21, 0);
     EXPECT_EQ(index_at(23, 1, 0), 200);
     EXPECT_EQ(index_at(23, 2, 0), 0);
@@ -199,8 +191,7 @@ protected:
         index_at(20, 0, 0) = 0;    // black: the key
         index_at(20, 1, 0) = 255;  // white: the half index
         index_at(20, 2, 0) = 5;
-        for (int x = 0; x < 3; ++x)
-            set_pixel(0, x, 0, {100, 100, 100});
+        for (int x = 0; x < 3; ++x) set_pixel(0, x, 0, {100, 100, 100});
     }
 };
 
@@ -231,8 +222,7 @@ TEST_F(KeyedCopyTest, NoKeyIsThePlainCopy)
 TEST_F(KeyedCopyTest, OntoEightBitsOnlyTheKeyCounts)
 {
     CreateVIDPAGE(21, 3, 1, false);
-    for (int x = 0; x < 3; ++x)
-        index_at(21, x, 0) = 9;
+    for (int x = 0; x < 3; ++x) index_at(21, x, 0) = 9;
     page_copy_keyed(20, {0, 0, 3, 1}, 21, 0, 0, CopyKey{0x000000, 0x01000000 + 255, 0, 50});
     EXPECT_EQ(index_at(21, 0, 0), 9);
     EXPECT_EQ(index_at(21, 1, 0), 255);
@@ -267,8 +257,7 @@ TEST(AntiBlendTest, RowsMatchTheWeightTable)
         s[i] = static_cast<uint8_t>(i * 37 + 11);
         t[i] = static_cast<uint8_t>(i * 91 + 5);
     }
-    for (size_t p = 0; p < pixels; ++p)
-        v[p] = static_cast<uint8_t>(p);
+    for (size_t p = 0; p < pixels; ++p) v[p] = static_cast<uint8_t>(p);
     for (bool eight : {false, true})
         for (int32_t extra : {0, 1, 100, 253, 254, 255, 1000}) {
             const auto weights = anti_weights(extra, eight);

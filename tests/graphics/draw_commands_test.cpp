@@ -110,11 +110,9 @@ TEST_F(DrawCommandsTest, CopyOntoItselfShiftedRightDoesNotSmear)
 {
     fill_pattern(0, 3);
     std::vector<Bgr> row;
-    for (int x = 0; x < 20; ++x)
-        row.push_back(pixel(0, x, 5));
+    for (int x = 0; x < 20; ++x) row.push_back(pixel(0, x, 5));
     op_grpcopy(0, 0, 0, 20, 10, 0, 1, 1);
-    for (int x = 0; x < 20; ++x)
-        EXPECT_EQ(pixel(0, x + 1, 6), row[x]) << x;
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(pixel(0, x + 1, 6), row[x]) << x;
     EXPECT_EQ(changes, (std::vector<Change>{{0, {1, 1, 20, 10}}}));
 }
 
@@ -123,7 +121,8 @@ TEST_F(DrawCommandsTest, CopyFromTwentyFourToEightBitsIsRefused)
     CreateVIDPAGE(20, 4, 4, false);
     op_grpcopy(0, 0, 0, 4, 4, 20, 0, 0);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], "grpcopy(0->20) : 24Bit->8Bitのコピーです\nFAQ : 乗算データ(???_.ed8)と同名のedtデータが存在するかも！");
+    EXPECT_EQ(reports[0],
+              "grpcopy(0->20) : 24Bit->8Bitのコピーです\nFAQ : 乗算データ(???_.ed8)と同名のedtデータが存在するかも！");
     op_grp_extcopy_opacity(0, 0, 0, 4, 4, 20, 0, 0, 100);
     EXPECT_EQ(reports.back(), "grp_extcopy:24->8Bitのコピーで半透明が指定されました");
 }

@@ -26,7 +26,10 @@ inline void set_pixel(int32_t page, int x, int y, Bgr c)
     p[2] = c.r;
 }
 
-inline uint8_t& index_at(int32_t page, int x, int y) { return page_find(page)->row(y)[x]; }
+inline uint8_t& index_at(int32_t page, int x, int y)
+{
+    return page_find(page)->row(y)[x];
+}
 
 // Fills a 24-bit page with a pattern that differs from pixel to pixel.
 inline void fill_pattern(int32_t page, int seed)

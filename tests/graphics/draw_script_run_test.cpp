@@ -21,8 +21,7 @@ std::string bytes_of(const ScriptAsm& a)
 ScriptAsm& statement(ScriptAsm& a, uint16_t code, std::initializer_list<int32_t> operands)
 {
     a.code(code);
-    for (int32_t v : operands)
-        a.value(v);
+    for (int32_t v : operands) a.value(v);
     return a;
 }
 
@@ -35,11 +34,11 @@ TEST(DrawScriptRun, BoxesCopiesAndTintsReachTheScreenDump)
     write_file(game / "init.hgo", bytes_of(init));
     ScriptAsm start;
     start.function("$main");
-    statement(start, 0x200B, {0, 10, 10, 20, 20, 0x0000FF});          // red box
-    statement(start, 0x2008, {0, 10, 10, 20, 20, 0, 40, 10});         // copied to the right
-    statement(start, 0x200C, {0, 40, 10, 10, 10, 0xFF0000, 0});       // its corner tinted blue
+    statement(start, 0x200B, {0, 10, 10, 20, 20, 0x0000FF});            // red box
+    statement(start, 0x2008, {0, 10, 10, 20, 20, 0, 40, 10});           // copied to the right
+    statement(start, 0x200C, {0, 40, 10, 10, 10, 0xFF0000, 0});         // its corner tinted blue
     statement(start, 0x2034, {0, 100, 0, 4, 256, 0x000000, 0x00FF00});  // black to green
-    statement(start, 0x200B, {77, 0, 0, 1, 1, 0});                    // a missing page: silent
+    statement(start, 0x200B, {77, 0, 0, 1, 1, 0});                      // a missing page: silent
     start.code(0x0420);
     write_file(game / "start.hgo", bytes_of(start));
     const auto dump = game / "screen.bmp";

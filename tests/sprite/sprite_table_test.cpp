@@ -9,8 +9,7 @@ using SpriteTableTest = SpriteTest;
 
 TEST_F(SpriteTableTest, ReleaseMovesTheRestDown)
 {
-    for (int n = 1; n <= 3; ++n)
-        add_sprite(n, 1000, {0, 0, 1, 1}, 0, 0);
+    for (int n = 1; n <= 3; ++n) add_sprite(n, 1000, {0, 0, 1, 1}, 0, 0);
     EXPECT_EQ(sprite_count(), 3);
     EXPECT_EQ(sprite_index(3), 2);
     sprite_release_at(0);
@@ -25,10 +24,8 @@ TEST_F(SpriteTableTest, ReleaseMovesTheRestDown)
 
 TEST_F(SpriteTableTest, FullTableRefusesMore)
 {
-    for (int n = 1; n <= sprite_capacity; ++n)
-        ASSERT_NE(sprite_add(), nullptr);
-    for (Sprite& s : sprite_table())
-        s.number = 5;
+    for (int n = 1; n <= sprite_capacity; ++n) ASSERT_NE(sprite_add(), nullptr);
+    for (Sprite& s : sprite_table()) s.number = 5;
     EXPECT_EQ(sprite_add(), nullptr);
     EXPECT_FALSE(sprite_insert_at(0, Sprite{.number = 1}));
     sprite_reset();

@@ -184,8 +184,7 @@ TEST_F(SpriteUpdateTest, DrawCallbacksRunEachUpdateAndOnlyMark)
 
 TEST_F(SpriteUpdateTest, DrawCallbackSlotsRunOut)
 {
-    for (int i = 0; i < draw_callback_capacity; ++i)
-        EXPECT_TRUE(sprite_draw_callback_add("$cb" + std::to_string(i)));
+    for (int i = 0; i < draw_callback_capacity; ++i) EXPECT_TRUE(sprite_draw_callback_add("$cb" + std::to_string(i)));
     EXPECT_FALSE(sprite_draw_callback_add("$one_more"));
     sprite_reset();
     EXPECT_TRUE(sprite_draw_callback_add("$one_more"));
@@ -242,8 +241,7 @@ TEST(DirtyGridTest, MarksTheCellsARectangleTouches)
     grid.mark({-100, -100, 50, 50});
     grid.mark({10, 10, 0, 5});
     for (int row = 0; row < dirty_grid_rows; ++row)
-        for (int column = 0; column < dirty_grid_columns; ++column)
-            EXPECT_FALSE(grid.marked(column, row));
+        for (int column = 0; column < dirty_grid_columns; ++column) EXPECT_FALSE(grid.marked(column, row));
 }
 
 }  // namespace
