@@ -7,6 +7,7 @@
 // open.
 #include "engine/engine_main.h"
 
+#include "engine/drawing_statements.h"
 #include "engine/engine_reset.h"
 #include "engine/engine_statements.h"
 #include "engine/game_state.h"
@@ -37,6 +38,8 @@
 #include "menu/input_commands.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
+#include "sprite/sprite_links.h"
+#include "sprite/sprite_update.h"
 
 namespace r72 {
 
@@ -81,6 +84,7 @@ void open_main_window()
     }
     screen_output_init(default_screen_width, default_screen_height);
     graphics_init(default_screen_width, default_screen_height);
+    sprite_layer_install();
     screen_update();
     window.show();
 }
@@ -90,6 +94,7 @@ void reset_subsystems()
 {
     script_waits_reset();
     graphics_reset();
+    sprite_reset();
 }
 
 // The script codes of each subsystem and the services the interpreter
@@ -100,6 +105,7 @@ void install_subsystems()
     script_waits_install();
     input_commands_install();
     page_script_install();
+    drawing_statements_install();
     host_value_functions_install();
     script_services().subsystems_reset = reset_subsystems;
     input_start();

@@ -1,0 +1,138 @@
+// The copies between pages over whole screens of 640 x 480 and 1280 x 960,
+// each with its speed as a fraction of memcpy of the same bytes measured in
+// the same run ("of_memcpy": 1 is as fast as memcpy).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "graphics/copy_alpha.h"
+#include "graphics/copy_anti.h"
+#include "graphics/copy_keyed.h"
+#include "graphics/copy_plain.h"
+#include "graphics/graphics_init.h"
+#include "graphics/video_buffer.h"
+#include "graphics/vidpage.h"
+#include "host/headless/headless_platform.h"
+#include "host/screen_output.h"
+
+namespace {
+
+constexpr int32_t source = 20;
+constexpr int32_t source8 = 21;
+constexpr int32_t anti = 22;
+constexpr int32_t destination = 23;
+
+// Nanoseconds of one memcpy of `bytes`, the best of several tries.
+double memcpy_nanoseconds(size_t bytes)
+{
+    std::vector<uint8_t> from(bytes, 1), to(bytes);
+    double best = 1e18;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 50; ++i) {
+            std::memcpy(to.data(), from.data(), from.size());
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+        const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+        best = std::min(best, spent.count() / 50);
+    }
+    return best;
+}
+
+void fill(int32_t page, int seed)
+{
+    r72::VideoBuffer& b = *r72::page_find(page);
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.pitch; ++x) b.row(y)[x] = static_cast<uint8_t>(x * 7 + y * 3 + seed);
+}
+
+// Pages of the given size, away from the screen so no repaint is counted.
+void start_pages(int width, int height)
+{
+    r72::Options options;
+    options.headless = true;
+    std::string error;
+    r72::host_install(r72::headless_platform_create(options, error));
+    r72::host().window->open(64, 48, "bench");
+    r72::screen_output_end();
+    r72::screen_output_init(64, 48);
+    r72::graphics_init(64, 48);
+    r72::CreateVIDPAGE(source, width, height, true);
+    r72::CreateVIDPAGE(source8, width, height, false);
+    r72::CreateVIDPAGE(anti, width, height, false);
+    r72::CreateVIDPAGE(destination, width, height, true);
+    fill(source, 1);
+    fill(source8, 2);
+    fill(anti, 3);
+    fill(destination, 4);
+}
+
+void stop_pages()
+{
+    r72::screen_output_end();
+    r72::video_buffers_clear();
+    r72::vidpages_clear();
+    r72::host_install(nullptr);
+}
+
+template <typename Copy>
+void run_copy(benchmark::State& state, Copy copy)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = width * 3 / 4;
+    start_pages(width, height);
+    const r72::Rect all{0, 0, width, height};
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        copy(all);
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    const size_t bytes = static_cast<size_t>(width) * height * 3;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["of_memcpy"] = memcpy_nanoseconds(bytes) / (spent.count() / static_cast<double>(state.iterations()));
+    stop_pages();
+}
+
+void BM_page_copy(benchmark::State& state)
+{
+    run_copy(state, [](const r72::Rect& all) { r72::page_copy(source, all, destination, 0, 0); });
+}
+
+void BM_page_copy_8_to_24(benchmark::State& state)
+{
+    run_copy(state, [](const r72::Rect& all) { r72::page_copy(source8, all, destination, 0, 0); });
+}
+
+void BM_page_copy_keyed(benchmark::State& state)
+{
+    const r72::CopyKey key{0x01000000 + 10, 0x01000000 + 20, 0x00FF0000, 50};
+    run_copy(state, [&](const r72::Rect& all) { r72::page_copy_keyed(source8, all, destination, 0, 0, key); });
+}
+
+void BM_page_copy_alpha(benchmark::State& state)
+{
+    run_copy(state, [](const r72::Rect& all) { r72::page_copy_alpha(source, all, destination, 0, 0, 128); });
+}
+
+void BM_page_copy_anti(benchmark::State& state)
+{
+    run_copy(state, [](const r72::Rect& all) { r72::page_copy_anti(source, all, destination, 0, 0, anti, 0); });
+}
+
+void BM_page_copy_anti_8bit(benchmark::State& state)
+{
+    run_copy(state, [](const r72::Rect& all) { r72::page_copy_anti(source8, all, destination, 0, 0, anti, 40); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_page_copy)->Arg(640)->Arg(1280);
+BENCHMARK(BM_page_copy_8_to_24)->Arg(640)->Arg(1280);
+BENCHMARK(BM_page_copy_keyed)->Arg(640)->Arg(1280);
+BENCHMARK(BM_page_copy_alpha)->Arg(640)->Arg(1280);
+BENCHMARK(BM_page_copy_anti)->Arg(640)->Arg(1280);
+BENCHMARK(BM_page_copy_anti_8bit)->Arg(640)->Arg(1280);

@@ -1,0 +1,275 @@
+#include "draw_pixels.h"
+#include "graphics/copy_alpha.h"
+#include "graphics/copy_anti.h"
+#include "graphics/copy_blend.h"
+#include "graphics/copy_keyed.h"
+#include "graphics/copy_plain.h"
+#include "graphics/draw_fill.h"
+#include "graphics/draw_tint.h"
+#include "graphics_fixture.h"
+
+namespace r72::test {
+namespace {
+
+using CopyTest = GraphicsTest;
+
+TEST_F(CopyTest, EightToTwentyFourTakesThePaletteColours)
+{
+    CreateVIDPAGE(20, 4, 4, false);
+    index_at(20, 1, 2) = 255;
+    page_copy(20, {0, 0, 4, 4}, 0, 10, 10);
+    EXPECT_EQ(pixel(0, 11, 12), (Bgr{255, 255, 255}));
+    EXPECT_EQ(pixel(0, 10, 10), (Bgr{0, 0, 0}));
+}
+
+TEST_F(CopyTest, TwentyFourToEightDoesNothing)
+{
+    CreateVIDPAGE(20, 4, 4, false);
+    page_select(0);
+    page_fill(0, 0, 4, 4, 0x00FFFFFF);
+    page_copy(0, {0, 0, 4, 4}, 20, 0, 0);
+    EXPECT_EQ(index_at(20, 0, 0), 0);
+}
+
+TEST_F(CopyTest, CopyOntoItselfUpwardsAndLeftwards)
+{
+    fill_pattern(0, 6);
+    const Bgr moved = pixel(0, 5, 5);
+    page_copy(0, {2, 2, 30, 30}, 0, 1, 1);
+    EXPECT_EQ(pixel(0, 4, 4), moved);
+}
+
+TEST_F(CopyTest, MissingPageNumberMeansTheDrawingTarget)
+{
+    CreateVIDPAGE(20, 4, 4, true);
+    page_select(20);
+    page_fill(0, 0, 4, 4, 0x00123456);
+    page_copy(20, {0, 0, 4, 4}, 555, 0, 0);
+    EXPECT_EQ(pixel(20, 0, 0), (Bgr{0x12, 0x34, 0x56}));
+    page_copy(555, {0, 0, 4, 4}, 0, 0, 0);
+    EXPECT_EQ(pixel(0, 3, 3), (Bgr{0x12, 0x34, 0x56}));
+}
+
+TEST_F(CopyTest, AlphaWeights)
+{
+    struct Case {
+        int32_t opacity;
+        int weight;
+    } cases[] = {{255, 0}, {0, 256}, {128, 127}, {1, 254}, {-5, 256}, {300, 0}};
+    for (const Case& c : cases) EXPECT_EQ(alpha_destination_weight(c.opacity), c.weight) << c.opacity;
+}
+
+TEST_F(CopyTest, AlphaOpacityHalfAndEnds)
+{
+    CreateVIDPAGE(20, 4, 1, true);
+    set_pixel(20, 0, 0, {200, 10, 255});
+    set_pixel(0, 0, 0, {100, 250, 0});
+    page_copy_alpha(20, {0, 0, 1, 1}, 0, 0, 0, 128);
+    EXPECT_EQ(pixel(0, 0, 0), (Bgr{(200 * 129 + 100 * 127) >> 8, (10 * 129 + 250 * 127) >> 8, (255 * 129) >> 8}));
+    page_copy_alpha(20, {0, 0, 1, 1}, 0, 0, 0, 255);
+    EXPECT_EQ(pixel(0, 0, 0), (Bgr{200, 10, 255}));
+    set_pixel(0, 1, 0, {1, 2, 3});
+    page_copy_alpha(20, {0, 0, 1, 1}, 0, 1, 0, 0);
+    EXPECT_EQ(pixel(0, 1, 0), (Bgr{1, 2, 3}));
+}
+
+TEST_F(CopyTest, AlphaFromEightBitsUsesTheSameFormula)
+{
+    CreateVIDPAGE(20, 1, 1, false);
+    index_at(20, 0, 0) = 255;  // white
+    set_pixel(0, 0, 0, {0, 100, 200});
+    page_copy_alpha(20, {0, 0, 1, 1}, 0, 0, 0, 128);
+    EXPECT_EQ(pixel(0, 0, 0), (Bgr{(255 * 129) >> 8, (255 * 129 + 100 * 127) >> 8, (255 * 129 + 200 * 127) >> 8}));
+}
+
+TEST_F(CopyTest, AlphaOntoEightBitsDoesNothing)
+{
+    CreateVIDPAGE(20, 4, 4, false);
+    page_copy_alpha(0, {0, 0, 4, 4}, 20, 0, 0, 255);
+    EXPECT_EQ(index_at(20, 0, 0), 0);
+}
+
+// The vector paths against the formulas, over lengths that leave tails.
+TEST_F(CopyTest, BlendRowsMatchTheirFormulas)
+{
+    std::vector<uint8_t> s(203), t(203), out;
+    std::vector<uint16_t> w(203);
+    for (size_t i = 0; i < s.size(); ++i) {
+        s[i] = static_cast<uint8_t>(i * 37 + 11);
+        t[i] = static_cast<uint8_t>(i * 91 + 5);
+        w[i] = static_cast<uint16_t>((i * 53) % 257);
+    }
+    for (int d : {0, 1, 127, 128, 255, 256}) {
+        out = t;
+        blend_row_constant(s.data(), out.data(), out.size(), d);
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], (s[i] * (256 - d) + t[i] * d) >> 8) << d << " " << i;
+    }
+    out = t;
+    blend_row_weighted(s.data(), out.data(), w.data(), out.size());
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], (t[i] * w[i] + s[i] * (256 - w[i])) >> 8) << i;
+}
+
+class AntiCopyTest : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        CreateVIDPAGE(20, 4, 1, true);   // source
+        CreateVIDPAGE(21, 4, 1, false);  // its anti data
+        for (int x = 0; x < 4; ++x) set_pixel(20, x, 0, {200, 100, 50});
+        for (int x = 0; x < 8; ++x) set_pixel(0, x, 0, {10, 20, 30});
+        const uint8_t weights[4] = {0, 255, 128, 1};
+        for (int x = 0; x < 4; ++x) index_at(21, x, 0) = weights[x];
+    }
+    static uint8_t mix(int t, int s, int u) { return static_cast<uint8_t>((t * u + s * (256 - u)) >> 8); }
+};
+
+TEST_F(AntiCopyTest, WeightsZeroAndFullWithoutExtra)
+{
+    page_copy_anti(20, {0, 0, 4, 1}, 0, 0, 0, 21, 0);
+    EXPECT_EQ(pixel(0, 0, 0), (Bgr{200, 100, 50}));
+    EXPECT_EQ(pixel(0, 1, 0), (Bgr{10, 20, 30}));
+    EXPECT_EQ(pixel(0, 2, 0), (Bgr{mix(10, 200, 128), mix(20, 100, 128), mix(30, 50, 128)}));
+    EXPECT_EQ(pixel(0, 3, 0), (Bgr{mix(10, 200, 1), mix(20, 100, 1), mix(30, 50, 1)}));
+}
+
+TEST_F(AntiCopyTest, ExtraFullFromTwentyFourBits)
+{
+    page_copy_anti(20, {0, 0, 4, 1}, 0, 0, 0, 21, 255);
+    EXPECT_EQ(pixel(0, 0, 0), (Bgr{mix(10, 200, 255), mix(20, 100, 255), mix(30, 50, 255)}));
+    for (int x = 1; x < 4; ++x) EXPECT_EQ(pixel(0, x, 0), (Bgr{10, 20, 30})) << x;
+}
+
+TEST_F(AntiCopyTest, ExtraFromEightBitsAddsOneLess)
+{
+    const auto eight = anti_weights(10, true);
+    const auto twenty_four = anti_weights(10, false);
+    EXPECT_EQ(eight[0], 10);
+    EXPECT_EQ(twenty_four[0], 11);
+    EXPECT_EQ(eight[245], 255);
+    EXPECT_EQ(eight[246], 256);
+    EXPECT_EQ(anti_weights(300, true)[1], 255);
+    EXPECT_EQ(anti_weights(300, true)[2], 256);
+    EXPECT_EQ(anti_weights(0, true)[255], 256);
+    EXPECT_EQ(anti_weights(0, true)[254], 254);
+}
+
+TEST_F(AntiCopyTest, DestinationAntiDataTakesTheProduct)
+{
+    CreateVIDPAGE(22, 8, 1, true);
+    CreateVIDPAGE(23, 8, 1, false);
+    vidpage_find(22)->anti_page = 23;
+    for (int x = 0; x < 8; ++x) index_at(23, x, 0) = 200;
+    page_copy_anti(20, {0, 0, 4, 1}, 22, 2, 0, 21, 0);
+    EXPECT_EQ(index_at(23, 1, 0), 200);
+    EXPECT_EQ(index_at(23, 2, 0), 0);
+    EXPECT_EQ(index_at(23, 3, 0), 200);
+    EXPECT_EQ(index_at(23, 4, 0), 200 * 128 / 255);
+}
+
+TEST_F(AntiCopyTest, OnlyWhatTheAntiPageCoversIsDrawn)
+{
+    CreateVIDPAGE(21, 2, 1, false);  // smaller than the source
+    page_copy_anti(20, {0, 0, 4, 1}, 0, 0, 0, 21, 0);
+    EXPECT_EQ(pixel(0, 0, 0), (Bgr{200, 100, 50}));
+    EXPECT_EQ(pixel(0, 2, 0), (Bgr{10, 20, 30}));
+}
+
+TEST_F(AntiCopyTest, NothingOntoEightBits)
+{
+    CreateVIDPAGE(22, 4, 1, false);
+    page_copy_anti(20, {0, 0, 4, 1}, 22, 0, 0, 21, 0);
+    EXPECT_EQ(index_at(22, 0, 0), 0);
+}
+
+class KeyedCopyTest : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        CreateVIDPAGE(20, 3, 1, false);
+        index_at(20, 0, 0) = 0;    // black: the key
+        index_at(20, 1, 0) = 255;  // white: the half index
+        index_at(20, 2, 0) = 5;
+        for (int x = 0; x < 3; ++x) set_pixel(0, x, 0, {100, 100, 100});
+    }
+};
+
+TEST_F(KeyedCopyTest, KeySkipsAndHalfTints)
+{
+    const CopyKey key{0x000000, 0x01000000 + 255, 0x000000FF, 25};
+    page_copy_keyed(20, {0, 0, 3, 1}, 0, 0, 0, key);
+    EXPECT_EQ(pixel(0, 0, 0), (Bgr{100, 100, 100}));
+    const TintWeights w{25 * 65536 / 100, 75 * 65536 / 100};
+    EXPECT_EQ(pixel(0, 1, 0), (Bgr{w.apply(100, 0), w.apply(100, 0), w.apply(100, 255)}));
+    const PaletteEntry e = default_palette()[5];
+    EXPECT_EQ(pixel(0, 2, 0), (Bgr{e.blue, e.green, e.red}));
+}
+
+TEST_F(KeyedCopyTest, TransparencyAloneTintsNothing)
+{
+    page_copy_keyed(20, {0, 0, 3, 1}, 0, 0, 0, CopyKey{0x000000});
+    EXPECT_EQ(pixel(0, 0, 0), (Bgr{100, 100, 100}));
+    EXPECT_EQ(pixel(0, 1, 0), (Bgr{255, 255, 255}));
+}
+
+TEST_F(KeyedCopyTest, NoKeyIsThePlainCopy)
+{
+    page_copy_keyed(20, {0, 0, 3, 1}, 0, 0, 0, CopyKey{});
+    EXPECT_EQ(pixel(0, 0, 0), (Bgr{0, 0, 0}));
+}
+
+TEST_F(KeyedCopyTest, OntoEightBitsOnlyTheKeyCounts)
+{
+    CreateVIDPAGE(21, 3, 1, false);
+    for (int x = 0; x < 3; ++x) index_at(21, x, 0) = 9;
+    page_copy_keyed(20, {0, 0, 3, 1}, 21, 0, 0, CopyKey{0x000000, 0x01000000 + 255, 0, 50});
+    EXPECT_EQ(index_at(21, 0, 0), 9);
+    EXPECT_EQ(index_at(21, 1, 0), 255);
+    EXPECT_EQ(index_at(21, 2, 0), 5);
+}
+
+TEST_F(KeyedCopyTest, PageAttributesGiveTheKey)
+{
+    VIDPAGE& page = *vidpage_find(20);
+    page.transparency = 0x01000000 + 5;
+    const CopyKey key = copy_key_of(page);
+    EXPECT_EQ(key.transparency, 0x01000005);
+    EXPECT_EQ(key.half_index, -1);
+    page_copy_keyed(20, {0, 0, 3, 1}, 0, 0, 0, key);
+    EXPECT_EQ(pixel(0, 2, 0), (Bgr{100, 100, 100}));
+    EXPECT_EQ(pixel(0, 0, 0), (Bgr{0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace r72::test
+
+namespace r72::test {
+namespace {
+
+// The vector anti blend against the weights of the formula, for every
+// anti value and the extras that matter.
+TEST(AntiBlendTest, RowsMatchTheWeightTable)
+{
+    constexpr size_t pixels = 256 + 13;
+    std::vector<uint8_t> s(pixels * 3), t(pixels * 3), v(pixels), out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        s[i] = static_cast<uint8_t>(i * 37 + 11);
+        t[i] = static_cast<uint8_t>(i * 91 + 5);
+    }
+    for (size_t p = 0; p < pixels; ++p) v[p] = static_cast<uint8_t>(p);
+    for (bool eight : {false, true})
+        for (int32_t extra : {0, 1, 100, 253, 254, 255, 1000}) {
+            const auto weights = anti_weights(extra, eight);
+            const int add = extra <= 0 ? 0 : eight ? std::min(extra, 254) : std::min(extra, 254) + 1;
+            out = t;
+            blend_row_anti(s.data(), out.data(), v.data(), pixels, add, extra <= 0);
+            for (size_t i = 0; i < out.size(); ++i) {
+                const int w = weights[v[i / 3]];
+                ASSERT_EQ(out[i], (t[i] * w + s[i] * (256 - w)) >> 8) << extra << " " << i;
+            }
+        }
+}
+
+}  // namespace
+}  // namespace r72::test
