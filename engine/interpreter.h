@@ -13,13 +13,10 @@
 
 namespace r72 {
 
-// Statement codes of the interpreter and the expression framing.
+// Statement codes run by the interpreter loop itself (the expression
+// statement is kExpressionOpen of engine/bytecode.h).
 namespace code {
-constexpr uint16_t expression = 0x0101;
-constexpr uint16_t expression_end = 0x0102;
 constexpr uint16_t param_bind = 0x01E0;
-constexpr uint16_t argument = 0x01F0;
-constexpr uint16_t argument_end = 0x01F1;
 constexpr uint16_t call = 0x0410;
 constexpr uint16_t return_ = 0x0420;
 constexpr uint16_t switch_ = 0x04E0;
@@ -60,9 +57,6 @@ bool scr_at_end();
 // Reads an argument list (0x01F0 value ... 0x01F1) into the argument slots.
 void read_arguments();
 
-// Decodes the 4 bytes of an integer literal.
-int32_t decode_int_literal(const uint8_t bytes[4]);
-
 // Raises the level and clears the new frame, keeping the file of the frame
 // below. A push past the last frame reports and ends the engine.
 void frame_push();
@@ -81,10 +75,18 @@ void script_run_state_reset();
 // expression call or a callback does; returns its last value.
 int32_t script_call_nested(const ScriptFrame& record);
 
-// Statement handlers of the other subsystems. A handler reads its own
-// operands with the readers above.
+// Performs a return (code 0x0420): a called frame goes back to its
+// caller's file, any other frame ends the innermost loop.
+void script_return();
+
+// Statement handlers of the other subsystems, one per row of the statement
+// table (engine/code_table.h). A handler reads its own operands with the
+// readers above. Until a handler is set, the code answers through its
+// stand-in (engine/placeholders.h); setting null restores the stand-in.
+// False for a code in no row and for the codes the loop runs itself.
 using StatementHandler = void (*)(uint16_t code);
-void statement_handler_set(uint16_t code, StatementHandler handler);
+bool statement_handler_set(uint16_t code, StatementHandler handler);
 StatementHandler statement_handler(uint16_t code);
+bool interpreter_statement(uint16_t code);
 
 }  // namespace r72
