@@ -137,9 +137,12 @@ int32_t expr_eval()
         Operand& entry = stack[count++];
         entry.value = value;
         entry.kind = kind;
-        std::memset(entry.name, 0, sizeof entry.name);
-        if (!name.empty())
-            std::memcpy(entry.name, name.data(), std::min(name.size(), var_name_max));
+        // Only a variable entry's name is ever read.
+        if (kind == kItemVariable) {
+            const size_t length = std::min(name.size(), var_name_max);
+            std::memcpy(entry.name, name.data(), length);
+            entry.name[length] = '\0';
+        }
     };
     // Makes sure an operator finds `needed` entries; reports the shortfall.
     auto short_of = [&](int needed) {

@@ -326,13 +326,13 @@ bool interpreter_statement(uint16_t code)
 
 void script_return() { perform_return(); }
 
-uint16_t scr_get_code()
+uint16_t scr_code_past_end()
 {
     const uint8_t* p = take(2);
     return p ? uint16_t(p[0] << 8 | p[1]) : code::return_;
 }
 
-int32_t scr_get_int()
+int32_t scr_int_past_end()
 {
     const uint8_t* p = take(4);
     return p ? decode_literal(p) : 0;
@@ -377,12 +377,6 @@ int32_t scr_get_value()
         script_error_report(utf8_to_sjis("式が有りませんでした"));
     }
     return expr_eval();
-}
-
-bool scr_at_end()
-{
-    const int32_t pc = current_frame().pc;
-    return pc < 0 || pc >= current_code.size;
 }
 
 void read_arguments()

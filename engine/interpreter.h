@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/bytecode.h"
 #include "engine/game_state.h"
 #include "engine/interpreter_state.h"
+#include "engine/script_cache.h"
 
 namespace r72 {
 
@@ -41,8 +43,8 @@ constexpr uint16_t file_call_function = 0x1122;
 // file's code area and advance the pc. A read that would leave the code
 // area is reported; it yields 0 (a code reads as a return) and leaves the
 // pc at the end.
-uint16_t scr_get_code();
-int32_t scr_get_int();
+inline uint16_t scr_get_code();
+inline int32_t scr_get_int();
 uint8_t scr_get_byte();
 // A string; "\x01\x20" + a variable name reads as the text of the string
 // that variable holds.
@@ -53,7 +55,7 @@ std::string_view scr_get_name();
 // The code 0x0101 and an expression.
 int32_t scr_get_value();
 // True when the pc is at or past the end of the code area.
-bool scr_at_end();
+inline bool scr_at_end();
 // Reads an argument list (0x01F0 value ... 0x01F1) into the argument slots.
 void read_arguments();
 
@@ -88,5 +90,38 @@ using StatementHandler = void (*)(uint16_t code);
 bool statement_handler_set(uint16_t code, StatementHandler handler);
 StatementHandler statement_handler(uint16_t code);
 bool interpreter_statement(uint16_t code);
+
+// The readers' fast paths, inline since the interpreter reads a code or a
+// literal for almost every item; the rest is in interpreter.cpp.
+uint16_t scr_code_past_end();
+int32_t scr_int_past_end();
+
+inline uint16_t scr_get_code()
+{
+    ScriptFrame& frame = current_frame();
+    const int32_t pc = frame.pc;
+    if (pc >= 0 && pc <= current_code.size - 2) [[likely]] {
+        frame.pc = pc + 2;
+        return uint16_t(current_code.bytes[pc] << 8 | current_code.bytes[pc + 1]);
+    }
+    return scr_code_past_end();
+}
+
+inline int32_t scr_get_int()
+{
+    ScriptFrame& frame = current_frame();
+    const int32_t pc = frame.pc;
+    if (pc >= 0 && pc <= current_code.size - 4) [[likely]] {
+        frame.pc = pc + 4;
+        return decode_literal(current_code.bytes + pc);
+    }
+    return scr_int_past_end();
+}
+
+inline bool scr_at_end()
+{
+    const int32_t pc = current_frame().pc;
+    return pc < 0 || pc >= current_code.size;
+}
 
 }  // namespace r72

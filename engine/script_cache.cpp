@@ -19,22 +19,42 @@ namespace {
 
 ScriptCacheEntry entries[script_cache_entries];
 int current_entry = -1;
+// Loads so far. An entry's age (loads since it was last made current) is
+// the count minus its stamp, so a load need not touch every entry.
+int64_t load_count = 0;
+
+bool names_equal(const ScriptCacheEntry& entry, std::string_view name)
+{
+    return entry.name_length == name.size() && std::memcmp(entry.name, name.data(), name.size()) == 0;
+}
 
 ScriptReader reader = script_file_load;
 
 void copy_name(char* to, size_t size, std::string_view from)
 {
     from = from.substr(0, std::min(from.size(), size - 1));
-    std::memset(to, 0, size);
     if (!from.empty())
-        std::memcpy(to, from.data(), from.size());
+        std::memmove(to, from.data(), from.size());
+    std::memset(to + from.size(), 0, size - from.size());
+}
+
+// The name with its "hgo" extension. Calls and returns name the same few
+// files again and again, so the latest answer is kept.
+std::string_view cached_name(std::string_view name)
+{
+    static std::string last_name, last_result;
+    if (name != last_name) {
+        last_result = name_with_ext(name, "hgo");
+        last_name = name;
+    }
+    return last_result;
 }
 
 void make_current(int index)
 {
     current_entry = index;
     ScriptCacheEntry& entry = entries[index];
-    entry.age = 0;
+    entry.stamp = load_count;
     current_code = {entry.file.code.data(), int32_t(entry.file.code.size())};
     current_frame().resident = uint8_t(entry.resident);
 }
@@ -90,27 +110,28 @@ std::vector<uint8_t> script_file_load(std::string_view name)
 
 void script_load(std::string_view name, int resident)
 {
-    copy_name(current_frame().file, sizeof current_frame().file, name_with_ext(name, "hgo"));
+    copy_name(current_frame().file, sizeof current_frame().file, cached_name(name));
     const std::string_view key(current_frame().file);
 
+    ++load_count;
+    if (current_entry >= 0 && names_equal(entries[current_entry], key)) {
+        make_current(current_entry);
+        return;
+    }
     int free_slot = -1;
     int64_t total = 0;
     for (int i = 0; i < script_cache_entries; ++i) {
-        ScriptCacheEntry& entry = entries[i];
+        const ScriptCacheEntry& entry = entries[i];
         if (!entry.loaded()) {
             free_slot = i;
             continue;
         }
-        if (!entry.resident) {
-            ++entry.age;
-            total += entry.size;
-        }
-    }
-    for (int i = 0; i < script_cache_entries; ++i) {
-        if (entries[i].loaded() && key == entries[i].name) {
+        if (names_equal(entry, key)) {
             make_current(i);
             return;
         }
+        if (!entry.resident)
+            total += entry.size;
     }
 
     std::vector<uint8_t> data = reader(key);
@@ -118,7 +139,7 @@ void script_load(std::string_view name, int resident)
     while (free_slot < 0 || total + length > script_cache_budget) {
         int victim = -1;
         for (int i = 0; i < script_cache_entries; ++i)
-            if (entries[i].loaded() && !entries[i].resident && (victim < 0 || entries[i].age > entries[victim].age))
+            if (entries[i].loaded() && !entries[i].resident && (victim < 0 || entries[i].stamp < entries[victim].stamp))
                 victim = i;
         if (victim < 0)
             cache_full(key);
@@ -129,6 +150,7 @@ void script_load(std::string_view name, int resident)
 
     ScriptCacheEntry& entry = entries[free_slot];
     copy_name(entry.name, sizeof entry.name, key);
+    entry.name_length = key.size();
     entry.file = split_file(key, data);
     entry.used = true;
     entry.resident = resident;
@@ -188,5 +210,11 @@ void script_cache_clear()
 const ScriptCacheEntry& script_cache_entry(int index) { return entries[index]; }
 
 int script_cache_current() { return current_entry; }
+
+int32_t script_cache_age(int index)
+{
+    const ScriptCacheEntry& entry = entries[index];
+    return entry.loaded() && !entry.resident ? int32_t(load_count - entry.stamp) : 0;
+}
 
 }  // namespace r72

@@ -24,10 +24,11 @@ constexpr int32_t script_cache_budget = 0x80000;
 
 struct ScriptCacheEntry {
     char name[frame_file_name_size] = {};
+    size_t name_length = 0;
     ScriptFile file;   // the function table and the code area
     int32_t resident = 0;
-    int32_t age = 0;
-    int32_t size = 0;  // bytes of the unpacked file
+    int64_t stamp = 0;  // the load that last made it current
+    int32_t size = 0;   // bytes of the unpacked file
     bool used = false;
     bool loaded() const { return used; }
 };
@@ -66,5 +67,7 @@ int script_function_exists(std::string_view function, int current_first);
 void script_cache_clear();
 const ScriptCacheEntry& script_cache_entry(int index);
 int script_cache_current();
+// Loads since the entry was last made current (0 for free and resident entries).
+int32_t script_cache_age(int index);
 
 }  // namespace r72

@@ -43,8 +43,8 @@ TEST_F(ScriptCache, ACachedFileIsNotReadAgain)
     script_load("b", 0);
     script_load("a", 0);
     EXPECT_EQ(files_read, (std::vector<std::string>{"a.hgo", "b.hgo"}));
-    EXPECT_EQ(script_cache_entry(index_of("a.hgo")).age, 0);
-    EXPECT_EQ(script_cache_entry(index_of("b.hgo")).age, 1);
+    EXPECT_EQ(script_cache_age(index_of("a.hgo")), 0);
+    EXPECT_EQ(script_cache_age(index_of("b.hgo")), 1);
     EXPECT_STREQ(current_frame().file, "a.hgo");
 }
 
