@@ -16,7 +16,7 @@ cd "$(dirname "$0")"
 action="${1:-build}"
 [ $# -gt 0 ] && shift
 
-PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev libfuzzer-14-dev
+PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev libfuzzer-14-dev lua5.4
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 libsdl2-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
 libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho

@@ -4,24 +4,6 @@
 
 namespace r72 {
 
-namespace {
-
-// 255^3 + 255^2 + 255 + 1: one added to each of the four base-255 digits.
-constexpr uint32_t kDigitBias = 0xFE0200;
-
-}  // namespace
-
-int32_t decode_literal(const uint8_t bytes[4])
-{
-    const uint32_t stored = ((uint32_t{bytes[3]} * 255 + bytes[2]) * 255 + bytes[1]) * 255 + bytes[0];
-    const int32_t v = static_cast<int32_t>(stored - kDigitBias);
-    if (v % 2 == 0)
-        return v / 2;
-    // -((v + 1) / 2) in wrapping 32-bit arithmetic: 0x7FFFFFFF gives 2^30.
-    const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(v) + 1u);
-    return static_cast<int32_t>(0u - static_cast<uint32_t>(next / 2));
-}
-
 std::array<uint8_t, 4> encode_literal(int32_t value)
 {
     if (!literal_fits(value))

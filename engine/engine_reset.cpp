@@ -19,6 +19,9 @@ void engine_reset()
     script_callback("$cb_init", 1);
     services.after_init_callback();
     frame_pop(0);
+    // A reset run as a statement goes on in its own file.
+    if (current_frame().file[0] != '\0')
+        script_load(current_frame().file, 0);
     --interp.reset_depth;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/bytecode.h"
 #include "engine/engine_reset.h"
 #include "engine/interpreter.h"
 #include "engine/script_callback.h"
@@ -15,9 +16,7 @@ namespace r72 {
 
 namespace {
 
-constexpr int32_t list_terminator = -999999;
 constexpr int array_list_max = 254;
-constexpr std::string_view no_tags = "[!none!]";
 
 TextTags tags;
 void (*clear_all_hook)() = [] {};
@@ -43,7 +42,7 @@ void array_set_list_statement(uint16_t)
     const int32_t handle = scr_get_value();
     for (int index = 0; !scr_at_end(); ++index) {
         const int32_t value = scr_get_value();
-        if (value == list_terminator)
+        if (value == kValueListEnd)
             return;
         if (index < array_list_max)
             array_set(handle, index, value);
@@ -78,13 +77,13 @@ void text_tags_statement(uint16_t)
 {
     tags = TextTags{};
     std::string first = scr_get_string();
-    if (first == no_tags)
+    if (first == kTagListEnd)
         return;
     tags.replace_callback = std::move(first);
     tags.after_callback = scr_get_string();
     while (!scr_at_end()) {
         std::string word = scr_get_string();
-        if (word == no_tags)
+        if (word == kTagListEnd)
             return;
         if (int(tags.words.size()) < text_tag_capacity)
             tags.words.push_back(word.substr(0, text_tag_max));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/bytecode.h"
 #include "engine/game_state.h"
 #include "engine/interpreter.h"
 #include "engine/script_cache.h"
@@ -24,7 +25,7 @@ struct Operand {
 
 bool divides_by_zero(uint16_t code, int32_t right)
 {
-    return right == 0 && (code == 0x01C1 || code == 0x01C2 || code == 0x0213 || code == 0x0215);
+    return right == 0 && (code == kOpDivide || code == kOpRemainder || code == kAssignDivide || code == kAssignRemainder);
 }
 
 int32_t divide(int32_t left, int32_t right)
@@ -59,7 +60,7 @@ int32_t call_function(std::string_view name)
 
 void store(const Operand& target, int32_t value)
 {
-    if (target.kind != expr_code::variable) {
+    if (target.kind != kItemVariable) {
         script_error_report(utf8_to_sjis("変数以外に代入しようとしました"));
         return;
     }
@@ -72,23 +73,23 @@ int32_t apply_operator(uint16_t code, int32_t left, int32_t right)
 {
     const uint32_t l = uint32_t(left), r = uint32_t(right);
     switch (code) {
-    case 0x01C0: return int32_t(l * r);
-    case 0x01C1: return divide(left, right);
-    case 0x01C2: return remainder(left, right);
-    case 0x01C3: return int32_t(l + r);
-    case 0x01C4: return int32_t(l - r);
-    case 0x01C5: return left >> (r % 32);
-    case 0x01C6: return int32_t(l << (r % 32));
-    case 0x01C7: return left < right;
-    case 0x01C8: return left <= right;
-    case 0x01C9: return left == right;
-    case 0x01CA: return left != right;
-    case 0x01CB: return left >= right;
-    case 0x01CC: return left > right;
-    case 0x01CD: return left != 0 && right != 0;
-    case 0x01CE: return left != 0 || right != 0;
-    case 0x01CF: return int32_t(l & r);
-    case 0x01D0: return int32_t(l | r);
+    case kOpMultiply: return int32_t(l * r);
+    case kOpDivide: return divide(left, right);
+    case kOpRemainder: return remainder(left, right);
+    case kOpAdd: return int32_t(l + r);
+    case kOpSubtract: return int32_t(l - r);
+    case kOpShiftRight: return left >> (r % 32);
+    case kOpShiftLeft: return int32_t(l << (r % 32));
+    case kOpLess: return left < right;
+    case kOpLessEqual: return left <= right;
+    case kOpEqual: return left == right;
+    case kOpNotEqual: return left != right;
+    case kOpGreaterEqual: return left >= right;
+    case kOpGreater: return left > right;
+    case kOpLogicalAnd: return left != 0 && right != 0;
+    case kOpLogicalOr: return left != 0 || right != 0;
+    case kOpBitAnd: return int32_t(l & r);
+    case kOpBitOr: return int32_t(l | r);
     default: return left;
     }
 }
@@ -97,14 +98,14 @@ int32_t apply_assignment(uint16_t code, int32_t left, int32_t right)
 {
     const uint32_t l = uint32_t(left), r = uint32_t(right);
     switch (code) {
-    case 0x0210: return right;
-    case 0x0211: return int32_t(l + r);
-    case 0x0212: return int32_t(l - r);
-    case 0x0213: return divide(left, right);
-    case 0x0214: return int32_t(l * r);
-    case 0x0215: return remainder(left, right);
-    case 0x0216: return int32_t(l & r);
-    case 0x0217: return int32_t(l | r);
+    case kAssign: return right;
+    case kAssignAdd: return int32_t(l + r);
+    case kAssignSubtract: return int32_t(l - r);
+    case kAssignDivide: return divide(left, right);
+    case kAssignMultiply: return int32_t(l * r);
+    case kAssignRemainder: return remainder(left, right);
+    case kAssignBitAnd: return int32_t(l & r);
+    case kAssignBitOr: return int32_t(l | r);
     default: return left;
     }
 }
@@ -122,12 +123,12 @@ int32_t expr_eval()
     } guard;
     const int32_t saved_expression = interp.expression;
     interp.expression = 1;
-    Operand stack[expression_stack_size];
+    Operand stack[kExpressionStackSize];
     int count = 0;
     bool overflow_reported = false;
 
     auto push = [&](int32_t value, uint16_t kind, std::string_view name = {}) {
-        if (count == expression_stack_size) {
+        if (count == kExpressionStackSize) {
             if (!overflow_reported)
                 script_error_report(utf8_to_sjis("式のスタックが溢れました"));
             overflow_reported = true;
@@ -136,9 +137,12 @@ int32_t expr_eval()
         Operand& entry = stack[count++];
         entry.value = value;
         entry.kind = kind;
-        std::memset(entry.name, 0, sizeof entry.name);
-        if (!name.empty())
-            std::memcpy(entry.name, name.data(), std::min(name.size(), var_name_max));
+        // Only a variable entry's name is ever read.
+        if (kind == kItemVariable) {
+            const size_t length = std::min(name.size(), var_name_max);
+            std::memcpy(entry.name, name.data(), length);
+            entry.name[length] = '\0';
+        }
     };
     // Makes sure an operator finds `needed` entries; reports the shortfall.
     auto short_of = [&](int needed) {
@@ -146,7 +150,7 @@ int32_t expr_eval()
             return false;
         script_error_report(utf8_to_sjis("演算子の項が足りません"));
         if (count == 0)
-            push(0, expr_code::literal);
+            push(0, kItemLiteral);
         return true;
     };
 
@@ -156,7 +160,7 @@ int32_t expr_eval()
             break;
         }
         const uint16_t code = scr_get_code();
-        if (code >= expr_code::operator_first && code <= expr_code::operator_last) {
+        if (code >= kOperatorFirst && code <= kOperatorLast) {
             if (short_of(2))
                 continue;
             Operand& left = stack[count - 2];
@@ -164,9 +168,9 @@ int32_t expr_eval()
             if (divides_by_zero(code, right))
                 script_error_report(utf8_to_sjis("０で割ろうとしました"));
             left.value = apply_operator(code, left.value, right);
-            left.kind = expr_code::literal;
+            left.kind = kItemLiteral;
             --count;
-        } else if (code >= expr_code::assign_first && code <= expr_code::assign_last) {
+        } else if (code >= kAssignFirst && code <= kAssignLast) {
             if (short_of(2))
                 continue;
             Operand& left = stack[count - 2];
@@ -176,29 +180,29 @@ int32_t expr_eval()
             const int32_t value = apply_assignment(code, left.value, right);
             store(left, value);
             left.value = value;
-            left.kind = expr_code::literal;
+            left.kind = kItemLiteral;
             --count;
-        } else if (code >= expr_code::increment && code <= expr_code::step_last) {
+        } else if (code >= kIncrementFirst && code <= kIncrementLast) {
             if (short_of(1))
                 continue;
             const Operand& top = stack[count - 1];
-            if (code == expr_code::increment)
+            if (code == kIncrement)
                 store(top, int32_t(uint32_t(top.value) + 1));
-            else if (code == expr_code::decrement)
+            else if (code == kDecrement)
                 store(top, int32_t(uint32_t(top.value) - 1));
-        } else if (code == expr_code::nested) {
-            push(expr_eval(), expr_code::nested);
-        } else if (code == expr_code::literal) {
-            push(scr_get_int(), expr_code::literal);
-        } else if (code == expr_code::variable) {
+        } else if (code == kExpressionOpen) {
+            push(expr_eval(), kExpressionOpen);
+        } else if (code == kItemLiteral) {
+            push(scr_get_int(), kItemLiteral);
+        } else if (code == kItemVariable) {
             std::string_view name = scr_get_name();
             name = name.substr(0, std::min(name.size(), var_name_max));
-            push(var_get(name, game_state.level), expr_code::variable, name);
-        } else if (code == expr_code::call) {
+            push(var_get(name, game_state.level), kItemVariable, name);
+        } else if (code == kItemCall) {
             const std::string name(scr_get_name());
             const int32_t value = name.empty() ? value_function(scr_get_code()) : call_function(name);
-            push(value, expr_code::call);
-        } else if (code == expr_code::end) {
+            push(value, kItemCall);
+        } else if (code == kExpressionClose) {
             if (count != 1)
                 script_error_report(utf8_to_sjis("カッコスタック変"));
             break;
@@ -206,8 +210,8 @@ int32_t expr_eval()
             script_bad_code(code, utf8_to_sjis("式評価"));
             break;
         }
-        if (interp.unwind && (code == expr_code::nested || code == expr_code::literal ||
-                              code == expr_code::variable || code == expr_code::call))
+        if (interp.unwind && (code == kExpressionOpen || code == kItemLiteral ||
+                              code == kItemVariable || code == kItemCall))
             break;
     }
     interp.expression = saved_expression;

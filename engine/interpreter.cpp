@@ -3,9 +3,13 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "engine/bytecode.h"
+#include "engine/code_table.h"
 #include "engine/engine_reset.h"
 #include "engine/expression.h"
+#include "engine/placeholders.h"
 #include "engine/random.h"
 #include "engine/script_cache.h"
 #include "engine/script_callback.h"
@@ -24,7 +28,9 @@ InterpreterState interp;
 
 namespace {
 
-std::array<StatementHandler, 0x10000> handlers{};
+// One handler per row of the statement table (null: the stand-in of a
+// subsystem that is not built yet).
+std::vector<StatementHandler> handlers(statement_codes().size());
 
 constexpr char main_function[] = "$main";
 
@@ -180,7 +186,7 @@ void param_bind_statement()
 {
     const int32_t index = scr_get_int();
     const std::string name = scr_get_string();
-    if (index < 0 || index >= argument_slot_count) {
+    if (index < 0 || index >= kArgumentSlots) {
         script_error_report(utf8_to_sjis("関数のパラメータ定義でコードミス"));
         return;
     }
@@ -206,10 +212,13 @@ void return_to_title_statement()
 
 void dispatch(uint16_t code)
 {
-    if (StatementHandler handler = handlers[code])
+    const int index = statement_index(code);
+    if (index < 0)
+        script_bad_code(code, utf8_to_sjis("メイン"));
+    else if (StatementHandler handler = handlers[size_t(index)])
         handler(code);
     else
-        script_bad_code(code, utf8_to_sjis("メイン"));
+        statement_not_available(code);
 }
 
 // Makes `file` current and enters its $main; false (reported) when it has none.
@@ -273,27 +282,60 @@ void restore_from_snapshot()
 
 }  // namespace
 
-void statement_handler_set(uint16_t code, StatementHandler handler) { handlers[code] = handler; }
-
-StatementHandler statement_handler(uint16_t code) { return handlers[code]; }
-
-int32_t decode_int_literal(const uint8_t b[4])
+bool statement_handler_set(uint16_t code, StatementHandler handler)
 {
-    const uint32_t v = ((uint32_t(b[3]) * 255 + b[2]) * 255 + b[1]) * 255 + b[0] - 0xFE0200u;
-    const int32_t s = int32_t(v);
-    return int32_t((s % 2 == 0) ? s / 2 : -((int64_t(s) + 1) / 2));
+    const int index = statement_index(code);
+    if (index < 0 || interpreter_statement(code))
+        return false;
+    handlers[size_t(index)] = handler;
+    return true;
 }
 
-uint16_t scr_get_code()
+StatementHandler statement_handler(uint16_t code)
+{
+    const int index = statement_index(code);
+    return index < 0 ? nullptr : handlers[size_t(index)];
+}
+
+bool interpreter_statement(uint16_t code)
+{
+    switch (code) {
+    case kExpressionOpen:
+    case code::param_bind:
+    case code::call:
+    case code::return_:
+    case code::switch_:
+    case code::case_:
+    case code::default_:
+    case code::switch_end:
+    case code::jump_if_zero:
+    case code::jump_if_nonzero:
+    case code::jump:
+    case code::file_jump:
+    case code::file_jump_on_click:
+    case code::file_call:
+    case code::file_call_resident:
+    case code::file_call_function:
+    case code::exit:
+    case code::return_to_title:
+    case code::left_click_target:
+    case code::right_click_target: return true;
+    default: return false;
+    }
+}
+
+void script_return() { perform_return(); }
+
+uint16_t scr_code_past_end()
 {
     const uint8_t* p = take(2);
     return p ? uint16_t(p[0] << 8 | p[1]) : code::return_;
 }
 
-int32_t scr_get_int()
+int32_t scr_int_past_end()
 {
     const uint8_t* p = take(4);
-    return p ? decode_int_literal(p) : 0;
+    return p ? decode_literal(p) : 0;
 }
 
 uint8_t scr_get_byte()
@@ -331,16 +373,10 @@ std::string scr_get_string()
 
 int32_t scr_get_value()
 {
-    if (scr_get_code() != code::expression) {
+    if (scr_get_code() != kExpressionOpen) {
         script_error_report(utf8_to_sjis("式が有りませんでした"));
     }
     return expr_eval();
-}
-
-bool scr_at_end()
-{
-    const int32_t pc = current_frame().pc;
-    return pc < 0 || pc >= current_code.size;
 }
 
 void read_arguments()
@@ -349,15 +385,15 @@ void read_arguments()
     int slot = 0;
     for (;;) {
         const uint16_t code = scr_get_code();
-        if (code == code::argument) {
+        if (code == kArgument) {
             const int32_t value = scr_get_value();
-            if (slot < argument_slot_count)
+            if (slot < kArgumentSlots)
                 interp.arguments[slot] = value;
-            else if (slot == argument_slot_count)
+            else if (slot == kArgumentSlots)
                 script_error_report(utf8_to_sjis("関数の引数が多すぎます"));
             ++slot;
         } else {
-            if (code != code::argument_end)
+            if (code != kArgumentsEnd)
                 script_error_report(utf8_to_sjis("関数のパラメータ定義でコードミス"));
             break;
         }
@@ -433,7 +469,7 @@ int32_t script_run_loop()
         if (code < 0x0301 || code > 0x0303)
             services.moji_out_flush();
         switch (code) {
-        case code::expression: last = expr_eval(); break;
+        case kExpressionOpen: last = expr_eval(); break;
         case code::param_bind: param_bind_statement(); break;
         case code::call: call_statement(); break;
         case code::return_: perform_return(); break;

@@ -8,18 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "engine/bytecode.h"
 #include "engine/game_state.h"
 #include "engine/interpreter_state.h"
+#include "engine/script_cache.h"
 
 namespace r72 {
 
-// Statement codes of the interpreter and the expression framing.
+// Statement codes run by the interpreter loop itself (the expression
+// statement is kExpressionOpen of engine/bytecode.h).
 namespace code {
-constexpr uint16_t expression = 0x0101;
-constexpr uint16_t expression_end = 0x0102;
 constexpr uint16_t param_bind = 0x01E0;
-constexpr uint16_t argument = 0x01F0;
-constexpr uint16_t argument_end = 0x01F1;
 constexpr uint16_t call = 0x0410;
 constexpr uint16_t return_ = 0x0420;
 constexpr uint16_t switch_ = 0x04E0;
@@ -44,8 +43,8 @@ constexpr uint16_t file_call_function = 0x1122;
 // file's code area and advance the pc. A read that would leave the code
 // area is reported; it yields 0 (a code reads as a return) and leaves the
 // pc at the end.
-uint16_t scr_get_code();
-int32_t scr_get_int();
+inline uint16_t scr_get_code();
+inline int32_t scr_get_int();
 uint8_t scr_get_byte();
 // A string; "\x01\x20" + a variable name reads as the text of the string
 // that variable holds.
@@ -56,12 +55,9 @@ std::string_view scr_get_name();
 // The code 0x0101 and an expression.
 int32_t scr_get_value();
 // True when the pc is at or past the end of the code area.
-bool scr_at_end();
+inline bool scr_at_end();
 // Reads an argument list (0x01F0 value ... 0x01F1) into the argument slots.
 void read_arguments();
-
-// Decodes the 4 bytes of an integer literal.
-int32_t decode_int_literal(const uint8_t bytes[4]);
 
 // Raises the level and clears the new frame, keeping the file of the frame
 // below. A push past the last frame reports and ends the engine.
@@ -83,10 +79,51 @@ void script_run_state_reset();
 // expression call or a callback does; returns its last value.
 int32_t script_call_nested(const ScriptFrame& record);
 
-// Statement handlers of the other subsystems. A handler reads its own
-// operands with the readers above.
+// Performs a return (code 0x0420): a called frame goes back to its
+// caller's file, any other frame ends the innermost loop.
+void script_return();
+
+// Statement handlers of the other subsystems, one per row of the statement
+// table (engine/code_table.h). A handler reads its own operands with the
+// readers above. Until a handler is set, the code answers through its
+// stand-in (engine/placeholders.h); setting null restores the stand-in.
+// False for a code in no row and for the codes the loop runs itself.
 using StatementHandler = void (*)(uint16_t code);
-void statement_handler_set(uint16_t code, StatementHandler handler);
+bool statement_handler_set(uint16_t code, StatementHandler handler);
 StatementHandler statement_handler(uint16_t code);
+bool interpreter_statement(uint16_t code);
+
+// The readers' fast paths, inline since the interpreter reads a code or a
+// literal for almost every item; the rest is in interpreter.cpp.
+uint16_t scr_code_past_end();
+int32_t scr_int_past_end();
+
+inline uint16_t scr_get_code()
+{
+    ScriptFrame& frame = current_frame();
+    const int32_t pc = frame.pc;
+    if (pc >= 0 && pc <= current_code.size - 2) [[likely]] {
+        frame.pc = pc + 2;
+        return uint16_t(current_code.bytes[pc] << 8 | current_code.bytes[pc + 1]);
+    }
+    return scr_code_past_end();
+}
+
+inline int32_t scr_get_int()
+{
+    ScriptFrame& frame = current_frame();
+    const int32_t pc = frame.pc;
+    if (pc >= 0 && pc <= current_code.size - 4) [[likely]] {
+        frame.pc = pc + 4;
+        return decode_literal(current_code.bytes + pc);
+    }
+    return scr_int_past_end();
+}
+
+inline bool scr_at_end()
+{
+    const int32_t pc = current_frame().pc;
+    return pc < 0 || pc >= current_code.size;
+}
 
 }  // namespace r72

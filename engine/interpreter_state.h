@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace r72 {
+#include "engine/bytecode.h"
 
-constexpr int argument_slot_count = 64;
+namespace r72 {
 
 struct InterpreterState {
     int32_t unwind = 0;            // every loop returns until the run-file level
@@ -21,7 +21,7 @@ struct InterpreterState {
     int32_t run_depth = 0;
     int32_t callback_depth = 0;    // nesting of $cb_cg_mode
     int32_t reset_depth = 0;       // engine resets in progress
-    int32_t arguments[argument_slot_count] = {};
+    int32_t arguments[kArgumentSlots] = {};
     int32_t reading_arguments = 0;
     // Statements left before every loop unwinds; -1: no limit (tools and
     // fuzzing bound a run with it).

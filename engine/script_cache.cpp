@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/script_error.h"
 #include "engine/script_services.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/sjis.h"
+#include "resource/cpx.h"
+#include "resource/file_layer.h"
 
 namespace r72 {
 
@@ -19,73 +19,63 @@ namespace {
 
 ScriptCacheEntry entries[script_cache_entries];
 int current_entry = -1;
+// Loads so far. An entry's age (loads since it was last made current) is
+// the count minus its stamp, so a load need not touch every entry.
+int64_t load_count = 0;
 
-// Until the archive layer is linked in, script files are read loose from
-// the current folder.
-std::vector<uint8_t> read_loose_file(std::string_view name)
+bool names_equal(const ScriptCacheEntry& entry, std::string_view name)
 {
-    std::string path(name);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error_box(utf8_to_sjis("ファイル[") + std::string(name) + utf8_to_sjis("]が開けません"));
-        engine_exit(1);
-    }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return entry.name_length == name.size() && std::memcmp(entry.name, name.data(), name.size()) == 0;
 }
 
-ScriptReader reader = read_loose_file;
-
-int32_t read_i32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return int32_t(v);
-}
+ScriptReader reader = script_file_load;
 
 void copy_name(char* to, size_t size, std::string_view from)
 {
     from = from.substr(0, std::min(from.size(), size - 1));
-    std::memset(to, 0, size);
     if (!from.empty())
-        std::memcpy(to, from.data(), from.size());
+        std::memmove(to, from.data(), from.size());
+    std::memset(to + from.size(), 0, size - from.size());
+}
+
+// The name with its "hgo" extension. Calls and returns name the same few
+// files again and again, so the latest answer is kept.
+std::string_view cached_name(std::string_view name)
+{
+    static std::string last_name, last_result;
+    if (name != last_name) {
+        last_result = name_with_ext(name, "hgo");
+        last_name = name;
+    }
+    return last_result;
 }
 
 void make_current(int index)
 {
     current_entry = index;
     ScriptCacheEntry& entry = entries[index];
-    entry.age = 0;
-    current_code = {entry.code, entry.code_size};
+    entry.stamp = load_count;
+    current_code = {entry.file.code.data(), int32_t(entry.file.code.size())};
     current_frame().resident = uint8_t(entry.resident);
 }
 
-// Sets up the function table and code area of a freshly filled entry. A
-// table that does not fit the file is reported and treated as empty.
-void parse_layout(ScriptCacheEntry& entry)
+// Splits a freshly read file. A file whose layout is broken is reported
+// and kept as a file without functions or code.
+ScriptFile split_file(std::string_view name, const std::vector<uint8_t>& data)
 {
-    const uint8_t* data = entry.data.data();
-    const int64_t size = int64_t(entry.data.size());
-    int64_t count = size >= 4 ? read_i32(data) : 0;
-    if (size < 4 || count < 0 || 4 + count * int64_t(script_function_entry_size) > size) {
-        script_error_reportf("スクリプトファイル[%s]の関数表が壊れています", entry.name);
-        count = 0;
+    try {
+        return script_file_read(data);
+    } catch (const ScriptFileError& error) {
+        script_error_reportf("スクリプトファイル[%s]が壊れています : %s", std::string(name).c_str(), error.what());
+        return {};
     }
-    entry.count = int32_t(count);
-    entry.functions = data + std::min<int64_t>(4, size);
-    entry.code = entry.functions + count * script_function_entry_size;
-    entry.code_size = int32_t(size - (entry.code - data));
 }
 
 int32_t lookup_in(const ScriptCacheEntry& entry, std::string_view function)
 {
-    for (int32_t i = 0; i < entry.count; ++i) {
-        const uint8_t* row = entry.functions + i * script_function_entry_size;
-        const char* name = reinterpret_cast<const char*>(row);
-        if (strnlen(name, script_function_name_size) == function.size() &&
-            std::memcmp(name, function.data(), function.size()) == 0)
-            return read_i32(row + script_function_name_size);
-    }
+    for (const ScriptFunction& row : entry.file.functions)
+        if (row.name == function)
+            return int32_t(row.entry);
     return -1;
 }
 
@@ -98,43 +88,50 @@ int32_t lookup_in(const ScriptCacheEntry& entry, std::string_view function)
 
 }  // namespace
 
-void script_cache_set_reader(ScriptReader r) { reader = r ? r : read_loose_file; }
+void script_cache_set_reader(ScriptReader r) { reader = r ? r : script_file_load; }
 
-std::string script_file_name(std::string_view name)
+std::vector<uint8_t> script_file_load(std::string_view name)
 {
-    const size_t separator = name.find_last_of("\\/");
-    const size_t base = separator == std::string_view::npos ? 0 : separator + 1;
-    if (base == name.size())
-        return std::string(name);
-    size_t dot = name.find('.', base);
-    std::string result(name.substr(0, dot == std::string_view::npos ? name.size() : dot));
-    return result + ".hgo";
+    std::vector<uint8_t> data = file_read_whole(name);
+    if (cpx_detect(data) == cpx_none)
+        return data;
+    if (!cpx_size_plausible(data)) {
+        script_error_reportf("スクリプトファイル[%s]の圧縮データが壊れています", std::string(name).c_str());
+        return {};
+    }
+    std::vector<uint8_t> unpacked(cpx_unpacked_size(data));
+    const CpxUnpackResult result = cpx_unpack_checked(unpacked, data);
+    if (result.error != CpxError::none) {
+        script_error_reportf("スクリプトファイル[%s]の圧縮データが壊れています", std::string(name).c_str());
+        return {};
+    }
+    return unpacked;
 }
 
 void script_load(std::string_view name, int resident)
 {
-    const std::string file = script_file_name(name);
-    copy_name(current_frame().file, sizeof current_frame().file, file);
+    copy_name(current_frame().file, sizeof current_frame().file, cached_name(name));
     const std::string_view key(current_frame().file);
 
+    ++load_count;
+    if (current_entry >= 0 && names_equal(entries[current_entry], key)) {
+        make_current(current_entry);
+        return;
+    }
     int free_slot = -1;
     int64_t total = 0;
     for (int i = 0; i < script_cache_entries; ++i) {
-        ScriptCacheEntry& entry = entries[i];
+        const ScriptCacheEntry& entry = entries[i];
         if (!entry.loaded()) {
             free_slot = i;
             continue;
         }
-        if (!entry.resident) {
-            ++entry.age;
-            total += entry.size;
-        }
-    }
-    for (int i = 0; i < script_cache_entries; ++i) {
-        if (entries[i].loaded() && key == entries[i].name) {
+        if (names_equal(entry, key)) {
             make_current(i);
             return;
         }
+        if (!entry.resident)
+            total += entry.size;
     }
 
     std::vector<uint8_t> data = reader(key);
@@ -142,7 +139,7 @@ void script_load(std::string_view name, int resident)
     while (free_slot < 0 || total + length > script_cache_budget) {
         int victim = -1;
         for (int i = 0; i < script_cache_entries; ++i)
-            if (entries[i].loaded() && !entries[i].resident && (victim < 0 || entries[i].age > entries[victim].age))
+            if (entries[i].loaded() && !entries[i].resident && (victim < 0 || entries[i].stamp < entries[victim].stamp))
                 victim = i;
         if (victim < 0)
             cache_full(key);
@@ -153,11 +150,11 @@ void script_load(std::string_view name, int resident)
 
     ScriptCacheEntry& entry = entries[free_slot];
     copy_name(entry.name, sizeof entry.name, key);
-    entry.data = std::move(data);
+    entry.name_length = key.size();
+    entry.file = split_file(key, data);
     entry.used = true;
     entry.resident = resident;
     entry.size = int32_t(length);
-    parse_layout(entry);
     make_current(free_slot);
     script_services().script_loaded(key, entry.size);
 }
@@ -213,5 +210,11 @@ void script_cache_clear()
 const ScriptCacheEntry& script_cache_entry(int index) { return entries[index]; }
 
 int script_cache_current() { return current_entry; }
+
+int32_t script_cache_age(int index)
+{
+    const ScriptCacheEntry& entry = entries[index];
+    return entry.loaded() && !entry.resident ? int32_t(load_count - entry.stamp) : 0;
+}
 
 }  // namespace r72

@@ -3,8 +3,9 @@
 // resident files (libraries of callbacks and common functions) stay for
 // the life of the process and their functions can be found from anywhere.
 //
-// A compiled script file: a 32-bit function count N, N entries of a
-// 32-byte name and a 32-bit entry offset, then the code area. Offsets and
+// Files are read whole through the file layer, unpacked when they are
+// stored in a compressed container, and split into their function table
+// and code area by script_file_read (engine/script_file.h). Offsets and
 // program counters count from the first byte of the code area.
 #pragma once
 
@@ -14,36 +15,34 @@
 #include <vector>
 
 #include "engine/game_state.h"
+#include "engine/script_file.h"
 
 namespace r72 {
 
 constexpr int script_cache_entries = 64;
 constexpr int32_t script_cache_budget = 0x80000;
-constexpr size_t script_function_entry_size = 36;
-constexpr size_t script_function_name_size = 32;
 
 struct ScriptCacheEntry {
     char name[frame_file_name_size] = {};
-    std::vector<uint8_t> data;    // the unpacked file; empty for a free entry
-    const uint8_t* functions = nullptr;
-    const uint8_t* code = nullptr;
-    int32_t code_size = 0;
-    int32_t count = 0;
+    size_t name_length = 0;
+    ScriptFile file;   // the function table and the code area
     int32_t resident = 0;
-    int32_t age = 0;
-    int32_t size = 0;
+    int64_t stamp = 0;  // the load that last made it current
+    int32_t size = 0;   // bytes of the unpacked file
     bool used = false;
     bool loaded() const { return used; }
 };
 
-// Reads a whole script file (the name already has its "hgo" extension) and
-// unpacks it when it is packed. The default goes through the file layer.
+// Reads a whole script file (the name already has its "hgo" extension),
+// unpacked. The default, script_file_load, goes through the file layer;
+// tests and tools may read from elsewhere.
 using ScriptReader = std::vector<uint8_t> (*)(std::string_view name);
 void script_cache_set_reader(ScriptReader reader);
 
-// The name a script file is cached and opened under: its extension
-// replaced by "hgo".
-std::string script_file_name(std::string_view name);
+// Reads the file with file_read_whole (the retry prompt when it does not
+// open) and unpacks a compressed container. A container that does not
+// unpack cleanly is reported and yields no bytes.
+std::vector<uint8_t> script_file_load(std::string_view name);
 
 // Makes the named file current, loading it when it is not cached; the
 // current frame takes its name and resident flag.
@@ -68,5 +67,7 @@ int script_function_exists(std::string_view function, int current_first);
 void script_cache_clear();
 const ScriptCacheEntry& script_cache_entry(int index);
 int script_cache_current();
+// Loads since the entry was last made current (0 for free and resident entries).
+int32_t script_cache_age(int index);
 
 }  // namespace r72

@@ -29,7 +29,7 @@ int32_t script_callback(std::string_view name, int mode, std::initializer_list<i
     if (name == cg_mode_callback)
         ++interp.callback_depth;
 
-    const int slots = std::min(argument_slot_count, mode < 2 ? 10 : std::max(10, mode / 2));
+    const int slots = std::min(kArgumentSlots, mode < 2 ? 10 : std::max(10, mode / 2));
     std::fill(interp.arguments, interp.arguments + slots, 0);
     std::copy_n(arguments.begin(), std::min<size_t>(arguments.size(), size_t(slots)), interp.arguments);
 

@@ -8,9 +8,13 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/bytecode.h"
+#include "engine/code_table.h"
 #include "engine/interpreter.h"
+#include "engine/placeholders.h"
 #include "engine/random.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
@@ -22,8 +26,6 @@ namespace r72 {
 
 namespace {
 
-constexpr int32_t table_terminator = -999999;
-constexpr std::string_view string_table_terminator = "SYSTEMOFDOWN";
 
 // Script strings are read into 128-byte buffers.
 std::string get_text()
@@ -86,7 +88,7 @@ int32_t str_tbl(uint16_t)
             break;
         }
         std::string text = get_text();
-        if (text == string_table_terminator)
+        if (text == kStringListEnd)
             break;
         table.push_back(std::move(text));
     }
@@ -131,7 +133,7 @@ int32_t int_tbl(uint16_t)
             break;
         }
         const int32_t value = scr_get_value();
-        if (value == table_terminator)
+        if (value == kValueListEnd)
             break;
         table.push_back(value);
     }
@@ -240,151 +242,70 @@ int32_t date_hour(uint16_t)
     return (((utc.tm_year % 100) * 100 + utc.tm_mon + 1) * 100 + utc.tm_mday) * 100 + utc.tm_hour;
 }
 
-struct Row {
-    ValueFunctionInfo info;
-    ValueHandler handler;  // null: placeholder until the owner installs one
+// The value functions of the script engine itself; the others answer
+// through their stand-ins until their subsystem installs them.
+constexpr std::pair<uint16_t, ValueHandler> kOwnFunctions[] = {
+    {0x100F, skip_state},
+    {0x1010, string_length},
+    {0x1011, rand_value},
+    {0x1012, max_value},
+    {0x1013, min_value},
+    {0x1014, string_literal},
+    {0x1015, str_tbl},
+    {0x1016, string_from_int},
+    {0x1017, string_from_int_wide},
+    {0x1019, string_concat},
+    {0x101A, int_tbl},
+    {0x101B, string_to_int},
+    {0x101C, abs_value},
+    {0x101D, string_mid},
+    {0x101E, string_compare},
+    {0x1020, array_new15},
+    {0x1021, array_get_value},
+    {0x1024, string_compare_nocase},
+    {0x1025, sin_value},
+    {0x1026, cos_value},
+    {0x1028, array_new_value},
+    {0x110A, skip_state},
+    {0x2001, rgb},
+    {0x2029, palette_index},
+    {0x2105, date_hour},
 };
 
-// clang-format off
-Row rows[] = {
-    {{0x1004, "name_entry", ""}, nullptr},
-    {{0x1008, "sound output setting", ""}, nullptr},
-    {{0x1009, "sound output state", ""}, nullptr},
-    {{0x100A, "music device type", ""}, nullptr},
-    {{0x100B, "screen output flag", ""}, nullptr},
-    {{0x100C, "names_changed", ""}, nullptr},
-    {{0x100D, "family_name_changed", ""}, nullptr},
-    {{0x100E, "given_name_changed", ""}, nullptr},
-    {{0x100F, "skip_state", ""}, skip_state},
-    {{0x1010, "string_length", "v"}, string_length},
-    {{0x1011, "rand", "v"}, rand_value},
-    {{0x1012, "max", "vv"}, max_value},
-    {{0x1013, "min", "vv"}, min_value},
-    {{0x1014, "string_literal", "s"}, string_literal},
-    {{0x1015, "str_tbl", "v*"}, str_tbl},
-    {{0x1016, "string_from_int", "v"}, string_from_int},
-    {{0x1017, "string_from_int_wide", "v"}, string_from_int_wide},
-    {{0x1018, "install level", ""}, nullptr},
-    {{0x1019, "string_concat", "ss"}, string_concat},
-    {{0x101A, "int_tbl", "v*"}, int_tbl},
-    {{0x101B, "string_to_int", "s"}, string_to_int},
-    {{0x101C, "abs", "v"}, abs_value},
-    {{0x101D, "string_mid", "svv"}, string_mid},
-    {{0x101E, "string_compare", "ss"}, string_compare},
-    {{0x101F, "picture_exists", "s"}, nullptr},
-    {{0x1020, "array_new15", ""}, array_new15},
-    {{0x1021, "array_get", "vv"}, array_get_value},
-    {{0x1024, "string_compare_nocase", "ss"}, string_compare_nocase},
-    {{0x1025, "sin", "v"}, sin_value},
-    {{0x1026, "cos", "v"}, cos_value},
-    {{0x1027, "wait_second_press", ""}, nullptr},
-    {{0x1028, "array_new", "v"}, array_new_value},
-    {{0x110A, "skip_state", ""}, skip_state},
-    {{0x1120, "save_unlocked", ""}, nullptr},
-    {{0x1211, "message window state", ""}, nullptr},
-    {{0x1213, "message window query", "v"}, nullptr},
-    {{0x1214, "message window query", "v"}, nullptr},
-    {{0x1219, "settings query", ""}, nullptr},
-    {{0x130F, "voice_heard (2)", ""}, nullptr},
-    {{0x1310, "voice_heard (1)", ""}, nullptr},
-    {{0x1314, "exec_program", "s"}, nullptr},
-    {{0x1315, "exec_program_cd", "s"}, nullptr},
-    {{0x1316, "exec_program_in", "ss"}, nullptr},
-    {{0x1317, "exec_program_cd_in", "ss"}, nullptr},
-    {{0x1318, "exec_program_save", "s"}, nullptr},
-    {{0x1319, "exec_program_save_in", "ss"}, nullptr},
-    {{0x131B, "timer query", ""}, nullptr},
-    {{0x131F, "exec_program_wait", "s"}, nullptr},
-    {{0x1320, "exec_program_cd_wait", "s"}, nullptr},
-    {{0x1324, "exec_program_save_wait", "s"}, nullptr},
-    {{0x1325, "exec_program_in_wait", "ss"}, nullptr},
-    {{0x1326, "exec_program_cd_in_wait", "ss"}, nullptr},
-    {{0x1327, "exec_program_save_in_wait", "ss"}, nullptr},
-    {{0x132D, "voice_heard (0)", ""}, nullptr},
-    {{0x1506, "page_len_x", "v"}, nullptr},
-    {{0x1507, "page_len_y", "v"}, nullptr},
-    {{0x1508, "free page number", ""}, nullptr},
-    {{0x150A, "page_type", "v"}, nullptr},
-    {{0x1605, "sprite_get_free_number", ""}, nullptr},
-    {{0x160F, "sprite_get_pos (x)", "v"}, nullptr},
-    {{0x1610, "sprite_get_pos (y)", "v"}, nullptr},
-    {{0x1613, "sprite_state", "v"}, nullptr},
-    {{0x2001, "rgb", "vvv"}, rgb},
-    {{0x2006, "grp_point_get", "vvv"}, nullptr},
-    {{0x2010, "picture query", "s"}, nullptr},
-    {{0x2011, "picture query", "s"}, nullptr},
-    {{0x2012, "picture query", "s"}, nullptr},
-    {{0x2013, "picture query", "s"}, nullptr},
-    {{0x2029, "palette_index", "v"}, palette_index},
-    {{0x202E, "cg_count", "s"}, nullptr},
-    {{0x202F, "cg_name", "sv"}, nullptr},
-    {{0x2101, "timer query", ""}, nullptr},
-    {{0x2105, "date_hour", ""}, date_hour},
-};
-// clang-format on
-
-std::array<ValueFunctionInfo, std::size(rows)> infos = [] {
-    std::array<ValueFunctionInfo, std::size(rows)> result{};
-    for (size_t i = 0; i < std::size(rows); ++i)
-        result[i] = rows[i].info;
+// One handler per row of the value table (null: the stand-in).
+std::vector<ValueHandler> handlers = [] {
+    std::vector<ValueHandler> result(value_codes().size());
+    for (const auto& [code, handler] : kOwnFunctions)
+        result[size_t(value_index(code))] = handler;
     return result;
 }();
 
-Row* find_row(uint16_t code)
-{
-    for (Row& row : rows)
-        if (row.info.code == code)
-            return &row;
-    return nullptr;
-}
-
-// Reads the operands of a function whose subsystem is not linked in yet and
-// says so; the result is 0.
-int32_t not_available(const ValueFunctionInfo& info)
-{
-    for (const char* kind = info.operands; *kind; ++kind) {
-        if (*kind == 'v')
-            scr_get_value();
-        else if (*kind == 's')
-            scr_get_string();
-    }
-    script_error_reportf("%s : この機能はまだ使えません", info.name);
-    return 0;
-}
-
 }  // namespace
-
-std::span<const ValueFunctionInfo> value_function_table() { return infos; }
-
-const ValueFunctionInfo* value_function_info(uint16_t code)
-{
-    Row* row = find_row(code);
-    return row ? &row->info : nullptr;
-}
 
 int32_t value_function(uint16_t code)
 {
-    Row* row = find_row(code);
-    if (!row) {
+    const int index = value_index(code);
+    if (index < 0) {
         error_box(utf8_to_sjis("未定義の内部関数"));
         return code;
     }
-    return row->handler ? row->handler(code) : not_available(row->info);
+    const ValueHandler handler = handlers[size_t(index)];
+    return handler ? handler(code) : value_not_available(code);
 }
 
 bool value_function_set(uint16_t code, ValueHandler handler)
 {
-    Row* row = find_row(code);
-    if (!row)
+    const int index = value_index(code);
+    if (index < 0)
         return false;
-    row->handler = handler;
+    handlers[size_t(index)] = handler;
     return true;
 }
 
 bool value_function_is_placeholder(uint16_t code)
 {
-    Row* row = find_row(code);
-    return row && !row->handler;
+    const int index = value_index(code);
+    return index >= 0 && !handlers[size_t(index)];
 }
 
 }  // namespace r72

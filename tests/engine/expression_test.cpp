@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/random.h"
+#include "engine/code_table.h"
 #include "engine/value_functions.h"
 #include "engine_fixture.h"
 
@@ -26,26 +27,6 @@ protected:
         return scr_get_value();
     }
 };
-
-TEST(IntLiteral, DecodesBase255DigitsZigZag)
-{
-    struct Case {
-        uint8_t bytes[4];
-        int32_t value;
-    } cases[] = {
-        {{1, 1, 1, 1}, 0}, {{3, 1, 1, 1}, 1}, {{2, 1, 1, 1}, -1}, {{1, 3, 1, 1}, 255},
-        {{4, 1, 1, 1}, -2}, {{0xD8, 8, 1, 1}, 1000},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(decode_int_literal(c.bytes), c.value);
-    for (int32_t n : {0, 1, -1, 254, 255, -256, 65535, -1000000, 1073741823, -1073741824}) {
-        ScriptAsm a;
-        a.literal(n);
-        EXPECT_EQ(decode_int_literal(a.bytes.data()), n);
-        for (uint8_t b : a.bytes)
-            EXPECT_NE(b, 0);
-    }
-}
 
 TEST(Operators, TableOfResults)
 {
@@ -154,7 +135,7 @@ TEST_F(Expression, RandomGenerators)
 
 TEST_F(Expression, ValueFunctionsTable)
 {
-    EXPECT_EQ(value_function_table().size(), 73u);
+    EXPECT_EQ(value_codes().size(), 73u);
     struct Case {
         const char* what;
         std::function<void(ScriptAsm&)> build;

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bytecode.h"
+#include "engine/script_file.h"
+
 namespace r72::test {
 
 class ScriptAsm {
@@ -22,11 +25,8 @@ public:
     }
     ScriptAsm& literal(int32_t n)
     {
-        uint32_t v = n >= 0 ? uint32_t(n) * 2 : uint32_t(-(int64_t(n) + 1)) * 2 + 1;
-        for (int k = 0; k < 4; ++k) {
-            bytes.push_back(uint8_t(v % 255 + 1));
-            v /= 255;
-        }
+        const auto encoded = r72::encode_literal(n);
+        bytes.insert(bytes.end(), encoded.begin(), encoded.end());
         return *this;
     }
     ScriptAsm& text(std::string_view s)
@@ -81,20 +81,11 @@ public:
     // The compiled file: count, function table, code area.
     std::vector<uint8_t> file() const
     {
-        std::vector<uint8_t> out;
-        auto put32 = [&](uint32_t v) {
-            for (int k = 0; k < 4; ++k)
-                out.push_back(uint8_t(v >> (8 * k)));
-        };
-        put32(uint32_t(functions.size()));
-        for (const auto& [name, offset] : functions) {
-            std::string field = name;
-            field.resize(32, '\0');
-            out.insert(out.end(), field.begin(), field.end());
-            put32(uint32_t(offset));
-        }
-        out.insert(out.end(), bytes.begin(), bytes.end());
-        return out;
+        r72::ScriptFile file;
+        for (const auto& [name, offset] : functions)
+            file.functions.push_back({name, uint32_t(offset)});
+        file.code = bytes;
+        return r72::script_file_write(file);
     }
 
     std::vector<uint8_t> bytes;

@@ -28,10 +28,11 @@ protected:
 
 TEST_F(ScriptCache, NamesTakeTheScriptExtension)
 {
-    EXPECT_EQ(script_file_name("start"), "start.hgo");
-    EXPECT_EQ(script_file_name("@lib.txt"), "@lib.hgo");
-    EXPECT_EQ(script_file_name("dir\\a.b.c"), "dir\\a.hgo");
-    EXPECT_EQ(script_file_name("dir\\"), "dir\\");
+    add_sized("@lib", 0);
+    script_load("@lib.txt", 0);
+    EXPECT_STREQ(current_frame().file, "@lib.hgo");
+    EXPECT_GE(index_of("@lib.hgo"), 0);
+    EXPECT_EQ(files_read, std::vector<std::string>{"@lib.hgo"});
 }
 
 TEST_F(ScriptCache, ACachedFileIsNotReadAgain)
@@ -42,8 +43,8 @@ TEST_F(ScriptCache, ACachedFileIsNotReadAgain)
     script_load("b", 0);
     script_load("a", 0);
     EXPECT_EQ(files_read, (std::vector<std::string>{"a.hgo", "b.hgo"}));
-    EXPECT_EQ(script_cache_entry(index_of("a.hgo")).age, 0);
-    EXPECT_EQ(script_cache_entry(index_of("b.hgo")).age, 1);
+    EXPECT_EQ(script_cache_age(index_of("a.hgo")), 0);
+    EXPECT_EQ(script_cache_age(index_of("b.hgo")), 1);
     EXPECT_STREQ(current_frame().file, "a.hgo");
 }
 
@@ -125,7 +126,8 @@ TEST_F(ScriptCache, ABrokenFunctionTableIsReportedAndEmpty)
     script_files["bad.hgo"] = {0x10, 0, 0, 0, 'x'};
     script_load("bad", 0);
     EXPECT_EQ(script_lookup("$main"), -1);
-    EXPECT_EQ(reports(), std::vector<std::string>{"スクリプトファイル[bad.hgo]の関数表が壊れています"});
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_TRUE(reports()[0].starts_with("スクリプトファイル[bad.hgo]が壊れています : ")) << reports()[0];
 }
 
 TEST_F(ScriptCache, AFileLargerThanTheBudgetStopsTheEngine)

@@ -1,50 +1,33 @@
-// The engine binary running a compiled script that draws on the screen
-// page, with the screen dumped at the end of the run.
+// A game in the script language draws on the screen page; the screen dump
+// at the end of the run shows it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "host/bmp_file.h"
-#include "tests/engine/script_asm.h"
-#include "tests/support/run_program.h"
+#include "tests/support/script_game.h"
 
 using namespace r72::test;
 
 namespace {
 
-std::string bytes_of(const ScriptAsm& a)
-{
-    const auto file = a.file();
-    return std::string(file.begin(), file.end());
-}
-
-ScriptAsm& statement(ScriptAsm& a, uint16_t code, std::initializer_list<int32_t> operands)
-{
-    a.code(code);
-    for (int32_t v : operands) a.value(v);
-    return a;
-}
-
 TEST(DrawScriptRun, BoxesCopiesAndTintsReachTheScreenDump)
 {
-    TempFolder game("draw_script_run");
-    write_file(game / "R72SYS.ENV", "");
-    ScriptAsm init;
-    init.function("$main").code(0x0420);
-    write_file(game / "init.hgo", bytes_of(init));
-    ScriptAsm start;
-    start.function("$main");
-    statement(start, 0x200B, {0, 10, 10, 20, 20, 0x0000FF});            // red box
-    statement(start, 0x2008, {0, 10, 10, 20, 20, 0, 40, 10});           // copied to the right
-    statement(start, 0x200C, {0, 40, 10, 10, 10, 0xFF0000, 0});         // its corner tinted blue
-    statement(start, 0x2034, {0, 100, 0, 4, 256, 0x000000, 0x00FF00});  // black to green
-    statement(start, 0x200B, {77, 0, 0, 1, 1, 0});                      // a missing page: silent
-    start.code(0x0420);
-    write_file(game / "start.hgo", bytes_of(start));
-    const auto dump = game / "screen.bmp";
-    ProgramResult result = run_program(shell_quote(engine_path()) + " --headless --max-ms 300 --dump-screen " +
-                                       shell_quote(dump.string()) + " " + shell_quote(game.path().string()) + " 2>&1");
-    EXPECT_EQ(result.exit_code, 124) << result.output;
+    ScriptGame game("draw_script_run");
+    game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
+    game.script("start", R"(
+function $main() {
+    grp_boxfill(0, 10, 10, 20, 20, 0x0000FF);               // red box
+    grpcopy(0, 10, 10, 20, 20, 0, 40, 10);                  // copied to the right
+    grp_boxfill_tint(0, 40, 10, 10, 10, 0xFF0000, 0);       // its corner tinted blue
+    grp_gradationV(0, 100, 0, 4, 256, 0x000000, 0x00FF00);  // black to green
+    grp_boxfill(77, 0, 0, 1, 1, 0);                         // a missing page: silent
+    while (1) { wait_ms(100); }
+}
+)");
+    const auto dump = game.path() / "screen.bmp";
+    const GameRun run = game.run("--max-ms 300 --dump-screen " + shell_quote(dump.string()));
+    EXPECT_EQ(run.exit_code, 124) << run.output;
     const std::string bytes = read_file(dump);
     r72::BmpImage image;
     std::string error;
