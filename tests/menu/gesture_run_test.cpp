@@ -3,7 +3,7 @@
 // by a headless input file.
 #include <gtest/gtest.h>
 
-#include "tests/support/run_program.h"
+#include "tests/support/script_game.h"
 
 using namespace r72::test;
 
@@ -35,33 +35,23 @@ function $cb_rclick() { }
 )";
 
 // The info boxes of the variable dumps, in order.
-std::vector<std::string> dumps(const std::string& output)
+std::vector<std::string> dumps(const GameRun& run)
 {
     std::vector<std::string> found;
-    const std::string mark = "message box: info \"r72\" \"";
-    for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
-        const size_t start = at + mark.size();
-        found.push_back(output.substr(start, output.find('"', start) - start));
-    }
+    const std::string mark = "info \"r72\" \"";
+    for (const std::string& box : run.boxes())
+        if (box.starts_with(mark))
+            found.push_back(box.substr(mark.size(), box.find('"', mark.size()) - mark.size()));
     return found;
 }
 
 std::vector<std::string> run_gestures(const std::string& input)
 {
-    TempFolder game("gestures");
-    write_file(game / "R72SYS.ENV", "SCREEN_WIDTH 640\n");
-    write_file(game / "init.r72", init_source);
-    write_file(game / "start.r72", start_source);
-    write_file(game / "input.txt", input);
-    const std::string tool = shell_quote(tool_path());
-    for (const char* name : {"init", "start"}) {
-        const auto compiled = run_program(tool + " compile " + shell_quote((game / (std::string(name) + ".r72")).string()));
-        EXPECT_EQ(compiled.exit_code, 0) << compiled.output;
-    }
-    const auto run = run_program(shell_quote(engine_path()) + " --headless --debug --max-ms 3000 --input " +
-                                 shell_quote((game / "input.txt").string()) + " " + shell_quote(game.path().string()));
+    ScriptGame game("gestures");
+    game.script("init", init_source).script("start", start_source).file("input.txt", input);
+    const GameRun run = game.run("--debug --max-ms 3000 --input " + shell_quote((game.path() / "input.txt").string()));
     EXPECT_EQ(run.exit_code, 124) << run.output;
-    return dumps(run.output);
+    return dumps(run);
 }
 
 }  // namespace
