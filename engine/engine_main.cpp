@@ -13,6 +13,7 @@
 #include "engine/engine_statements.h"
 #include "engine/game_state.h"
 #include "engine/interpreter.h"
+#include "engine/picture_values.h"
 #include "engine/random.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
@@ -86,6 +87,7 @@ void install_subsystems()
 {
     engine_statements_install();
     script_waits_install();
+    picture_values_install();
     script_services().subsystems_reset = reset_subsystems;
     input_start();
 }
