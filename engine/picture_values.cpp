@@ -8,10 +8,22 @@ namespace r72 {
 
 namespace {
 
-int32_t pic_len_x(uint16_t) { return picture_width(scr_get_string()); }
-int32_t pic_len_y(uint16_t) { return picture_height(scr_get_string()); }
-int32_t pic_has_transparency(uint16_t) { return picture_has_transparency(scr_get_string()); }
-int32_t pic_is_truecolor(uint16_t) { return picture_is_truecolor(scr_get_string()); }
+int32_t pic_len_x(uint16_t)
+{
+    return picture_width(scr_get_string());
+}
+int32_t pic_len_y(uint16_t)
+{
+    return picture_height(scr_get_string());
+}
+int32_t pic_has_transparency(uint16_t)
+{
+    return picture_has_transparency(scr_get_string());
+}
+int32_t pic_is_truecolor(uint16_t)
+{
+    return picture_is_truecolor(scr_get_string());
+}
 
 }  // namespace
 

@@ -22,8 +22,8 @@ void write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& 
 void compile(const TempFolder& game, const std::string& name, const std::string& source)
 {
     write_file(game / (name + ".r72"), source);
-    ProgramResult result = run_program(shell_quote(tool_path()) + " compile " +
-                                       shell_quote((game / (name + ".r72")).string()) + " 2>&1");
+    ProgramResult result =
+        run_program(shell_quote(tool_path()) + " compile " + shell_quote((game / (name + ".r72")).string()) + " 2>&1");
     ASSERT_EQ(result.exit_code, 0) << result.output;
 }
 
@@ -33,8 +33,7 @@ std::map<std::string, int32_t> globals_of(const std::string& state)
     std::map<std::string, int32_t> globals;
     for (size_t at = 2394; at < 2394 + 2048 * 32 && at + 32 <= state.size(); at += 32) {
         const std::string name(state.c_str() + at);
-        if (name.empty())
-            continue;
+        if (name.empty()) continue;
         int32_t value;
         std::memcpy(&value, state.data() + at + 28, 4);
         globals[name] = value;
@@ -77,8 +76,7 @@ TEST(PictureValues, ScriptsReadPictureSizesKindsAndTransparency)
                                                      {"cn", 0}, {"bt", 0}, {"c8", 0},  {"b24", 1}};
     const std::map<std::string, int32_t> globals = globals_of(read_file(dump));
     // A variable set to 0 takes no entry.
-    for (const auto& [name, value] : expected)
-        EXPECT_EQ(globals.count(name) ? globals.at(name) : 0, value) << name;
+    for (const auto& [name, value] : expected) EXPECT_EQ(globals.count(name) ? globals.at(name) : 0, value) << name;
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ PictureImage flat(int32_t width, int32_t height, std::array<uint8_t, 3> bgr)
     PictureImage image;
     image.reset(width, height, 24);
     for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            std::memcpy(image.row(y) + x * 3, bgr.data(), 3);
+        for (int32_t x = 0; x < width; ++x) std::memcpy(image.row(y) + x * 3, bgr.data(), 3);
     return image;
 }
 
@@ -124,8 +123,8 @@ TEST_F(PictureFiles, JpgPriorityChoosesBetweenJpgAndEdt)
         int32_t width;
     };
     const Case cases[] = {
-        {0, "A", "A.EDT", 1, 6},     {1, "A", "A.JPG", 1, 4},     {0, "a.jpg", "a.jpg", 1, 4},
-        {1, "a.edt", "a.edt", 1, 6}, {0, "B", "B.ED8", 0, 2},     {1, "b.x", "b.ED8", 0, 2},
+        {0, "A", "A.EDT", 1, 6},     {1, "A", "A.JPG", 1, 4}, {0, "a.jpg", "a.jpg", 1, 4},
+        {1, "a.edt", "a.edt", 1, 6}, {0, "B", "B.ED8", 0, 2}, {1, "b.x", "b.ED8", 0, 2},
     };
     for (const Case& c : cases) {
         picture_caches_clear();
@@ -180,11 +179,10 @@ TEST_F(PictureFiles, HasTransparency)
         int expected;
     };
     const Case cases[] = {
-        {"plain.ed8", 0}, {"keyed.ed8", 1},   {"keyed", 0},  // no extension: the index is not looked at
-        {"photo", 0},     {"photo2.edt", 1},  {"photo3", 1}, {"bg:photo3.edt", 1},
+        {"plain.ed8", 0}, {"keyed.ed8", 1},  {"keyed", 0},  // no extension: the index is not looked at
+        {"photo", 0},     {"photo2.edt", 1}, {"photo3", 1}, {"bg:photo3.edt", 1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(picture_has_transparency(c.name), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(picture_has_transparency(c.name), c.expected) << c.name;
     EXPECT_EQ(multiply_companion_find("photo2"), "_hoto2.ED8");
     EXPECT_EQ(multiply_companion_find("photo3.edt"), "photo3_.ED8");
     EXPECT_EQ(multiply_companion_find("photo"), std::nullopt);
@@ -211,8 +209,7 @@ TEST_F(PictureFiles, DrawingAtNegativeOffsetsCutsTheLeftAndTop)
     page_select(31);
     picture_draw("j", 0, -10);
     for (int x = 0; x < 10; ++x)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(pixel(31, x, 0)[c], photo.row(10)[x * 3 + c], 40) << x;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixel(31, x, 0)[c], photo.row(10)[x * 3 + c], 40) << x;
     EXPECT_EQ(page_current_number(), 31);
 }
 
@@ -258,8 +255,7 @@ TEST_F(PictureFiles, ADifferenceImageDrawsItsBaseFirst)
     CreateVIDPAGE(35, 8, 8, 1);
     page_select(35);
     picture_draw("pic\\diff", 0, 0);
-    for (int32_t y = 0; y < 8; ++y)
-        EXPECT_EQ(std::memcmp(page_find(35)->row(y), changed.row(y), 24), 0) << y;
+    for (int32_t y = 0; y < 8; ++y) EXPECT_EQ(std::memcmp(page_find(35)->row(y), changed.row(y), 24), 0) << y;
 
     // A difference image whose base is itself stops after a few rounds.
     ASSERT_TRUE(edt_encode_difference(changed, base, "loop", std::nullopt, out, error)) << error;
@@ -321,7 +317,8 @@ TEST_F(PictureFiles, DecliningTheRetryEndsTheEngine)
     }
     const auto& log = static_cast<HeadlessBoxes&>(*host().boxes).log();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].find("ファイル[nowhere]が開けません\\n製品CD-ROMから起動してください"), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("ファイル[nowhere]が開けません\\n製品CD-ROMから起動してください"), std::string::npos)
+        << log[0];
     EXPECT_EQ(update_lock_count(), 0);
 }
 
