@@ -115,6 +115,7 @@ TEST_F(PictureFiles, JpgPriorityChoosesBetweenJpgAndEdt)
     write("A.JPG", r72::test::make_jpeg(flat(4, 4, {0, 0, 255})));
     write("A.EDT", edt_file(flat(6, 2, {0, 255, 0})));
     write("B.ED8", ed8_file(small_ed8(false)));
+    write("s.sal", ed8_file(small_ed8(true)));
     struct Case {
         int priority;
         const char* name;
@@ -123,8 +124,8 @@ TEST_F(PictureFiles, JpgPriorityChoosesBetweenJpgAndEdt)
         int32_t width;
     };
     const Case cases[] = {
-        {0, "A", "A.EDT", 1, 6},     {1, "A", "A.JPG", 1, 4}, {0, "a.jpg", "a.jpg", 1, 4},
-        {1, "a.edt", "a.edt", 1, 6}, {0, "B", "B.ED8", 0, 2}, {1, "b.x", "b.ED8", 0, 2},
+        {0, "A", "A.EDT", 1, 6}, {1, "A", "A.JPG", 1, 4},   {0, "a.jpg", "a.jpg", 1, 4}, {1, "a.edt", "a.edt", 1, 6},
+        {0, "B", "B.ED8", 0, 2}, {1, "b.x", "b.ED8", 0, 2}, {0, "S.SAL", "S.SAL", 0, 2},
     };
     for (const Case& c : cases) {
         picture_caches_clear();
