@@ -13,12 +13,14 @@
 #include "engine/game_state.h"
 #include "engine/host_value_functions.h"
 #include "engine/interpreter.h"
+#include "engine/picture_values.h"
 #include "engine/random.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
 #include "engine/script_waits.h"
 #include "engine/variables.h"
 #include "graphics/graphics_init.h"
+#include "graphics/graphics_links.h"
 #include "graphics/page_script.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
@@ -107,7 +109,10 @@ void install_subsystems()
     page_script_install();
     drawing_statements_install();
     host_value_functions_install();
+    picture_values_install();
     script_services().subsystems_reset = reset_subsystems;
+    graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
+    graphics_links().random = [] { return static_cast<int>(engine_random()); };
     input_start();
 }
 
