@@ -9,6 +9,7 @@
 
 #include "engine/drawing_statements.h"
 #include "engine/engine_reset.h"
+#include "engine/engine_settings.h"
 #include "engine/engine_statements.h"
 #include "engine/game_state.h"
 #include "engine/host_value_functions.h"
@@ -47,9 +48,6 @@ namespace r72 {
 
 namespace {
 
-constexpr int default_screen_width = 640;
-constexpr int default_screen_height = 480;
-
 // The player's settings key named by the environment file, the window
 // placement and the abnormal-end check of the previous run.
 void start_player_settings()
@@ -77,18 +75,32 @@ void read_player_settings()
     settings_start_read(env);
 }
 
+// The main window at the screen size, titled by TITLEBAR, placed as the
+// player left it; the screen output, the pages and the sprite layer on it.
 void open_main_window()
 {
-    Window& window = *host().window;
-    if (!main_window_create(default_screen_width, default_screen_height, "r72")) {
-        error_box("The main window cannot be opened.");
+    const EngineSettings& settings = engine_settings();
+    // Without a TITLEBAR the window is still named, so that the desktop's
+    // task list shows something.
+    std::string title = "r72";
+    env_get_string("TITLEBAR", title);
+    if (!main_window_create(settings.screen_width, settings.screen_height, title)) {
+        error_box(utf8_to_sjis("メインウインドウを作成できません"));
         engine_exit(-1);
     }
-    screen_output_init(default_screen_width, default_screen_height);
-    graphics_init(default_screen_width, default_screen_height);
+    screen_output_init(settings.screen_width, settings.screen_height);
+    graphics_init(settings.screen_width, settings.screen_height);
     sprite_layer_install();
     screen_update();
-    window.show();
+    // The screen saver is blocked while the game runs only when DISABLE_SS
+    // asks for it.
+    host().window->set_screen_saver_allowed(env_get_int("DISABLE_SS", 0) == 0);
+    host().window->show();
+    main_window_set_position_hook([](int x, int y) {
+        player_settings().win_pos_x = x;
+        player_settings().win_pos_y = y;
+    });
+    main_window_place(player_settings().win_show, player_settings().win_pos_x, player_settings().win_pos_y);
 }
 
 // The per-game reset of every subsystem, in the order of the start-up.
@@ -139,6 +151,7 @@ void engine_main()
     env_load();
     standard_archives_register();
     env_load();
+    engine_settings_read();
     start_player_settings();
     open_main_window();
     ime_disable();

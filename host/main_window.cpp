@@ -7,6 +7,7 @@
 #include "host/platform.h"
 #include "host/sjis.h"
 #include "host/virtual_keys.h"
+#include "host/window_placement.h"
 
 namespace r72 {
 
@@ -16,6 +17,15 @@ int current_mode = 0;
 bool toggle_enabled = true;
 void (*before_quit_question)() = nullptr;
 void (*after_quit_ok)() = nullptr;
+void (*position_hook)(int, int) = nullptr;
+
+void remember_position()
+{
+    if (current_mode != 0 || !position_hook)
+        return;
+    const PixelRect at = host().window->position();
+    position_hook(at.x, at.y);
+}
 
 int main_hook(const WindowMessage& message)
 {
@@ -65,6 +75,27 @@ void main_window_set_title(std::string_view title_sjis)
     boxes_set_caption(title_sjis);
 }
 
+void main_window_set_position_hook(void (*hook)(int x, int y)) { position_hook = hook; }
+
+void main_window_place(std::string_view win_show, int x, int y)
+{
+    Window& window = *host().window;
+    int mode = 1;
+    if (win_show == "Normal") {
+        mode = 0;
+    } else if (win_show != "Zoomed") {
+        x = 0;
+        y = 0;
+    }
+    PixelRect all;
+    int primary_width = 0, primary_height = 0;
+    window.desktop(all, primary_width, primary_height);
+    const WindowPoint at = window_placement_clamp(x, y, window.client_width(), window.client_height(),
+                                                  {all.x, all.y, all.w, all.h}, primary_width, primary_height);
+    window.move_to(at.x, at.y);
+    window_mode_set(mode);
+}
+
 void window_mode_set(int index)
 {
     Window& window = *host().window;
@@ -74,6 +105,7 @@ void window_mode_set(int index)
         index = 0;
     }
     current_mode = index;
+    remember_position();
 }
 
 int window_mode() { return current_mode; }

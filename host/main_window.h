@@ -16,6 +16,13 @@ int screen_height_for_width(int width);
 bool main_window_create(int width, int height, std::string_view title_sjis);
 void main_window_set_title(std::string_view title_sjis);
 
+// The start placement from the player's settings: "Normal" a window at
+// (x, y), "Zoomed" full screen, anything else full screen with the window
+// at (0, 0); the position is kept on the desktop.
+void main_window_place(std::string_view win_show, int x, int y);
+// Called with each new window position (remembered for the settings).
+void main_window_set_position_hook(void (*hook)(int x, int y));
+
 // 0 window, 1 full screen.
 void window_mode_set(int index);
 int window_mode();
