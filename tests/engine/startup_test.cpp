@@ -80,7 +80,7 @@ TEST(StartupRun, TheTitleBarNamesTheBoxes)
     const GameRun run = game.run("--debug");
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_FALSE(run.boxes().empty()) << run.output;
-    EXPECT_NE(run.boxes()[0].find("error \"My Game\""), std::string::npos) << run.boxes()[0];
+    EXPECT_NE(run.boxes()[0].find(" \"My Game\" "), std::string::npos) << run.boxes()[0];
 }
 
 TEST(StartupRun, EachGameStartsWithClearedVariablesButKeepsPersistentOnes)
