@@ -27,6 +27,7 @@
 #include "host/engine_exit.h"
 #include "host/ime.h"
 #include "host/main_window.h"
+#include "host/menu_commands.h"
 #include "host/message_pump.h"
 #include "host/platform.h"
 #include "host/player_settings.h"
@@ -111,6 +112,24 @@ void reset_subsystems()
     sprite_reset();
 }
 
+// What the main window's keys and the game menu's commands reach in the
+// other subsystems.
+void install_window_services()
+{
+    MainHookServices& keys = main_hook_services();
+    keys.modes_running = [] { return script_services().skip_mode_on() != 0 || idle_services().auto_mode_on() != 0; };
+    keys.modes_end = [] { script_services().modes_end(); };
+    keys.caps_released = [] { input_press(input_middle, 0); };
+    MenuCommandServices& menu = menu_command_services();
+    menu.modes_end = [] { script_services().modes_end(); };
+    menu.joystick_select = joystick_select;
+    menu.help = [] {
+        std::string help_name;
+        if (env_get_string("HELPNAME", help_name) == 0)
+            help_open(help_name);
+    };
+}
+
 // The script codes of each subsystem and the services the interpreter
 // asks of them.
 void install_subsystems()
@@ -123,6 +142,7 @@ void install_subsystems()
     host_value_functions_install();
     picture_values_install();
     script_services().subsystems_reset = reset_subsystems;
+    install_window_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
     graphics_links().random = [] { return static_cast<int>(engine_random()); };
     input_start();

@@ -3,9 +3,33 @@
 // window and full screen (F4, Alt+Enter).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace r72 {
+
+// What the main hook's keys and buttons do in other subsystems; the
+// start-up fills these.
+struct MainHookServices {
+    // The skip key (Ctrl, or Shift when the player swapped them) held or let go.
+    void (*skip_key)(bool held) = [](bool) {};
+    // The cancel action of Escape, Insert, Z, numeric-pad 0 and the right button.
+    void (*cancel_action)() = [] {};
+    // True while a skip, auto or read-skip mode runs; and ending them.
+    bool (*modes_running)() = [] { return false; };
+    void (*modes_end)() = [] {};
+    // A key offered to the selection menus, then recorded for the sprite
+    // buttons' shortcuts (the private message 0x1405).
+    void (*key_path)(uint32_t key) = [](uint32_t) {};
+    // Caps Lock switched off: the middle click event.
+    void (*caps_released)() = [] {};
+    void (*music_volume_reapply)() = [] {};
+};
+MainHookServices& main_hook_services();
+
+// The private message of the key path and the window timer of the focus.
+constexpr uint32_t key_path_message = 0x1405;
+constexpr uint32_t focus_timer_id = 0x10003;
 
 // Screen size from the environment's width: the height is three quarters
 // of the width, except that 720 gives 480.
