@@ -176,7 +176,7 @@ void engine_main()
     open_main_window();
     ime_disable();
     read_player_settings();
-    quit_confirm_set_hooks(settings_save, nullptr);
+    quit_confirm_set_hooks(settings_save, [] { script_services().exit_writes(); });
     script_services().settings_save = settings_save;
     exec_set_wait_pump(msg_pump);
     timer_start();
