@@ -65,30 +65,30 @@ VarTable table_for(std::string_view name, int level)
     return {game_state.globals, global_var_count, &global_index, game_state_generation};
 }
 
-// The name as kept: cut to 27 bytes and at a NUL.
-std::string_view clean_name(std::string_view name)
+// A name as kept, cut to 27 bytes and at a NUL, with its hash; one pass.
+struct Name {
+    std::string_view text;
+    uint32_t hash;
+};
+
+Name make_name(std::string_view raw)
 {
-    name = name.substr(0, std::min(name.size(), var_name_max));
-    for (size_t i = 0; i < name.size(); ++i)
-        if (name[i] == '\0')
-            return name.substr(0, i);
-    return name;
+    const size_t limit = std::min(raw.size(), var_name_max);
+    uint32_t hash = 2166136261u;
+    size_t length = 0;
+    for (; length < limit && raw[length] != '\0'; ++length)
+        hash = (hash ^ uint8_t(raw[length])) * 16777619u;
+    return {raw.substr(0, length), hash ^ hash >> 16};
 }
 
-std::string_view entry_name(const VarEntry& entry) { return {entry.name, strnlen(entry.name, var_name_max)}; }
+Name entry_name(const VarEntry& entry) { return make_name({entry.name, var_name_max}); }
 
 bool name_is(const VarEntry& entry, std::string_view name)
 {
-    return std::memcmp(entry.name, name.data(), name.size()) == 0 &&
-           (name.size() == var_name_max || entry.name[name.size()] == '\0');
-}
-
-uint32_t name_hash(std::string_view name)
-{
-    uint32_t hash = 2166136261u;
-    for (char c : name)
-        hash = (hash ^ uint8_t(c)) * 16777619u;
-    return hash ^ hash >> 16;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (entry.name[i] != name[i])
+            return false;
+    return name.size() == var_name_max || entry.name[name.size()] == '\0';
 }
 
 constexpr uint32_t slot_tag(uint32_t hash) { return hash & 0xFFFF; }
@@ -160,12 +160,11 @@ void rebuild(const VarTable& table)
     index.linear = false;
     index.generation = table.generation;
     for (; index.used < table.count && table.entries[index.used].name[0] != '\0'; ++index.used) {
-        const std::string_view name = entry_name(table.entries[index.used]);
-        const uint32_t hash = name_hash(name);
-        if (probe(table, name, hash) >= 0)
+        const Name name = entry_name(table.entries[index.used]);
+        if (probe(table, name.text, name.hash) >= 0)
             index.linear = true;
         else
-            insert_slot(index, hash, index.used);
+            insert_slot(index, name.hash, index.used);
     }
 }
 
@@ -251,7 +250,7 @@ void remove_entry(const VarTable& table, int position, uint32_t hash)
     remove_slot(index, slot_of(index, hash, position));
     const int last = index.used - 1;
     if (last != position) {
-        uint32_t& moved = index.slots[slot_of(index, name_hash(entry_name(table.entries[last])), last)];
+        uint32_t& moved = index.slots[slot_of(index, entry_name(table.entries[last]).hash, last)];
         moved = (moved & 0xFFFF0000u) | uint32_t(position + 1);
     }
     table.entries[position] = table.entries[last];
@@ -272,9 +271,10 @@ VarEntry* persistent_vars()
     return persistent_table;
 }
 
-void var_set(std::string_view name, int32_t value, int level)
+void var_set(std::string_view raw_name, int32_t value, int level)
 {
-    name = clean_name(name);
+    const Name clean = make_name(raw_name);
+    const std::string_view name = clean.text;
     if (name.empty())
         return;
     const VarTable table = table_for(name, level);
@@ -284,7 +284,7 @@ void var_set(std::string_view name, int32_t value, int level)
         linear_set(table, name, value);
         return;
     }
-    const uint32_t hash = name_hash(name);
+    const uint32_t hash = clean.hash;
     const int position = probe(table, name, hash);
     if (name.starts_with("@end_") && position >= 0)
         value = std::max(value, int32_t{table.entries[position].value});
@@ -308,9 +308,10 @@ void var_set(std::string_view name, int32_t value, int level)
     index.dirty = std::max(index.dirty, index.used);
 }
 
-int32_t var_get(std::string_view name, int level)
+int32_t var_get(std::string_view raw_name, int level)
 {
-    name = clean_name(name);
+    const Name clean = make_name(raw_name);
+    const std::string_view name = clean.text;
     if (name.empty())
         return 0;
     const VarTable table = table_for(name, level);
@@ -320,7 +321,7 @@ int32_t var_get(std::string_view name, int level)
         int free_entry = 0;
         position = linear_find(table, name, free_entry);
     } else {
-        position = probe(table, name, name_hash(name));
+        position = probe(table, name, clean.hash);
     }
     return position >= 0 ? table.entries[position].value : 0;
 }
