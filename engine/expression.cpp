@@ -164,11 +164,29 @@ int32_t expr_eval()
     };
 
     for (;;) {
-        if (scr_at_end()) [[unlikely]] {
+        // The frame is looked up once per item: the level does not change
+        // between reading the code and its literal.
+        ScriptFrame& frame = current_frame();
+        const int32_t pc = frame.pc;
+        if (pc < 0 || pc >= current_code.size) [[unlikely]] {
             scr_get_code();  // reports the truncated code
             break;
         }
-        const uint16_t code = scr_get_code();
+        uint16_t code;
+        if (pc + 6 <= current_code.size) [[likely]] {
+            const uint8_t* bytes = current_code.bytes + pc;
+            code = uint16_t(bytes[0] << 8 | bytes[1]);
+            if (code == kItemLiteral) {
+                frame.pc = pc + 6;
+                push(decode_literal(bytes + 2), kItemLiteral);
+                if (interp.unwind)
+                    break;
+                continue;
+            }
+            frame.pc = pc + 2;
+        } else {
+            code = scr_get_code();
+        }
         if (code >= kOperatorFirst && code <= kOperatorLast) {
             if (short_of(2))
                 continue;

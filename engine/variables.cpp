@@ -56,11 +56,11 @@ struct VarTable {
 
 VarTable table_for(std::string_view name, int level)
 {
-    if (name.starts_with('_')) {
-        const int at = std::clamp(level, 0, frame_count - 1);
+    if (name[0] == '_') {
+        const int at = level < 0 ? 0 : level >= frame_count ? frame_count - 1 : level;
         return {game_state.locals[at], local_var_count, &local_indexes[size_t(at)], game_state_generation};
     }
-    if (name.starts_with("@end_") || name.starts_with("@ext_"))
+    if (name[0] == '@' && (name.starts_with("@end_") || name.starts_with("@ext_")))
         return {persistent_table, persistent_var_count, &persistent_index, persistent_generation};
     return {game_state.globals, global_var_count, &global_index, game_state_generation};
 }
