@@ -20,6 +20,7 @@ namespace {
 struct Operand {
     int32_t value;
     uint16_t kind;
+    uint8_t name_length;
     char name[var_name_size];
 };
 
@@ -44,13 +45,15 @@ int32_t remainder(int32_t left, int32_t right)
     return left % right;
 }
 
-int32_t call_function(std::string_view name)
+int32_t call_function(std::string_view code_name)
 {
+    // The arguments may call functions of other files: the name is kept
+    // before the code area it lies in can change.
+    const std::string name(code_name);
     read_arguments();
     ScriptFrame record;
-    const std::string function(name);
-    if (script_find_function(function, 1, record) != 0) {
-        script_error_reportf("関数[%s]が見つかりませんでした。", function.c_str());
+    if (script_find_function(name, 1, record) != 0) {
+        script_error_reportf("関数[%s]が見つかりませんでした。", name.c_str());
         return 0;
     }
     const int32_t result = script_call_nested(record);
@@ -64,7 +67,7 @@ void store(const Operand& target, int32_t value)
         script_error_report(utf8_to_sjis("変数以外に代入しようとしました"));
         return;
     }
-    var_set(target.name, value, game_state.level);
+    var_set({target.name, target.name_length}, value, game_state.level);
 }
 
 }  // namespace
@@ -137,11 +140,17 @@ int32_t expr_eval()
         Operand& entry = stack[count++];
         entry.value = value;
         entry.kind = kind;
-        // Only a variable entry's name is ever read.
+        // Only a variable entry's name is ever read. Names are short and
+        // the code goes on after them, so the whole buffer is copied at
+        // once where the code area allows.
         if (kind == kItemVariable) {
             const size_t length = std::min(name.size(), var_name_max);
-            std::memcpy(entry.name, name.data(), length);
-            entry.name[length] = '\0';
+            const auto* start = reinterpret_cast<const uint8_t*>(name.data());
+            if (start >= current_code.bytes && current_code.bytes + current_code.size - start >= var_name_size)
+                std::memcpy(entry.name, name.data(), var_name_size);
+            else
+                std::memcpy(entry.name, name.data(), length);
+            entry.name_length = uint8_t(length);
         }
     };
     // Makes sure an operator finds `needed` entries; reports the shortfall.
@@ -155,11 +164,29 @@ int32_t expr_eval()
     };
 
     for (;;) {
-        if (scr_at_end()) {
+        // The frame is looked up once per item: the level does not change
+        // between reading the code and its literal.
+        ScriptFrame& frame = current_frame();
+        const int32_t pc = frame.pc;
+        if (pc < 0 || pc >= current_code.size) [[unlikely]] {
             scr_get_code();  // reports the truncated code
             break;
         }
-        const uint16_t code = scr_get_code();
+        uint16_t code;
+        if (pc + 6 <= current_code.size) [[likely]] {
+            const uint8_t* bytes = current_code.bytes + pc;
+            code = uint16_t(bytes[0] << 8 | bytes[1]);
+            if (code == kItemLiteral) {
+                frame.pc = pc + 6;
+                push(decode_literal(bytes + 2), kItemLiteral);
+                if (interp.unwind)
+                    break;
+                continue;
+            }
+            frame.pc = pc + 2;
+        } else {
+            code = scr_get_code();
+        }
         if (code >= kOperatorFirst && code <= kOperatorLast) {
             if (short_of(2))
                 continue;
@@ -199,7 +226,7 @@ int32_t expr_eval()
             name = name.substr(0, std::min(name.size(), var_name_max));
             push(var_get(name, game_state.level), kItemVariable, name);
         } else if (code == kItemCall) {
-            const std::string name(scr_get_name());
+            const std::string_view name = scr_get_name();
             const int32_t value = name.empty() ? value_function(scr_get_code()) : call_function(name);
             push(value, kItemCall);
         } else if (code == kExpressionClose) {

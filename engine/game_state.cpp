@@ -6,15 +6,21 @@ namespace r72 {
 
 GameState game_state;
 GameState state_snapshot;
+uint32_t game_state_generation = 0;
 
 void game_state_clear()
 {
     std::memset(&game_state, 0, sizeof game_state);
     std::memcpy(game_state.magic, game_state_magic, sizeof game_state.magic);
+    game_state_replaced();
 }
 
 void state_snapshot_take() { std::memcpy(&state_snapshot, &game_state, sizeof game_state); }
 
-void state_snapshot_restore() { std::memcpy(&game_state, &state_snapshot, sizeof game_state); }
+void state_snapshot_restore()
+{
+    std::memcpy(&game_state, &state_snapshot, sizeof game_state);
+    game_state_replaced();
+}
 
 }  // namespace r72

@@ -94,6 +94,13 @@ extern GameState state_snapshot;
 inline constexpr char game_state_magic[12] = "R72_LOADCH5";
 inline constexpr char game_state_old_magic[12] = "R72_LOADCH3";
 
+// Raised whenever the live state is replaced wholesale; the variable
+// indexes (engine/variables.cpp) rebuild themselves when it changes. Code
+// that writes the variable tables of the live state directly calls
+// game_state_replaced() afterwards.
+extern uint32_t game_state_generation;
+inline void game_state_replaced() { ++game_state_generation; }
+
 // Fills the live state with zeros and its magic.
 void game_state_clear();
 // Copies the live state into the snapshot.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/script_error.h"
 #include "engine/string_area.h"
@@ -12,90 +13,317 @@ namespace r72 {
 namespace {
 
 VarEntry persistent_table[persistent_var_count];
+// Raised whenever the persistent table is handed out for writing.
+uint32_t persistent_generation = 0;
+
+// Beside each fixed table, an index from names to entry positions, so a
+// lookup need not compare names along the whole table. Open addressing
+// with linear probing over twice as many slots as the table has entries:
+// a slot holds the low 16 bits of the name's hash above the entry
+// position plus one; 0 is an empty slot. Removing a slot shifts the slots
+// that follow it back, so no slot is ever left dead.
+//
+// The index mirrors the table's dense run of `used` entries and follows
+// every change made here. It is rebuilt from the table when the table may
+// have changed behind its back: the state block was replaced (its
+// generation moved), the persistent table was handed out for writing, or
+// the ends of the dense run no longer sit where `used` says. A table
+// holding a name twice (only a foreign state block can) is searched
+// linearly until it is cleared or replaced, so the first of the two wins
+// as in a plain search.
+struct TableIndex {
+    std::vector<uint32_t> slots;
+    uint32_t mask = 0;
+    int used = 0;              // length of the dense run
+    int dirty = 0;             // entries from the first that may hold nonzero bytes
+    bool built = false;
+    bool linear = false;       // the table holds a name twice
+    uint32_t generation = 0;   // of the table's memory when built
+
+    explicit TableIndex(int entries) : slots(size_t(entries) * 2), mask(uint32_t(entries) * 2 - 1) {}
+};
+
+TableIndex global_index(global_var_count);
+TableIndex persistent_index(persistent_var_count);
+std::vector<TableIndex> local_indexes(frame_count, TableIndex(local_var_count));
 
 struct VarTable {
     VarEntry* entries;
     int count;
+    TableIndex* index;
+    uint32_t generation;  // current generation of the table's memory
 };
 
 VarTable table_for(std::string_view name, int level)
 {
-    if (name.starts_with('_'))
-        return {game_state.locals[std::clamp(level, 0, frame_count - 1)], local_var_count};
-    if (name.starts_with("@end_") || name.starts_with("@ext_"))
-        return {persistent_table, persistent_var_count};
-    return {game_state.globals, global_var_count};
+    if (name[0] == '_') {
+        const int at = level < 0 ? 0 : level >= frame_count ? frame_count - 1 : level;
+        return {game_state.locals[at], local_var_count, &local_indexes[size_t(at)], game_state_generation};
+    }
+    if (name[0] == '@' && (name.starts_with("@end_") || name.starts_with("@ext_")))
+        return {persistent_table, persistent_var_count, &persistent_index, persistent_generation};
+    return {game_state.globals, global_var_count, &global_index, game_state_generation};
 }
+
+// A name as kept, cut to 27 bytes and at a NUL, with its hash; one pass.
+struct Name {
+    std::string_view text;
+    uint32_t hash;
+};
+
+Name make_name(std::string_view raw)
+{
+    const size_t limit = std::min(raw.size(), var_name_max);
+    uint32_t hash = 2166136261u;
+    size_t length = 0;
+    for (; length < limit && raw[length] != '\0'; ++length)
+        hash = (hash ^ uint8_t(raw[length])) * 16777619u;
+    return {raw.substr(0, length), hash ^ hash >> 16};
+}
+
+Name entry_name(const VarEntry& entry) { return make_name({entry.name, var_name_max}); }
 
 bool name_is(const VarEntry& entry, std::string_view name)
 {
-    return std::strncmp(entry.name, name.data(), name.size()) == 0 &&
-           (name.size() == var_name_max || entry.name[name.size()] == '\0');
+    for (size_t i = 0; i < name.size(); ++i)
+        if (entry.name[i] != name[i])
+            return false;
+    return name.size() == var_name_max || entry.name[name.size()] == '\0';
 }
 
-// Index of the entry named `name`, or of the first free entry (negated and
-// minus one), or table.count when the table is full and holds no such name.
-int find(const VarTable& table, std::string_view name)
+constexpr uint32_t slot_tag(uint32_t hash) { return hash & 0xFFFF; }
+constexpr int slot_entry(uint32_t slot) { return int(slot & 0xFFFF) - 1; }
+
+// Position of the entry named `name`, or -1.
+int probe(const VarTable& table, std::string_view name, uint32_t hash)
+{
+    const TableIndex& index = *table.index;
+    const uint32_t tag = slot_tag(hash);
+    for (uint32_t i = tag & index.mask;; i = (i + 1) & index.mask) {
+        const uint32_t slot = index.slots[i];
+        if (slot == 0)
+            return -1;
+        if (slot >> 16 == tag && name_is(table.entries[slot_entry(slot)], name))
+            return slot_entry(slot);
+    }
+}
+
+void insert_slot(TableIndex& index, uint32_t hash, int entry)
+{
+    uint32_t i = slot_tag(hash) & index.mask;
+    while (index.slots[i] != 0)
+        i = (i + 1) & index.mask;
+    index.slots[i] = slot_tag(hash) << 16 | uint32_t(entry + 1);
+}
+
+// The slot that points at `entry`, whose name hashes to `hash`.
+uint32_t slot_of(const TableIndex& index, uint32_t hash, int entry)
+{
+    uint32_t i = slot_tag(hash) & index.mask;
+    while (slot_entry(index.slots[i]) != entry)
+        i = (i + 1) & index.mask;
+    return i;
+}
+
+void remove_slot(TableIndex& index, uint32_t hole)
+{
+    for (uint32_t j = (hole + 1) & index.mask; index.slots[j] != 0; j = (j + 1) & index.mask) {
+        // The slot at j may fill the hole unless its home lies after the hole.
+        const uint32_t home = (index.slots[j] >> 16) & index.mask;
+        if (((j - home) & index.mask) >= ((j - hole) & index.mask)) {
+            index.slots[hole] = index.slots[j];
+            hole = j;
+        }
+    }
+    index.slots[hole] = 0;
+}
+
+// An empty index over a table that holds only zeros.
+void reset_empty(TableIndex& index, uint32_t generation)
+{
+    if (index.used > 0 || !index.built || index.linear)
+        std::fill(index.slots.begin(), index.slots.end(), 0u);
+    index.used = 0;
+    index.dirty = 0;
+    index.built = true;
+    index.linear = false;
+    index.generation = generation;
+}
+
+void rebuild(const VarTable& table)
+{
+    TableIndex& index = *table.index;
+    std::fill(index.slots.begin(), index.slots.end(), 0u);
+    index.used = 0;
+    index.dirty = table.count;
+    index.built = true;
+    index.linear = false;
+    index.generation = table.generation;
+    for (; index.used < table.count && table.entries[index.used].name[0] != '\0'; ++index.used) {
+        const Name name = entry_name(table.entries[index.used]);
+        if (probe(table, name.text, name.hash) >= 0)
+            index.linear = true;
+        else
+            insert_slot(index, name.hash, index.used);
+    }
+}
+
+bool run_ends_match(const VarTable& table)
+{
+    const int used = table.index->used;
+    return (used == table.count || table.entries[used].name[0] == '\0') &&
+           (used == 0 || table.entries[used - 1].name[0] != '\0');
+}
+
+bool index_current(const VarTable& table)
+{
+    const TableIndex& index = *table.index;
+    return index.built && index.generation == table.generation && (index.linear || run_ends_match(table));
+}
+
+void make_current(const VarTable& table)
+{
+    if (!index_current(table))
+        rebuild(table);
+}
+
+// The plain search over a table whose index is given up on: the entry
+// named `name`, or -1; `free_entry` gets the first free entry (count when
+// the table is full).
+int linear_find(const VarTable& table, std::string_view name, int& free_entry)
 {
     for (int i = 0; i < table.count; ++i) {
-        const VarEntry& entry = table.entries[i];
-        if (entry.name[0] == '\0')
-            return -i - 1;
-        if (name_is(entry, name))
+        if (table.entries[i].name[0] == '\0') {
+            free_entry = i;
+            return -1;
+        }
+        if (name_is(table.entries[i], name))
             return i;
     }
-    return table.count;
+    free_entry = table.count;
+    return -1;
 }
 
-}  // namespace
-
-VarEntry* persistent_vars() { return persistent_table; }
-
-void var_set(std::string_view name, int32_t value, int level)
+int last_of_run(const VarTable& table, int from)
 {
-    name = name.substr(0, std::min(name.size(), var_name_max));
-    name = name.substr(0, std::min(name.size(), name.find('\0')));
-    if (name.empty())
-        return;
-    VarTable table = table_for(name, level);
-    int index = find(table, name);
-    const bool found = index >= 0 && index < table.count;
-    if (name.starts_with("@end_") && found)
-        value = std::max(value, int32_t{table.entries[index].value});
+    int last = from;
+    while (last + 1 < table.count && table.entries[last + 1].name[0] != '\0')
+        ++last;
+    return last;
+}
 
-    if (value == 0) {
-        if (!found)
-            return;
-        int last = index;
-        while (last + 1 < table.count && table.entries[last + 1].name[0] != '\0')
-            ++last;
-        table.entries[index] = table.entries[last];
-        table.entries[last] = VarEntry{};
-        return;
-    }
-    if (found) {
-        table.entries[index].value = value;
-        return;
-    }
-    if (index == table.count) {
-        script_error_report(utf8_to_sjis("変数バッファが溢れました"));
-        return;
-    }
-    VarEntry& entry = table.entries[-index - 1];
+void report_full() { script_error_report(utf8_to_sjis("変数バッファが溢れました")); }
+
+void store_new(VarEntry& entry, std::string_view name, int32_t value)
+{
     entry = VarEntry{};
     std::memcpy(entry.name, name.data(), name.size());
     entry.value = value;
 }
 
-int32_t var_get(std::string_view name, int level)
+void linear_set(const VarTable& table, std::string_view name, int32_t value)
 {
-    name = name.substr(0, std::min(name.size(), var_name_max));
-    name = name.substr(0, std::min(name.size(), name.find('\0')));
+    int free_entry = 0;
+    const int index = linear_find(table, name, free_entry);
+    if (name.starts_with("@end_") && index >= 0)
+        value = std::max(value, int32_t{table.entries[index].value});
+    if (value == 0) {
+        if (index < 0)
+            return;
+        const int last = last_of_run(table, index);
+        table.entries[index] = table.entries[last];
+        table.entries[last] = VarEntry{};
+    } else if (index >= 0) {
+        table.entries[index].value = value;
+    } else if (free_entry == table.count) {
+        report_full();
+    } else {
+        store_new(table.entries[free_entry], name, value);
+    }
+}
+
+// Deletes the entry at `position` by moving the last entry of the run
+// into its place.
+void remove_entry(const VarTable& table, int position, uint32_t hash)
+{
+    TableIndex& index = *table.index;
+    remove_slot(index, slot_of(index, hash, position));
+    const int last = index.used - 1;
+    if (last != position) {
+        uint32_t& moved = index.slots[slot_of(index, entry_name(table.entries[last]).hash, last)];
+        moved = (moved & 0xFFFF0000u) | uint32_t(position + 1);
+    }
+    table.entries[position] = table.entries[last];
+    table.entries[last] = VarEntry{};
+    --index.used;
+}
+
+VarTable local_table(int level)
+{
+    return {game_state.locals[level], local_var_count, &local_indexes[size_t(level)], game_state_generation};
+}
+
+}  // namespace
+
+VarEntry* persistent_vars()
+{
+    ++persistent_generation;
+    return persistent_table;
+}
+
+void var_set(std::string_view raw_name, int32_t value, int level)
+{
+    const Name clean = make_name(raw_name);
+    const std::string_view name = clean.text;
+    if (name.empty())
+        return;
+    const VarTable table = table_for(name, level);
+    make_current(table);
+    TableIndex& index = *table.index;
+    if (index.linear) {
+        linear_set(table, name, value);
+        return;
+    }
+    const uint32_t hash = clean.hash;
+    const int position = probe(table, name, hash);
+    if (name.starts_with("@end_") && position >= 0)
+        value = std::max(value, int32_t{table.entries[position].value});
+
+    if (value == 0) {
+        if (position >= 0)
+            remove_entry(table, position, hash);
+        return;
+    }
+    if (position >= 0) {
+        table.entries[position].value = value;
+        return;
+    }
+    if (index.used == table.count) {
+        report_full();
+        return;
+    }
+    store_new(table.entries[index.used], name, value);
+    insert_slot(index, hash, index.used);
+    ++index.used;
+    index.dirty = std::max(index.dirty, index.used);
+}
+
+int32_t var_get(std::string_view raw_name, int level)
+{
+    const Name clean = make_name(raw_name);
+    const std::string_view name = clean.text;
     if (name.empty())
         return 0;
-    VarTable table = table_for(name, level);
-    int index = find(table, name);
-    return index >= 0 && index < table.count ? table.entries[index].value : 0;
+    const VarTable table = table_for(name, level);
+    make_current(table);
+    int position;
+    if (table.index->linear) {
+        int free_entry = 0;
+        position = linear_find(table, name, free_entry);
+    } else {
+        position = probe(table, name, clean.hash);
+    }
+    return position >= 0 ? table.entries[position].value : 0;
 }
 
 void vars_clear()
@@ -103,15 +331,28 @@ void vars_clear()
     std::memset(game_state.globals, 0, sizeof game_state.globals);
     std::memset(game_state.locals, 0, sizeof game_state.locals);
     std::memset(game_state.message_text, 0, sizeof game_state.message_text);
+    reset_empty(global_index, game_state_generation);
+    for (TableIndex& index : local_indexes)
+        reset_empty(index, game_state_generation);
     string_area_clear();
 }
 
 void locals_clear(int level)
 {
-    if (level >= 0 && level < frame_count)
-        std::memset(game_state.locals[level], 0, sizeof game_state.locals[level]);
+    if (level < 0 || level >= frame_count)
+        return;
+    const VarTable table = local_table(level);
+    TableIndex& index = *table.index;
+    // Entries past the ones this index has written hold zeros already.
+    const int dirty = index_current(table) && !index.linear ? index.dirty : local_var_count;
+    std::memset(table.entries, 0, sizeof(VarEntry) * size_t(dirty));
+    reset_empty(index, game_state_generation);
 }
 
-void persistent_vars_clear() { std::memset(persistent_table, 0, sizeof persistent_table); }
+void persistent_vars_clear()
+{
+    std::memset(persistent_table, 0, sizeof persistent_table);
+    reset_empty(persistent_index, persistent_generation);
+}
 
 }  // namespace r72

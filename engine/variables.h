@@ -2,6 +2,9 @@
 // begin with "_" are local to a frame level, "@end_" and "@ext_" names live
 // in the persistent table of the configuration record, all others are
 // global. A variable holding 0 does not exist: setting 0 deletes it.
+//
+// Lookups go through a hash index kept beside each table; the tables
+// themselves stay exactly as stored in save and configuration files.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,8 @@ void var_set(std::string_view name, int32_t value, int level);
 int32_t var_get(std::string_view name, int level);
 
 // The "@end_" / "@ext_" table, stored in the system configuration file.
+// Handing it out marks its index stale: the next lookup rebuilds it, so
+// the caller may fill the table before its next variable call.
 VarEntry* persistent_vars();
 
 // Clears the global table, every level's local table, the message text

@@ -1,0 +1,147 @@
+// The name index beside the variable tables: it follows every change the
+// variable calls make and catches up with tables replaced or written
+// wholesale, while the tables keep their plain layout.
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "engine/variables.h"
+#include "engine_fixture.h"
+
+using namespace r72;
+using namespace r72::test;
+
+namespace {
+
+class VariableIndex : public EngineTest {};
+
+// The dense run of a table as a name -> value map; fails on a gap.
+std::map<std::string, int32_t> table_contents(const VarEntry* entries, int count)
+{
+    std::map<std::string, int32_t> contents;
+    int i = 0;
+    for (; i < count && entries[i].name[0] != '\0'; ++i)
+        contents[entries[i].name] = entries[i].value;
+    for (; i < count; ++i) {
+        const VarEntry empty{};
+        EXPECT_EQ(std::memcmp(&entries[i], &empty, sizeof empty), 0) << "entry " << i << " after the run";
+    }
+    return contents;
+}
+
+void put_entry(VarEntry& entry, const char* name, int32_t value)
+{
+    entry = VarEntry{};
+    std::strncpy(entry.name, name, sizeof entry.name - 1);
+    entry.value = value;
+}
+
+TEST_F(VariableIndex, FollowsSetsAndDeletesByMovingTheLastEntry)
+{
+    struct Case {
+        const char* prefix;
+        int level;
+        int count;
+        const VarEntry* entries;
+    };
+    const Case cases[] = {
+        {"g", 0, global_var_count, game_state.globals},
+        {"_l", 4, local_var_count, game_state.locals[4]},
+        {"@ext_p", 0, persistent_var_count, persistent_vars()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        std::mt19937 random(7);
+        std::map<std::string, int32_t> model;
+        for (int step = 0; step < 4000; ++step) {
+            const std::string name = c.prefix + std::to_string(random() % 60);
+            const int32_t value = random() % 3 == 0 ? 0 : int32_t(random() % 100);
+            var_set(name, value, c.level);
+            if (value == 0)
+                model.erase(name);
+            else
+                model[name] = value;
+            if (step % 97 == 0)
+                ASSERT_EQ(table_contents(c.entries, c.count), model);
+        }
+        for (int i = 0; i < 60; ++i) {
+            const std::string name = c.prefix + std::to_string(i);
+            EXPECT_EQ(var_get(name, c.level), model.count(name) ? model[name] : 0) << name;
+        }
+    }
+}
+
+TEST_F(VariableIndex, CatchesUpWithTheSnapshotAndClears)
+{
+    var_set("kept", 1, 0);
+    var_set("_kept", 2, 1);
+    state_snapshot_take();
+    var_set("kept", 0, 0);
+    var_set("later", 3, 0);
+    var_set("_later", 4, 1);
+    state_snapshot_restore();
+    EXPECT_EQ(var_get("kept", 0), 1);
+    EXPECT_EQ(var_get("later", 0), 0);
+    EXPECT_EQ(var_get("_kept", 1), 2);
+    EXPECT_EQ(var_get("_later", 1), 0);
+    var_set("after", 5, 0);
+    EXPECT_STREQ(game_state.globals[1].name, "after");
+
+    game_state_clear();
+    EXPECT_EQ(var_get("kept", 0), 0);
+    EXPECT_EQ(var_get("_kept", 1), 0);
+    var_set("new", 6, 0);
+    EXPECT_STREQ(game_state.globals[0].name, "new");
+
+    vars_clear();
+    EXPECT_EQ(var_get("new", 0), 0);
+    var_set("_x", 7, 2);
+    locals_clear(2);
+    EXPECT_EQ(var_get("_x", 2), 0);
+    EXPECT_EQ(table_contents(game_state.locals[2], local_var_count).size(), 0u);
+}
+
+TEST_F(VariableIndex, SeesTablesWrittenDirectly)
+{
+    put_entry(game_state.globals[0], "direct", 8);
+    game_state_replaced();
+    EXPECT_EQ(var_get("direct", 0), 8);
+
+    // A change in the length of the run is noticed without being told.
+    put_entry(game_state.globals[1], "more", 9);
+    EXPECT_EQ(var_get("more", 0), 9);
+
+    VarEntry* persistent = persistent_vars();
+    put_entry(persistent[0], "@end_loaded", 10);
+    EXPECT_EQ(var_get("@end_loaded", 0), 10);
+}
+
+TEST_F(VariableIndex, ClearingALevelZeroesEveryByteOfARestoredTable)
+{
+    // A foreign state block may hold bytes past the dense run.
+    put_entry(state_snapshot.locals[3][0], "_a", 1);
+    std::memset(&state_snapshot.locals[3][40], 0x5A, sizeof(VarEntry));
+    state_snapshot.locals[3][40].name[0] = '\0';
+    state_snapshot_restore();
+    EXPECT_EQ(var_get("_a", 3), 1);
+    locals_clear(3);
+    for (const VarEntry& entry : game_state.locals[3]) {
+        const VarEntry empty{};
+        ASSERT_EQ(std::memcmp(&entry, &empty, sizeof empty), 0);
+    }
+}
+
+TEST_F(VariableIndex, ANameStoredTwiceFindsTheFirstAsAPlainSearchWould)
+{
+    put_entry(game_state.globals[0], "twice", 1);
+    put_entry(game_state.globals[1], "other", 2);
+    put_entry(game_state.globals[2], "twice", 3);
+    game_state_replaced();
+    EXPECT_EQ(var_get("twice", 0), 1);
+    var_set("twice", 0, 0);
+    EXPECT_STREQ(game_state.globals[0].name, "twice");
+    EXPECT_EQ(var_get("twice", 0), 3);
+    EXPECT_EQ(var_get("other", 0), 2);
+}
+
+}  // namespace
