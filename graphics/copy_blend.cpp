@@ -70,7 +70,7 @@ __attribute__((target("avx2"))) size_t blend_constant_avx2(const uint8_t* s, uin
 // six of them); it loads the eight 16-bit weights from that pixel and a
 // byte shuffle gives each of its even and odd bytes the weight of its own
 // pixel.
-constexpr int anti_lane_first[6] = {0, 5, 10, 16, 21, 26};
+constexpr std::array<int, 6> anti_lane_first = {0, 5, 10, 16, 21, 26};
 
 struct AntiSpread {
     // [vector][even, odd][32 shuffle bytes]
@@ -94,8 +94,8 @@ constexpr AntiSpread make_anti_spread()
 constexpr AntiSpread anti_spread = make_anti_spread();
 
 // 2w for `n` anti values, n a multiple of 16.
-__attribute__((target("avx2"))) void anti_weights_avx2(const uint8_t* v, uint16_t* out, size_t n, int add,
-                                                      bool keep_full)
+template <bool KeepFull>
+__attribute__((target("avx2"))) void anti_weights_avx2(const uint8_t* v, uint16_t* out, size_t n, int add)
 {
     const __m256i top = _mm256_set1_epi16(255);
     const __m256i full = _mm256_set1_epi16(256);
@@ -103,10 +103,30 @@ __attribute__((target("avx2"))) void anti_weights_avx2(const uint8_t* v, uint16_
     for (size_t i = 0; i < n; i += 16) {
         const __m256i value = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
         const __m256i sum = _mm256_add_epi16(value, added);
-        const __m256i keep = keep_full ? _mm256_cmpeq_epi16(value, top) : _mm256_cmpgt_epi16(sum, top);
+        const __m256i keep = KeepFull ? _mm256_cmpeq_epi16(value, top) : _mm256_cmpgt_epi16(sum, top);
         const __m256i w = _mm256_blendv_epi8(sum, full, keep);
         _mm256_store_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi16(w, w));
     }
+}
+
+// Vector k (bytes 32k .. 32k+31) of a block of 32 pixels, with the
+// block's weights.
+template <int k>
+__attribute__((target("avx2"))) inline void blend_anti_vector_avx2(const uint8_t* in, uint8_t* out,
+                                                                  const uint16_t* weights)
+{
+    const uint16_t* lo = weights + anti_lane_first[2 * k];
+    const uint16_t* hi = weights + anti_lane_first[2 * k + 1];
+    const __m256i w =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+    const __m256i even =
+        _mm256_shuffle_epi8(w, _mm256_load_si256(reinterpret_cast<const __m256i*>(anti_spread.bytes[k][0])));
+    const __m256i odd =
+        _mm256_shuffle_epi8(w, _mm256_load_si256(reinterpret_cast<const __m256i*>(anti_spread.bytes[k][1])));
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k));
+    const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), blend_lanes_avx2(sv, tv, even, odd));
 }
 
 __attribute__((target("avx2"))) size_t blend_anti_avx2(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixels,
@@ -118,24 +138,16 @@ __attribute__((target("avx2"))) size_t blend_anti_avx2(const uint8_t* s, uint8_t
     size_t p = 0;
     while (pixels - p >= 32) {
         const size_t n = std::min(chunk, (pixels - p) / 32 * 32);
-        anti_weights_avx2(v + p, weights.data(), n, add, keep_full);
+        if (keep_full)
+            anti_weights_avx2<true>(v + p, weights.data(), n, add);
+        else
+            anti_weights_avx2<false>(v + p, weights.data(), n, add);
         for (size_t q = 0; q < n; q += 32) {
             const uint8_t* in = s + (p + q) * 3;
             uint8_t* out = t + (p + q) * 3;
-            for (int k = 0; k < 3; ++k) {
-                const uint16_t* lo = weights.data() + q + anti_lane_first[2 * k];
-                const uint16_t* hi = weights.data() + q + anti_lane_first[2 * k + 1];
-                const __m256i w = _mm256_inserti128_si256(
-                    _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
-                const __m256i even = _mm256_shuffle_epi8(
-                    w, _mm256_load_si256(reinterpret_cast<const __m256i*>(anti_spread.bytes[k][0])));
-                const __m256i odd = _mm256_shuffle_epi8(
-                    w, _mm256_load_si256(reinterpret_cast<const __m256i*>(anti_spread.bytes[k][1])));
-                const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k));
-                const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), blend_lanes_avx2(sv, tv, even, odd));
-            }
+            blend_anti_vector_avx2<0>(in, out, weights.data() + q);
+            blend_anti_vector_avx2<1>(in, out, weights.data() + q);
+            blend_anti_vector_avx2<2>(in, out, weights.data() + q);
         }
         p += n;
     }
