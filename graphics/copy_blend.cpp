@@ -223,10 +223,9 @@ void blend_row_anti(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixel
 {
     size_t p = 0;
 #if R72_X86
-    if (use(BlendIsa::avx2))
-        p = blend_anti_avx2(s, t, v, pixels, add, keep_full);
-    else if (use(BlendIsa::sse))
-        p = blend_anti_ssse3(s, t, v, pixels, add, keep_full);
+    if (use(BlendIsa::avx2)) p = blend_anti_avx2(s, t, v, pixels, add, keep_full);
+    // The 128-bit path also takes what is left of a row after 32-pixel blocks.
+    if (use(BlendIsa::sse)) p += blend_anti_ssse3(s + p * 3, t + p * 3, v + p, pixels - p, add, keep_full);
 #endif
     for (; p < pixels; ++p) {
         const int sum = v[p] + add;
