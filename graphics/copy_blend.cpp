@@ -35,7 +35,10 @@ BlendIsa detect_isa()
 const BlendIsa best_isa = detect_isa();
 BlendIsa active_isa = best_isa;
 
-bool use(BlendIsa isa) { return active_isa >= isa; }
+bool use(BlendIsa isa)
+{
+    return active_isa >= isa;
+}
 
 #if R72_X86
 
@@ -113,7 +116,7 @@ __attribute__((target("avx2"))) void anti_weights_avx2(const uint8_t* v, uint16_
 // block's weights.
 template <int k>
 __attribute__((target("avx2"))) inline void blend_anti_vector_avx2(const uint8_t* in, uint8_t* out,
-                                                                  const uint16_t* weights)
+                                                                   const uint16_t* weights)
 {
     const uint16_t* lo = weights + anti_lane_first[2 * k];
     const uint16_t* hi = weights + anti_lane_first[2 * k + 1];
@@ -130,7 +133,7 @@ __attribute__((target("avx2"))) inline void blend_anti_vector_avx2(const uint8_t
 }
 
 __attribute__((target("avx2"))) size_t blend_anti_avx2(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixels,
-                                                      int add, bool keep_full)
+                                                       int add, bool keep_full)
 {
     constexpr size_t chunk = 256;
     // The last lane of a block reads two weights past it: the slack.
@@ -160,12 +163,14 @@ __attribute__((target("ssse3"))) inline __m128i blend_weighted_ssse3(__m128i s, 
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(256);
-    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wlo),
-                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), _mm_sub_epi16(full, wlo))),
-                                      8);
-    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), whi),
-                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), _mm_sub_epi16(full, whi))),
-                                      8);
+    const __m128i lo =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wlo),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), _mm_sub_epi16(full, wlo))),
+                       8);
+    const __m128i hi =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), whi),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), _mm_sub_epi16(full, whi))),
+                       8);
     return _mm_packus_epi16(lo, hi);
 }
 
@@ -210,7 +215,10 @@ __attribute__((target("ssse3"))) size_t blend_anti_ssse3(const uint8_t* s, uint8
 
 }  // namespace
 
-BlendIsa blend_isa_best() { return best_isa; }
+BlendIsa blend_isa_best()
+{
+    return best_isa;
+}
 
 BlendIsa blend_isa_limit(BlendIsa isa)
 {

@@ -311,7 +311,8 @@ TEST(AntiBlendTest, RowsMatchTheWeightTable)
         const BlendIsaLimit limit(isa);
         for (bool eight : {false, true})
             for (int32_t extra : {0, 1, 100, 253, 254, 255, 1000})
-                for (size_t pixels : {size_t{1}, size_t{31}, size_t{32}, size_t{53}, size_t{269}, size_t{305}, longest}) {
+                for (size_t pixels :
+                     {size_t{1}, size_t{31}, size_t{32}, size_t{53}, size_t{269}, size_t{305}, longest}) {
                     const auto weights = anti_weights(extra, eight);
                     const int add = extra <= 0 ? 0 : eight ? std::min(extra, 254) : std::min(extra, 254) + 1;
                     out = t;
