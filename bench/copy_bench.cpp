@@ -3,6 +3,7 @@
 // the same run ("of_memcpy": 1 is as fast as memcpy).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -24,20 +25,25 @@ constexpr int32_t source8 = 21;
 constexpr int32_t anti = 22;
 constexpr int32_t destination = 23;
 
-// Nanoseconds of one memcpy of `bytes`, the best of several tries.
-double memcpy_nanoseconds(size_t bytes)
+using Clock = std::chrono::steady_clock;
+
+double nanoseconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+// Nanoseconds of one memcpy of `bytes`, the fastest of `rounds` runs: the
+// fastest run is the one the other work on a shared machine left alone.
+double memcpy_nanoseconds(size_t bytes, int rounds)
 {
     std::vector<uint8_t> from(bytes, 1), to(bytes);
     double best = 1e18;
-    for (int round = 0; round < 5; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 50; ++i) {
-            std::memcpy(to.data(), from.data(), from.size());
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-        }
-        const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-        best = std::min(best, spent.count() / 50);
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = Clock::now();
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        best = std::min(best, nanoseconds_since(start));
     }
     return best;
 }
@@ -85,16 +91,34 @@ void run_copy(benchmark::State& state, Copy copy)
     const int height = width * 3 / 4;
     start_pages(width, height);
     const r72::Rect all{0, 0, width, height};
-    const auto start = std::chrono::steady_clock::now();
+    // Both sides of the ratio are the fastest single run, copy and memcpy
+    // alike, so the load of other programs cancels out as far as it can.
+    double best = 1e18;
     for (auto _ : state) {
+        const auto start = Clock::now();
         copy(all);
         benchmark::ClobberMemory();
+        best = std::min(best, nanoseconds_since(start));
     }
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
     const size_t bytes = static_cast<size_t>(width) * height * 3;
+    const int rounds = static_cast<int>(std::clamp<benchmark::IterationCount>(state.iterations(), 20, 500));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    state.counters["of_memcpy"] = memcpy_nanoseconds(bytes) / (spent.count() / static_cast<double>(state.iterations()));
+    state.counters["of_memcpy"] = memcpy_nanoseconds(bytes, rounds) / best;
     stop_pages();
+}
+
+// memcpy itself, for comparing the copies' CPU times in the same run.
+void BM_memcpy(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const size_t bytes = static_cast<size_t>(width) * (width * 3 / 4) * 3;
+    std::vector<uint8_t> from(bytes, 1), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 void BM_page_copy(benchmark::State& state)
@@ -130,6 +154,7 @@ void BM_page_copy_anti_8bit(benchmark::State& state)
 
 }  // namespace
 
+BENCHMARK(BM_memcpy)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_8_to_24)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_keyed)->Arg(640)->Arg(1280);

@@ -40,15 +40,16 @@ const uint8_t* SourceRows::row(int i) const
 PaletteRow::PaletteRow(const Palette& palette)
 {
     for (int i = 0; i < 256; ++i) {
-        bgr[i][0] = palette[i].blue;
-        bgr[i][1] = palette[i].green;
-        bgr[i][2] = palette[i].red;
+        const uint8_t bytes[4] = {palette[i].blue, palette[i].green, palette[i].red, 0};
+        std::memcpy(&bgr0[i], bytes, 4);
     }
 }
 
 void PaletteRow::expand(const uint8_t* indices, uint8_t* out, int count) const
 {
-    for (int x = 0; x < count; ++x) std::memcpy(out + x * 3, bgr[indices[x]], 3);
+    if (count <= 0) return;
+    for (int x = 0; x < count - 1; ++x) std::memcpy(out + x * 3, &bgr0[indices[x]], 4);
+    std::memcpy(out + (count - 1) * 3, &bgr0[indices[count - 1]], 3);
 }
 
 }  // namespace r72

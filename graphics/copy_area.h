@@ -47,7 +47,9 @@ struct PaletteRow {
     explicit PaletteRow(const Palette& palette);
     // Writes `count` pixels of 3 bytes for `count` indices.
     void expand(const uint8_t* indices, uint8_t* out, int count) const;
-    uint8_t bgr[256][3];
+    // Each colour as blue, green, red and a zero byte: a pixel is written
+    // with one 4-byte store, the next pixel overwriting the fourth byte.
+    uint32_t bgr0[256];
 };
 
 }  // namespace r72

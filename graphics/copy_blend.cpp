@@ -1,5 +1,8 @@
 #include "graphics/copy_blend.h"
 
+#include <algorithm>
+#include <array>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define R72_X86 1
@@ -7,36 +10,170 @@
 
 namespace r72 {
 
-// Both sums stay below 65536 (at most 255 * 256), so 16-bit lanes hold
-// them exactly and the shift gives the same byte as the scalar formula.
+// Every blend is (t * w + s * (256 - w)) >> 8 with a weight w of 0..256.
+// The sums stay below 65536 (at most 255 * 256), so 16-bit lanes hold them
+// exactly and the shift gives the same byte as the scalar formula.
+//
+// The 256-bit paths use the same sum written as s + ((t - s) * w) >> 8
+// (an arithmetic shift, so rounding down): (t - s) << 7 and 2w both fit a
+// signed 16-bit lane, and the high half of their product is exactly
+// ((t - s) * w) >> 8. Even and odd bytes of a 16-bit lane are blended
+// apart and added back into the source lane, which needs no byte shuffles.
 
 namespace {
 
+BlendIsa detect_isa()
+{
 #if R72_X86
-// 32 bytes at a time where the processor has 256-bit integer vectors.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return BlendIsa::avx2;
+    if (__builtin_cpu_supports("ssse3")) return BlendIsa::sse;
+#endif
+    return BlendIsa::scalar;
+}
+
+const BlendIsa best_isa = detect_isa();
+BlendIsa active_isa = best_isa;
+
+bool use(BlendIsa isa)
+{
+    return active_isa >= isa;
+}
+
+#if R72_X86
+
+// 32 bytes of t blended with s: `even` and `odd` hold 2w for the low and
+// the high byte of each 16-bit lane.
+__attribute__((target("avx2"))) inline __m256i blend_lanes_avx2(__m256i s, __m256i t, __m256i even, __m256i odd)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i d_even = _mm256_sub_epi16(_mm256_and_si256(t, low), _mm256_and_si256(s, low));
+    const __m256i d_odd = _mm256_sub_epi16(_mm256_srli_epi16(t, 8), _mm256_srli_epi16(s, 8));
+    const __m256i m_even = _mm256_mulhi_epi16(_mm256_slli_epi16(d_even, 7), even);
+    const __m256i m_odd = _mm256_mulhi_epi16(_mm256_slli_epi16(d_odd, 7), odd);
+    // s + m_even stays inside the low byte (the result is 0..255), so no
+    // borrow reaches the high byte before m_odd is added there.
+    return _mm256_add_epi16(_mm256_add_epi16(s, m_even), _mm256_slli_epi16(m_odd, 8));
+}
+
 __attribute__((target("avx2"))) size_t blend_constant_avx2(const uint8_t* s, uint8_t* t, size_t n, int d)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i vt = _mm256_set1_epi16(static_cast<short>(d));
-    const __m256i vs = _mm256_set1_epi16(static_cast<short>(256 - d));
+    const __m256i w = _mm256_set1_epi16(static_cast<short>(2 * d));
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
-        const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), vs),
-                                                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(tv, zero), vt)),
-                                             8);
-        const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), vs),
-                                                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(tv, zero), vt)),
-                                             8);
-        // unpack and pack work within each 128-bit half, so the order holds.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i), _mm256_packus_epi16(lo, hi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i), blend_lanes_avx2(sv, tv, w, w));
     }
     return i;
 }
 
+// The anti blend takes 32 pixels (96 bytes, three vectors) at a time. Each
+// 16-byte lane m of those covers pixels from anti_lane_first[m] on (at most
+// six of them); it loads the eight 16-bit weights from that pixel and a
+// byte shuffle gives each of its even and odd bytes the weight of its own
+// pixel.
+constexpr std::array<int, 6> anti_lane_first = {0, 5, 10, 16, 21, 26};
+
+struct AntiSpread {
+    // [vector][even, odd][32 shuffle bytes]
+    alignas(32) uint8_t bytes[3][2][32];
+};
+
+constexpr AntiSpread make_anti_spread()
+{
+    AntiSpread spread{};
+    for (int lane = 0; lane < 6; ++lane)
+        for (int parity = 0; parity < 2; ++parity)
+            for (int word = 0; word < 8; ++word) {
+                const int pixel = (16 * lane + 2 * word + parity) / 3 - anti_lane_first[lane];
+                uint8_t* out = &spread.bytes[lane / 2][parity][16 * (lane % 2) + 2 * word];
+                out[0] = static_cast<uint8_t>(2 * pixel);
+                out[1] = static_cast<uint8_t>(2 * pixel + 1);
+            }
+    return spread;
+}
+
+constexpr AntiSpread anti_spread = make_anti_spread();
+
+// 2w for `n` anti values, n a multiple of 16.
+template <bool KeepFull>
+__attribute__((target("avx2"))) void anti_weights_avx2(const uint8_t* v, uint16_t* out, size_t n, int add)
+{
+    const __m256i top = _mm256_set1_epi16(255);
+    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i added = _mm256_set1_epi16(static_cast<short>(add));
+    for (size_t i = 0; i < n; i += 16) {
+        const __m256i value = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
+        const __m256i sum = _mm256_add_epi16(value, added);
+        const __m256i keep = KeepFull ? _mm256_cmpeq_epi16(value, top) : _mm256_cmpgt_epi16(sum, top);
+        const __m256i w = _mm256_blendv_epi8(sum, full, keep);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi16(w, w));
+    }
+}
+
+// Vector k (bytes 32k .. 32k+31) of a block of 32 pixels, with the
+// block's weights.
+template <int k>
+__attribute__((target("avx2"))) inline void blend_anti_vector_avx2(const uint8_t* in, uint8_t* out,
+                                                                   const uint16_t* weights)
+{
+    const uint16_t* lo = weights + anti_lane_first[2 * k];
+    const uint16_t* hi = weights + anti_lane_first[2 * k + 1];
+    const __m256i w =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+    const __m256i even =
+        _mm256_shuffle_epi8(w, _mm256_load_si256(reinterpret_cast<const __m256i*>(anti_spread.bytes[k][0])));
+    const __m256i odd =
+        _mm256_shuffle_epi8(w, _mm256_load_si256(reinterpret_cast<const __m256i*>(anti_spread.bytes[k][1])));
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k));
+    const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), blend_lanes_avx2(sv, tv, even, odd));
+}
+
+__attribute__((target("avx2"))) size_t blend_anti_avx2(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixels,
+                                                       int add, bool keep_full)
+{
+    constexpr size_t chunk = 256;
+    // The last lane of a block reads two weights past it: the slack.
+    alignas(32) std::array<uint16_t, chunk + 16> weights{};
+    size_t p = 0;
+    while (pixels - p >= 32) {
+        const size_t n = std::min(chunk, (pixels - p) / 32 * 32);
+        if (keep_full)
+            anti_weights_avx2<true>(v + p, weights.data(), n, add);
+        else
+            anti_weights_avx2<false>(v + p, weights.data(), n, add);
+        for (size_t q = 0; q < n; q += 32) {
+            const uint8_t* in = s + (p + q) * 3;
+            uint8_t* out = t + (p + q) * 3;
+            blend_anti_vector_avx2<0>(in, out, weights.data() + q);
+            blend_anti_vector_avx2<1>(in, out, weights.data() + q);
+            blend_anti_vector_avx2<2>(in, out, weights.data() + q);
+        }
+        p += n;
+    }
+    return p;
+}
+
 // 16 pixels (48 bytes) at a time: the 16 anti values become 16-bit
 // weights, spread over the pixels' three bytes by byte shuffles.
+__attribute__((target("ssse3"))) inline __m128i blend_weighted_ssse3(__m128i s, __m128i t, __m128i wlo, __m128i whi)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i lo =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wlo),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), _mm_sub_epi16(full, wlo))),
+                       8);
+    const __m128i hi =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), whi),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), _mm_sub_epi16(full, whi))),
+                       8);
+    return _mm_packus_epi16(lo, hi);
+}
+
 __attribute__((target("ssse3"))) size_t blend_anti_ssse3(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixels,
                                                          int add, bool keep_full)
 {
@@ -46,55 +183,57 @@ __attribute__((target("ssse3"))) size_t blend_anti_ssse3(const uint8_t* s, uint8
     const __m128i limit = _mm_set1_epi16(keep_full ? 254 : 255);
     // Word k of the output takes word (k / 3) of the weights, for outputs
     // 0..7, 8..15 and 16..23 of eight pixels.
-    const __m128i spread[3] = {
-        _mm_setr_epi8(0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5),
-        _mm_setr_epi8(4, 5, 6, 7, 6, 7, 6, 7, 8, 9, 8, 9, 8, 9, 10, 11),
-        _mm_setr_epi8(10, 11, 10, 11, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15),
-    };
+    const __m128i spread0 = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5);
+    const __m128i spread1 = _mm_setr_epi8(4, 5, 6, 7, 6, 7, 6, 7, 8, 9, 8, 9, 8, 9, 10, 11);
+    const __m128i spread2 = _mm_setr_epi8(10, 11, 10, 11, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15);
     size_t p = 0;
     for (; p + 16 <= pixels; p += 16) {
         const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + p));
-        __m128i weights[2];
-        for (int half = 0; half < 2; ++half) {
-            const __m128i value = half == 0 ? _mm_unpacklo_epi8(values, zero) : _mm_unpackhi_epi8(values, zero);
-            const __m128i sum = _mm_add_epi16(value, added);
-            // keep_full: v == 255 (sum == v, over 254); else sum over 255.
-            const __m128i keep = _mm_cmpgt_epi16(sum, limit);
-            weights[half] = _mm_or_si128(_mm_and_si128(keep, full), _mm_andnot_si128(keep, sum));
-        }
+        // keep_full: v == 255 (sum == v, over 254); else sum over 255.
+        const __m128i sum0 = _mm_add_epi16(_mm_unpacklo_epi8(values, zero), added);
+        const __m128i sum1 = _mm_add_epi16(_mm_unpackhi_epi8(values, zero), added);
+        const __m128i keep0 = _mm_cmpgt_epi16(sum0, limit);
+        const __m128i keep1 = _mm_cmpgt_epi16(sum1, limit);
+        const __m128i w0 = _mm_or_si128(_mm_and_si128(keep0, full), _mm_andnot_si128(keep0, sum0));
+        const __m128i w1 = _mm_or_si128(_mm_and_si128(keep1, full), _mm_andnot_si128(keep1, sum1));
+        // Bytes 16k .. 16k+15 are words 16k .. 16k+15 of the 48 weights.
+        const __m128i words[6] = {
+            _mm_shuffle_epi8(w0, spread0), _mm_shuffle_epi8(w0, spread1), _mm_shuffle_epi8(w0, spread2),
+            _mm_shuffle_epi8(w1, spread0), _mm_shuffle_epi8(w1, spread1), _mm_shuffle_epi8(w1, spread2),
+        };
         const size_t at = p * 3;
         for (int k = 0; k < 3; ++k) {
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + k * 16));
             const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + k * 16));
-            // Bytes 16k .. 16k+15 are words 8(2k) .. of the 48 weights.
-            const int first = 2 * k, second = 2 * k + 1;
-            const __m128i wlo = _mm_shuffle_epi8(weights[first / 3], spread[first % 3]);
-            const __m128i whi = _mm_shuffle_epi8(weights[second / 3], spread[second % 3]);
-            const __m128i lo =
-                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(tv, zero), wlo),
-                                             _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), _mm_sub_epi16(full, wlo))),
-                               8);
-            const __m128i hi =
-                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(tv, zero), whi),
-                                             _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), _mm_sub_epi16(full, whi))),
-                               8);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + at + k * 16), _mm_packus_epi16(lo, hi));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + at + k * 16),
+                             blend_weighted_ssse3(sv, tv, words[2 * k], words[2 * k + 1]));
         }
     }
     return p;
 }
-
-const bool has_avx2 = __builtin_cpu_supports("avx2");
-const bool has_ssse3 = __builtin_cpu_supports("ssse3");
 #endif
 
 }  // namespace
+
+BlendIsa blend_isa_best()
+{
+    return best_isa;
+}
+
+BlendIsa blend_isa_limit(BlendIsa isa)
+{
+    const BlendIsa previous = active_isa;
+    active_isa = std::min(isa, best_isa);
+    return previous;
+}
 
 void blend_row_anti(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixels, int add, bool keep_full)
 {
     size_t p = 0;
 #if R72_X86
-    if (has_ssse3) p = blend_anti_ssse3(s, t, v, pixels, add, keep_full);
+    if (use(BlendIsa::avx2)) p = blend_anti_avx2(s, t, v, pixels, add, keep_full);
+    // The 128-bit path also takes what is left of a row after 32-pixel blocks.
+    if (use(BlendIsa::sse)) p += blend_anti_ssse3(s + p * 3, t + p * 3, v + p, pixels - p, add, keep_full);
 #endif
     for (; p < pixels; ++p) {
         const int sum = v[p] + add;
@@ -110,22 +249,24 @@ void blend_row_constant(const uint8_t* s, uint8_t* t, size_t n, int d)
     const uint16_t ws = static_cast<uint16_t>(256 - d);
     size_t i = 0;
 #if R72_X86
-    if (has_avx2) i = blend_constant_avx2(s, t, n, d);
+    if (use(BlendIsa::avx2)) i = blend_constant_avx2(s, t, n, d);
 #endif
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i vt = _mm_set1_epi16(static_cast<short>(wt));
-    const __m128i vs = _mm_set1_epi16(static_cast<short>(ws));
-    for (; i + 16 <= n; i += 16) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), vs),
-                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(tv, zero), vt)),
-                                          8);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), vs),
-                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(tv, zero), vt)),
-                                          8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_packus_epi16(lo, hi));
+    if (use(BlendIsa::sse)) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i vt = _mm_set1_epi16(static_cast<short>(wt));
+        const __m128i vs = _mm_set1_epi16(static_cast<short>(ws));
+        for (; i + 16 <= n; i += 16) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+            const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), vs),
+                                                            _mm_mullo_epi16(_mm_unpacklo_epi8(tv, zero), vt)),
+                                              8);
+            const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), vs),
+                                                            _mm_mullo_epi16(_mm_unpackhi_epi8(tv, zero), vt)),
+                                              8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_packus_epi16(lo, hi));
+        }
     }
 #endif
     for (; i < n; ++i) t[i] = static_cast<uint8_t>((s[i] * ws + t[i] * wt) >> 8);
@@ -135,22 +276,24 @@ void blend_row_weighted(const uint8_t* s, uint8_t* t, const uint16_t* w, size_t 
 {
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(256);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        const __m128i wlo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
-        const __m128i whi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 8));
-        const __m128i lo =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(tv, zero), wlo),
-                                         _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), _mm_sub_epi16(full, wlo))),
-                           8);
-        const __m128i hi =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(tv, zero), whi),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), _mm_sub_epi16(full, whi))),
-                           8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_packus_epi16(lo, hi));
+    if (use(BlendIsa::sse)) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi16(256);
+        for (; i + 16 <= n; i += 16) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+            const __m128i wlo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+            const __m128i whi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 8));
+            const __m128i lo =
+                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(tv, zero), wlo),
+                                             _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), _mm_sub_epi16(full, wlo))),
+                               8);
+            const __m128i hi =
+                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(tv, zero), whi),
+                                             _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), _mm_sub_epi16(full, whi))),
+                               8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_packus_epi16(lo, hi));
+        }
     }
 #endif
     for (; i < n; ++i) t[i] = static_cast<uint8_t>((t[i] * w[i] + s[i] * (256 - w[i])) >> 8);

@@ -8,6 +8,17 @@
 
 namespace r72 {
 
+// The instruction sets the blends run on, in order. Every set gives the
+// same bytes; the best one the processor has is used.
+enum class BlendIsa { scalar, sse, avx2 };
+
+// The best set this processor has.
+BlendIsa blend_isa_best();
+
+// Limits the blends to `isa` and below (never above the best), so tests can
+// compare the paths; returns the previous limit.
+BlendIsa blend_isa_limit(BlendIsa isa);
+
 // t = (s * (256 - d) + t * d) >> 8 for each of n bytes; d is 0..256.
 void blend_row_constant(const uint8_t* s, uint8_t* t, size_t n, int d);
 

@@ -50,7 +50,7 @@ void keyed_to_24(const CopyArea& a, const SourceRows& rows, const KeyIndices& in
             if (in[x] == indices.half) {
                 for (int c = 0; c < 3; ++c) out[c] = weights.apply(out[c], half[c]);
             } else {
-                std::memcpy(out, colours.bgr[in[x]], 3);
+                std::memcpy(out, &colours.bgr0[in[x]], 3);
             }
         }
     }

@@ -89,6 +89,25 @@ TEST_F(CopyTest, AlphaOntoEightBitsDoesNothing)
     EXPECT_EQ(index_at(20, 0, 0), 0);
 }
 
+// Every instruction set the processor has, from the plain loop up.
+std::vector<BlendIsa> blend_isas()
+{
+    std::vector<BlendIsa> isas;
+    for (BlendIsa isa : {BlendIsa::scalar, BlendIsa::sse, BlendIsa::avx2})
+        if (isa <= blend_isa_best()) isas.push_back(isa);
+    return isas;
+}
+
+// Runs the blends on one instruction set for a test's lifetime.
+class BlendIsaLimit {
+public:
+    explicit BlendIsaLimit(BlendIsa isa) : previous_(blend_isa_limit(isa)) {}
+    ~BlendIsaLimit() { blend_isa_limit(previous_); }
+
+private:
+    BlendIsa previous_;
+};
+
 // The vector paths against the formulas, over lengths that leave tails.
 TEST_F(CopyTest, BlendRowsMatchTheirFormulas)
 {
@@ -99,14 +118,42 @@ TEST_F(CopyTest, BlendRowsMatchTheirFormulas)
         t[i] = static_cast<uint8_t>(i * 91 + 5);
         w[i] = static_cast<uint16_t>((i * 53) % 257);
     }
-    for (int d : {0, 1, 127, 128, 255, 256}) {
+    for (BlendIsa isa : blend_isas()) {
+        const BlendIsaLimit limit(isa);
+        for (int d : {0, 1, 127, 128, 255, 256})
+            for (size_t n : {size_t{0}, size_t{15}, size_t{31}, size_t{32}, size_t{203}}) {
+                out = t;
+                blend_row_constant(s.data(), out.data(), n, d);
+                for (size_t i = 0; i < out.size(); ++i) {
+                    const int expected = i < n ? (s[i] * (256 - d) + t[i] * d) >> 8 : t[i];
+                    ASSERT_EQ(out[i], expected) << static_cast<int>(isa) << " " << d << " " << n << " " << i;
+                }
+            }
         out = t;
-        blend_row_constant(s.data(), out.data(), out.size(), d);
-        for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], (s[i] * (256 - d) + t[i] * d) >> 8) << d << " " << i;
+        blend_row_weighted(s.data(), out.data(), w.data(), out.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], (t[i] * w[i] + s[i] * (256 - w[i])) >> 8) << static_cast<int>(isa) << " " << i;
     }
-    out = t;
-    blend_row_weighted(s.data(), out.data(), w.data(), out.size());
-    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], (t[i] * w[i] + s[i] * (256 - w[i])) >> 8) << i;
+}
+
+// Every pair of source and destination bytes through the opacity blend, for
+// every weight, on every instruction set.
+TEST_F(CopyTest, ConstantBlendCoversEveryByteAndWeight)
+{
+    std::vector<uint8_t> s(65536 + 7), t(s.size()), out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        s[i] = static_cast<uint8_t>(i);
+        t[i] = static_cast<uint8_t>(i >> 8);
+    }
+    for (BlendIsa isa : blend_isas()) {
+        const BlendIsaLimit limit(isa);
+        for (int d = 0; d <= 256; ++d) {
+            out = t;
+            blend_row_constant(s.data(), out.data(), out.size(), d);
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(out[i], (s[i] * (256 - d) + t[i] * d) >> 8) << static_cast<int>(isa) << " " << d << " " << i;
+        }
+    }
 }
 
 class AntiCopyTest : public GraphicsTest {
@@ -247,28 +294,37 @@ TEST_F(KeyedCopyTest, PageAttributesGiveTheKey)
 namespace r72::test {
 namespace {
 
-// The vector anti blend against the weights of the formula, for every
-// anti value and the extras that matter.
+// The vector anti blends against the weights of the formula, for every
+// anti value at every place in a vector, the extras that matter, and row
+// lengths that end inside a vector, on every instruction set.
 TEST(AntiBlendTest, RowsMatchTheWeightTable)
 {
-    constexpr size_t pixels = 256 + 13;
-    std::vector<uint8_t> s(pixels * 3), t(pixels * 3), v(pixels), out;
+    constexpr size_t longest = 256 * 3 + 45;
+    std::vector<uint8_t> s(longest * 3), t(longest * 3), v(longest), out;
     for (size_t i = 0; i < s.size(); ++i) {
         s[i] = static_cast<uint8_t>(i * 37 + 11);
         t[i] = static_cast<uint8_t>(i * 91 + 5);
     }
-    for (size_t p = 0; p < pixels; ++p) v[p] = static_cast<uint8_t>(p);
-    for (bool eight : {false, true})
-        for (int32_t extra : {0, 1, 100, 253, 254, 255, 1000}) {
-            const auto weights = anti_weights(extra, eight);
-            const int add = extra <= 0 ? 0 : eight ? std::min(extra, 254) : std::min(extra, 254) + 1;
-            out = t;
-            blend_row_anti(s.data(), out.data(), v.data(), pixels, add, extra <= 0);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const int w = weights[v[i / 3]];
-                ASSERT_EQ(out[i], (t[i] * w + s[i] * (256 - w)) >> 8) << extra << " " << i;
-            }
-        }
+    // Steps of 1 and then 7: each value lands on every place in a block.
+    for (size_t p = 0; p < longest; ++p) v[p] = static_cast<uint8_t>(p < 256 ? p : p * 7);
+    for (BlendIsa isa : blend_isas()) {
+        const BlendIsaLimit limit(isa);
+        for (bool eight : {false, true})
+            for (int32_t extra : {0, 1, 100, 253, 254, 255, 1000})
+                for (size_t pixels :
+                     {size_t{1}, size_t{31}, size_t{32}, size_t{53}, size_t{269}, size_t{305}, longest}) {
+                    const auto weights = anti_weights(extra, eight);
+                    const int add = extra <= 0 ? 0 : eight ? std::min(extra, 254) : std::min(extra, 254) + 1;
+                    out = t;
+                    blend_row_anti(s.data(), out.data(), v.data(), pixels, add, extra <= 0);
+                    for (size_t i = 0; i < out.size(); ++i) {
+                        const int w = weights[v[i / 3]];
+                        const int expected = i < pixels * 3 ? (t[i] * w + s[i] * (256 - w)) >> 8 : t[i];
+                        ASSERT_EQ(out[i], expected)
+                            << static_cast<int>(isa) << " " << extra << " " << pixels << " " << i;
+                    }
+                }
+    }
 }
 
 }  // namespace
