@@ -17,6 +17,7 @@
 #include "engine/script_error.h"
 #include "engine/script_services.h"
 #include "engine/script_waits.h"
+#include "engine/sprite_buttons.h"
 #include "engine/variables.h"
 #include "graphics/graphics_init.h"
 #include "graphics/page_script.h"
@@ -95,6 +96,7 @@ void reset_subsystems()
     script_waits_reset();
     graphics_reset();
     sprite_reset();
+    sprite_buttons_reset();
 }
 
 // The script codes of each subsystem and the services the interpreter
@@ -107,6 +109,7 @@ void install_subsystems()
     page_script_install();
     drawing_statements_install();
     host_value_functions_install();
+    sprite_buttons_install();
     script_services().subsystems_reset = reset_subsystems;
     input_start();
 }
