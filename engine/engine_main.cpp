@@ -9,10 +9,12 @@
 
 #include "engine/drawing_statements.h"
 #include "engine/engine_reset.h"
+#include "engine/engine_settings.h"
 #include "engine/engine_statements.h"
 #include "engine/game_state.h"
 #include "engine/host_value_functions.h"
 #include "engine/interpreter.h"
+#include "engine/picture_values.h"
 #include "engine/random.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
@@ -20,11 +22,13 @@
 #include "engine/sprite_buttons.h"
 #include "engine/variables.h"
 #include "graphics/graphics_init.h"
+#include "graphics/graphics_links.h"
 #include "graphics/page_script.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/ime.h"
 #include "host/main_window.h"
+#include "host/menu_commands.h"
 #include "host/message_pump.h"
 #include "host/platform.h"
 #include "host/player_settings.h"
@@ -45,9 +49,6 @@
 namespace r72 {
 
 namespace {
-
-constexpr int default_screen_width = 640;
-constexpr int default_screen_height = 480;
 
 // The player's settings key named by the environment file, the window
 // placement and the abnormal-end check of the previous run.
@@ -76,18 +77,32 @@ void read_player_settings()
     settings_start_read(env);
 }
 
+// The main window at the screen size, titled by TITLEBAR, placed as the
+// player left it; the screen output, the pages and the sprite layer on it.
 void open_main_window()
 {
-    Window& window = *host().window;
-    if (!main_window_create(default_screen_width, default_screen_height, "r72")) {
-        error_box("The main window cannot be opened.");
+    const EngineSettings& settings = engine_settings();
+    // Without a TITLEBAR the window is still named, so that the desktop's
+    // task list shows something.
+    std::string title = "r72";
+    env_get_string("TITLEBAR", title);
+    if (!main_window_create(settings.screen_width, settings.screen_height, title)) {
+        error_box(utf8_to_sjis("メインウインドウを作成できません"));
         engine_exit(-1);
     }
-    screen_output_init(default_screen_width, default_screen_height);
-    graphics_init(default_screen_width, default_screen_height);
+    screen_output_init(settings.screen_width, settings.screen_height);
+    graphics_init(settings.screen_width, settings.screen_height);
     sprite_layer_install();
     screen_update();
-    window.show();
+    // The screen saver is blocked while the game runs only when DISABLE_SS
+    // asks for it.
+    host().window->set_screen_saver_allowed(env_get_int("DISABLE_SS", 0) == 0);
+    host().window->show();
+    main_window_set_position_hook([](int x, int y) {
+        player_settings().win_pos_x = x;
+        player_settings().win_pos_y = y;
+    });
+    main_window_place(player_settings().win_show, player_settings().win_pos_x, player_settings().win_pos_y);
 }
 
 // The per-game reset of every subsystem, in the order of the start-up.
@@ -97,6 +112,24 @@ void reset_subsystems()
     graphics_reset();
     sprite_reset();
     sprite_buttons_reset();
+}
+
+// What the main window's keys and the game menu's commands reach in the
+// other subsystems.
+void install_window_services()
+{
+    MainHookServices& keys = main_hook_services();
+    keys.modes_running = [] { return script_services().skip_mode_on() != 0 || idle_services().auto_mode_on() != 0; };
+    keys.modes_end = [] { script_services().modes_end(); };
+    keys.caps_released = [] { input_press(input_middle, 0); };
+    MenuCommandServices& menu = menu_command_services();
+    menu.modes_end = [] { script_services().modes_end(); };
+    menu.joystick_select = joystick_select;
+    menu.help = [] {
+        std::string help_name;
+        if (env_get_string("HELPNAME", help_name) == 0)
+            help_open(help_name);
+    };
 }
 
 // The script codes of each subsystem and the services the interpreter
@@ -110,7 +143,11 @@ void install_subsystems()
     drawing_statements_install();
     host_value_functions_install();
     sprite_buttons_install();
+    picture_values_install();
     script_services().subsystems_reset = reset_subsystems;
+    install_window_services();
+    graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
+    graphics_links().random = [] { return static_cast<int>(engine_random()); };
     input_start();
 }
 
@@ -137,11 +174,12 @@ void engine_main()
     env_load();
     standard_archives_register();
     env_load();
+    engine_settings_read();
     start_player_settings();
     open_main_window();
     ime_disable();
     read_player_settings();
-    quit_confirm_set_hooks(settings_save, nullptr);
+    quit_confirm_set_hooks(settings_save, [] { script_services().exit_writes(); });
     script_services().settings_save = settings_save;
     exec_set_wait_pump(msg_pump);
     timer_start();

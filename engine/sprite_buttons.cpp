@@ -8,10 +8,9 @@
 #include "engine/script_callback.h"
 #include "engine/script_error.h"
 #include "engine/script_waits.h"
-#include "host/message_pump.h"
+#include "host/main_window.h"
 #include "host/sjis.h"
 #include "host/timer.h"
-#include "host/window_message.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
 #include "sprite/sprite_commands.h"
@@ -154,18 +153,6 @@ void remove_statement(uint16_t) { sprite_button_remove(scr_get_value()); }
 void disable_statement(uint16_t) { sprite_buttons_disable(); }
 void enable_statement(uint16_t) { sprite_buttons_enable(); }
 
-// The key path of the private key-down message: the selection menus see
-// the key first; a key they leave presses the buttons bound to it.
-int key_path_hook(const WindowMessage& message)
-{
-    if (message.id != key_down_message)
-        return 0;
-    const auto key = static_cast<uint32_t>(message.wparam);
-    if (!menu_key(key))
-        button_event(static_cast<int32_t>(key));
-    return 0;
-}
-
 }  // namespace
 
 int sprite_button_set(int32_t sprite, int32_t x, int32_t y, int32_t width, int32_t height, int32_t event_id,
@@ -264,6 +251,12 @@ void buttons_poll()
     buttons_poll({snapshot.x, snapshot.y, clicked});
 }
 
+void buttons_key_path(uint32_t key)
+{
+    if (!menu_key(key))
+        button_event(static_cast<int32_t>(key));
+}
+
 void buttons_deferred_click()
 {
     if (!deferred)
@@ -288,7 +281,7 @@ void sprite_buttons_install()
     statement_handler_set(0x160F, disable_statement);
     statement_handler_set(0x1610, enable_statement);
     idle_services().buttons_poll = [] { buttons_poll(); };
-    AddWndPorc(key_path_hook);
+    main_hook_services().key_path = buttons_key_path;
     // The sprite statements the buttons stand on.
     sprite_commands_install();
 }

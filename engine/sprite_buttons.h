@@ -57,6 +57,10 @@ struct ButtonMouse {
 void buttons_poll(const ButtonMouse& mouse);
 // The poll of the idle step: the mouse state read now.
 void buttons_poll();
+// The key path of the main window (the private key-down message): the
+// selection menus see the key first; a key they leave presses the buttons
+// bound to it.
+void buttons_key_path(uint32_t key);
 // The selection and graphic menus call it when they end: the click that
 // came while they waited for a choice is delivered now.
 void buttons_deferred_click();
@@ -76,8 +80,8 @@ void sprite_buttons_set_menu_key(int (*take_key)(uint32_t key));
 using ButtonCaller = void (*)(std::string_view name, const SpriteButton& button);
 void sprite_buttons_set_caller(ButtonCaller caller);
 
-// The statement codes, the idle-step poll and the key path (the private
-// key-down message); at engine start.
+// The statement codes, the idle-step poll and the main window's key path;
+// at engine start.
 void sprite_buttons_install();
 // Frees the whole table and forgets the hover and the deferred click.
 void sprite_buttons_reset();

@@ -3,9 +3,33 @@
 // window and full screen (F4, Alt+Enter).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace r72 {
+
+// What the main hook's keys and buttons do in other subsystems; the
+// start-up fills these.
+struct MainHookServices {
+    // The skip key (Ctrl, or Shift when the player swapped them) held or let go.
+    void (*skip_key)(bool held) = [](bool) {};
+    // The cancel action of Escape, Insert, Z, numeric-pad 0 and the right button.
+    void (*cancel_action)() = [] {};
+    // True while a skip, auto or read-skip mode runs; and ending them.
+    bool (*modes_running)() = [] { return false; };
+    void (*modes_end)() = [] {};
+    // A key offered to the selection menus, then recorded for the sprite
+    // buttons' shortcuts (the private message 0x1405).
+    void (*key_path)(uint32_t key) = [](uint32_t) {};
+    // Caps Lock switched off: the middle click event.
+    void (*caps_released)() = [] {};
+    void (*music_volume_reapply)() = [] {};
+};
+MainHookServices& main_hook_services();
+
+// The private message of the key path and the window timer of the focus.
+constexpr uint32_t key_path_message = 0x1405;
+constexpr uint32_t focus_timer_id = 0x10003;
 
 // Screen size from the environment's width: the height is three quarters
 // of the width, except that 720 gives 480.
@@ -15,6 +39,13 @@ int screen_height_for_width(int width);
 // window-mode toggle hook. False when the window cannot be opened.
 bool main_window_create(int width, int height, std::string_view title_sjis);
 void main_window_set_title(std::string_view title_sjis);
+
+// The start placement from the player's settings: "Normal" a window at
+// (x, y), "Zoomed" full screen, anything else full screen with the window
+// at (0, 0); the position is kept on the desktop.
+void main_window_place(std::string_view win_show, int x, int y);
+// Called with each new window position (remembered for the settings).
+void main_window_set_position_hook(void (*hook)(int x, int y));
 
 // 0 window, 1 full screen.
 void window_mode_set(int index);

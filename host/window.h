@@ -52,10 +52,25 @@ public:
     // Brings the window to the foreground (before a message box).
     virtual void raise() {}
 
+    // The window's top-left corner on the desktop, where the system lets
+    // the program place windows, and the desktop's extent: the union of the
+    // displays, and the size of the primary one.
+    virtual void move_to(int x, int y) { position_ = {x, y, 0, 0}; }
+    virtual PixelRect position() const { return position_; }
+    virtual void desktop(PixelRect& all_displays, int& primary_width, int& primary_height) const
+    {
+        all_displays = {0, 0, 1920, 1080};
+        primary_width = 1920;
+        primary_height = 1080;
+    }
+
     virtual void set_cursor_visible(bool visible) = 0;
     virtual void set_mouse_capture(bool on) = 0;
     // Blocks or allows the screen saver while the game runs.
     virtual void set_screen_saver_allowed(bool allowed) = 0;
+
+protected:
+    PixelRect position_;
 };
 
 }  // namespace r72

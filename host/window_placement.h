@@ -17,4 +17,11 @@ struct WindowPoint {
 WindowPoint center_window(const WindowBox& window, const WindowBox& reference, int display_width,
                           int display_height);
 
+// The start position of a window of `width` x `height` read from the
+// settings: at least a fifth of the width and a third of the height stay on
+// the desktop, whose displays span `all_displays` with a primary display of
+// the given size.
+WindowPoint window_placement_clamp(int x, int y, int width, int height, const WindowBox& all_displays,
+                                   int primary_width, int primary_height);
+
 }  // namespace r72

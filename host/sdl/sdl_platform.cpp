@@ -108,6 +108,35 @@ public:
     {
         if (window_) SDL_RaiseWindow(window_);
     }
+    void move_to(int x, int y) override
+    {
+        if (window_) SDL_SetWindowPosition(window_, x, y);
+    }
+    PixelRect position() const override
+    {
+        int x = 0, y = 0;
+        if (window_) SDL_GetWindowPosition(window_, &x, &y);
+        return {x, y, width_, height_};
+    }
+    void desktop(PixelRect& all_displays, int& primary_width, int& primary_height) const override
+    {
+        SDL_Rect bounds{0, 0, 640, 480};
+        SDL_GetDisplayBounds(0, &bounds);
+        primary_width = bounds.w;
+        primary_height = bounds.h;
+        int left = bounds.x, top = bounds.y, right = bounds.x + bounds.w, bottom = bounds.y + bounds.h;
+        for (int i = 1; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect other;
+            if (SDL_GetDisplayBounds(i, &other) != 0)
+                continue;
+            left = std::min(left, other.x);
+            top = std::min(top, other.y);
+            right = std::max(right, other.x + other.w);
+            bottom = std::max(bottom, other.y + other.h);
+        }
+        all_displays = {left, top, right - left, bottom - top};
+    }
+
     void set_cursor_visible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
     void set_mouse_capture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
     void set_screen_saver_allowed(bool allowed) override

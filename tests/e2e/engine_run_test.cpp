@@ -125,7 +125,8 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
 
 TEST(EngineRun, WithoutADisplayTheWindowedEngineSuggestsHeadless)
 {
-    ProgramResult result = run_program("env -u DISPLAY -u WAYLAND_DISPLAY " + engine(""));
+    MinimalGame game("no_display");
+    ProgramResult result = run_program("env -u DISPLAY -u WAYLAND_DISPLAY " + engine(game.path()));
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.output.find("no display is available"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("--headless"), std::string::npos);
@@ -141,4 +142,22 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.folder.path()), {}), before);
+}
+
+TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
+{
+    TempFolder out("sample");
+    write_file(out / "input.txt", "300 click 320 200\n600 key enter\n1000 rclick 5 5\n");
+    const auto dump = out / "screen.bmp";
+    ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +
+                                              " --dump-screen " + shell_quote(dump.string()) + " " +
+                                              shell_quote(std::string(R72_BINARY_DIR) + "/games/sample")));
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    const std::string bmp = read_file(dump);
+    ASSERT_EQ(bmp.size(), 54u + 640 * 3 * 480);
+    // Two clicks: the square in the middle is in its third colour (blue).
+    const size_t row = 479 - 200, at = 54 + row * 640 * 3 + 320 * 3;
+    EXPECT_EQ(static_cast<uint8_t>(bmp[at]), 0xE0);
+    EXPECT_EQ(static_cast<uint8_t>(bmp[at + 1]), 0x30);
+    EXPECT_EQ(static_cast<uint8_t>(bmp[at + 2]), 0x30);
 }

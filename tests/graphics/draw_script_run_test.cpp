@@ -4,12 +4,67 @@
 
 #include <string>
 
+#include "graphics/edt_encode.h"
 #include "host/bmp_file.h"
 #include "tests/support/script_game.h"
 
 using namespace r72::test;
 
 namespace {
+
+// The colour 0xBBGGRR at (x, y) of a 24-bit BMP screen dump.
+class ScreenDump {
+public:
+    explicit ScreenDump(const std::filesystem::path& path)
+    {
+        const std::string bytes = read_file(path);
+        std::string error;
+        ok_ = r72::bmp_read(std::vector<uint8_t>(bytes.begin(), bytes.end()), image_, error);
+    }
+    bool ok() const { return ok_; }
+    int at(int x, int y) const
+    {
+        const int stride = (image_.width * 3 + 3) & ~3;
+        const uint8_t* p = image_.pixels.data() + y * stride + x * 3;
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+
+private:
+    bool ok_ = false;
+    r72::BmpImage image_;
+};
+
+TEST(DrawScriptRun, APictureLoadedIntoAPageIsCopiedToTheScreen)
+{
+    // An 8 x 8 EDT picture: the left half red, the right half green.
+    r72::PictureImage picture;
+    picture.reset(8, 8, 24);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.row(y)[x * 3 + (x < 4 ? 2 : 1)] = 0xFF;
+    std::vector<uint8_t> edt;
+    std::string error;
+    ASSERT_TRUE(r72::edt_encode(picture, edt, error)) << error;
+
+    ScriptGame game("picture_script_run");
+    game.file("CG/PIC.EDT", std::string(edt.begin(), edt.end()));
+    game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
+    game.script("start", R"(
+function $main() {
+    page_create_file(100, "cg\\pic");
+    grpcopy(100, 0, 0, 8, 8, 0, 20, 30);
+    while (1) { wait_ms(100); }
+}
+)");
+    const auto dump = game.path() / "screen.bmp";
+    const GameRun run = game.run("--debug --max-ms 300 --dump-screen " + shell_quote(dump.string()));
+    EXPECT_EQ(run.exit_code, 124) << run.output;
+    const ScreenDump screen(dump);
+    ASSERT_TRUE(screen.ok());
+    EXPECT_EQ(screen.at(21, 31), 0x0000FF);
+    EXPECT_EQ(screen.at(26, 37), 0x00FF00);
+    EXPECT_EQ(screen.at(28, 30), 0);
+}
 
 TEST(DrawScriptRun, BoxesCopiesAndTintsReachTheScreenDump)
 {

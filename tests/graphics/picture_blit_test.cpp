@@ -122,8 +122,9 @@ TEST(PictureBlit, JpegLinesLandOnTheirRows)
         PictureRect drawn = jpeg_blit(decoder, page.target(), 0, c.y);
         EXPECT_EQ(drawn.y, c.target_row);
         EXPECT_NEAR(page.memory.row(c.target_row)[0], c.picture_line * 8, 6) << c.y;
-        if (c.y < 0)
+        if (c.y < 0) {
             EXPECT_EQ(drawn.h, 22);
+        }
     }
 }
 
