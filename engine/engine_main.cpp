@@ -19,6 +19,7 @@
 #include "engine/script_error.h"
 #include "engine/script_services.h"
 #include "engine/script_waits.h"
+#include "engine/sprite_buttons.h"
 #include "engine/variables.h"
 #include "graphics/graphics_init.h"
 #include "graphics/graphics_links.h"
@@ -110,6 +111,7 @@ void reset_subsystems()
     script_waits_reset();
     graphics_reset();
     sprite_reset();
+    sprite_buttons_reset();
 }
 
 // What the main window's keys and the game menu's commands reach in the
@@ -140,6 +142,7 @@ void install_subsystems()
     page_script_install();
     drawing_statements_install();
     host_value_functions_install();
+    sprite_buttons_install();
     picture_values_install();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "host/boxes.h"
 #include "host/message_pump.h"
 #include "host/platform.h"
+#include "host/player_settings.h"
 #include "host/timer.h"
 #include "host/virtual_keys.h"
 #include "menu/input_events.h"
@@ -75,6 +77,7 @@ std::array<bool, 128> keys_down{};
 std::atomic<uint32_t> joystick_bits{0};
 int selected_joystick = -1;
 bool has_focus = true;
+std::atomic<bool> menu_open{false};
 void (*pointer_hook)(int, int&) = nullptr;
 void (*move_hook)() = nullptr;
 
@@ -232,14 +235,12 @@ void joystick_poll()
 {
     if (selected_joystick < 0 || !host_installed())
         return;
+    // A controller that went away reads as one with nothing held, so that
+    // the keys it held go up; one plugged in later is read again.
     const JoystickState state = host().joystick->read();
-    if (!state.connected) {
-        joystick_bits = 0;
-        return;
-    }
-    const uint32_t bits = joystick_read_bits(state);
+    const uint32_t bits = state.connected ? joystick_read_bits(state) : 0;
     const uint32_t changed = bits ^ joystick_bits.exchange(bits);
-    if (!has_focus)
+    if (!has_focus || menu_open)
         return;
     for (const BitKey& entry : joystick_keys)
         if (changed & entry.bit)
@@ -251,7 +252,9 @@ void joystick_select(int index)
     RemoveVCallBack(joystick_poll);
     joystick_bits = 0;
     selected_joystick = index < 0 ? -1 : 0;
-    if (selected_joystick >= 0 && host().joystick->read().connected)
+    // The poll stays on while a joystick is selected, even before one is
+    // plugged in: controllers come and go while the game runs.
+    if (selected_joystick >= 0)
         CreateVCallBack(joystick_poll);
 }
 
@@ -261,6 +264,9 @@ void input_start()
 {
     AddWndPorc(mouse_hook);
     AddWndPorc(key_hook);
+    msgbox_set_after_hook(input_release_after_box);
+    const int controll = player_settings().controll;
+    joystick_select(controll == 2 ? 0 : controll == 3 ? 1 : -1);
 }
 
 void input_stop()
@@ -268,8 +274,21 @@ void input_stop()
     RemoveWndPorc(mouse_hook);
     RemoveWndPorc(key_hook);
     RemoveVCallBack(joystick_poll);
+    msgbox_set_after_hook(nullptr);
     caps_lock_set(false);
 }
+
+void input_release_after_box()
+{
+    if (!mouse.used || !host_installed())
+        return;
+    const int64_t point = pack_point(mouse.x, mouse.y);
+    for (uint32_t id : {wm::left_up, wm::right_up, wm::middle_up})
+        host().events->post({id, 0, point});
+}
+
+void input_set_menu_open(bool open) { menu_open = open; }
+bool input_menu_open() { return menu_open; }
 
 void input_devices_reset()
 {
@@ -279,6 +298,7 @@ void input_devices_reset()
     clear_keys();
     selected_joystick = -1;
     has_focus = true;
+    menu_open = false;
     pointer_hook = nullptr;
     move_hook = nullptr;
 }
@@ -295,6 +315,7 @@ MouseSnapshot mouse_snapshot()
         for (int b = 0; b < 3; ++b) {
             snapshot.held[b] = mouse.held[b];
             snapshot.pressed[b] = mouse.held[b] || mouse.presses[b] > 0;
+            snapshot.presses[b] = mouse.presses[b];
         }
     }
     std::fill(std::begin(mouse.presses), std::end(mouse.presses), 0);

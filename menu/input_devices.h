@@ -25,8 +25,9 @@ constexpr uint32_t key_bit_up = 0x20;
 constexpr uint32_t key_bit_tab = 0x40;
 constexpr uint32_t key_bit_shift_tab = 0x80;
 
-// Installs the mouse and key window hooks (at engine start) and removes
-// them (at the end, switching Caps Lock off).
+// Installs the mouse and key window hooks and the release after message
+// boxes, and selects the joystick of the Controll setting (at engine
+// start); removes them (at the end, switching Caps Lock off).
 void input_start();
 void input_stop();
 // Forgets every state (a fresh engine in tests).
@@ -37,6 +38,7 @@ struct MouseSnapshot {
     int x = 0, y = 0;
     bool held[3] = {};     // left, right, middle
     bool pressed[3] = {};  // held now or pressed since the last snapshot
+    int presses[3] = {};   // presses since the last snapshot
 };
 // Pumps, then reports the pointer and the buttons; zeroes the press counts.
 MouseSnapshot mouse_snapshot();
@@ -72,6 +74,15 @@ void click_guard_arm(int mask);
 
 bool caps_lock_on();
 void caps_lock_set(bool on);
+
+// Posts button-up messages for the three buttons at the last position when
+// the mouse was used last: a message box swallows the releases, and held
+// states and gestures must end (message boxes call it when they close).
+void input_release_after_box();
+
+// While a menu of the menu bar is open the joystick synthesises no keys.
+void input_set_menu_open(bool open);
+bool input_menu_open();
 
 // -1 none, 0 the first joystick, 1 the second. Only one controller is seen
 // through the host, so 1 behaves as 0.

@@ -1,6 +1,6 @@
 // Pointer gestures end to end: a game compiled from the script language
-// reports its $mc_on_ callbacks through debug-mode variable dumps, driven
-// by a headless input file.
+// records its $mc_on_ callbacks in variables, read from the state at the
+// end, driven by a headless input file.
 #include <gtest/gtest.h>
 
 #include "tests/support/script_game.h"
@@ -25,23 +25,27 @@ function $main() {
         frame_pacing("t", 16);
     }
 }
-function $mc_on_lclickstart(_x, _y) { start_x = _x; var_dump("start_x"); }
-function $mc_on_lsingleclicked(_x, _y) { single_x = _x; var_dump("single_x"); }
-function $mc_on_ldoubleclicked(_x, _y) { double_x = _x; var_dump("double_x"); }
-function $mc_on_ldragstart(_x, _y) { drag_x = _x; var_dump("drag_x"); }
-function $mc_on_ldragged(_x, _y, _px, _py, _ms) { dragged_from = _px; var_dump("dragged_from"); }
-function $mc_on_canceled() { canceled = 1; var_dump("canceled"); }
+function $mc_on_lclickstart(_x, _y) { start_x = _x; seq = seq * 10 + 1; }
+function $mc_on_lsingleclicked(_x, _y) { single_x = _x; seq = seq * 10 + 2; }
+function $mc_on_ldoubleclicked(_x, _y) { double_x = _x; seq = seq * 10 + 3; }
+function $mc_on_ldragstart(_x, _y) { drag_x = _x; seq = seq * 10 + 4; }
+function $mc_on_ldragged(_x, _y, _px, _py, _ms) { dragged_from = _px; seq = seq * 10 + 5; }
+function $mc_on_canceled() { canceled = 1; seq = seq * 10 + 6; }
 function $cb_rclick() { }
 )";
 
-// The info boxes of the variable dumps, in order.
-std::vector<std::string> dumps(const GameRun& run)
+// The callbacks in the order they came, each as NAME=VALUE from the state
+// at the end (each one comes at most once per run). The callbacks record
+// into variables rather than message boxes, since a box ends the held
+// buttons.
+std::vector<std::string> reported(const GameRun& run)
 {
+    static const char* const names[] = {"", "start_x", "single_x", "double_x", "drag_x", "dragged_from", "canceled"};
     std::vector<std::string> found;
-    const std::string mark = "info \"r72\" \"";
-    for (const std::string& box : run.boxes())
-        if (box.starts_with(mark))
-            found.push_back(box.substr(mark.size(), box.find('"', mark.size()) - mark.size()));
+    for (int32_t seq = run.global("seq"); seq != 0; seq /= 10) {
+        const char* name = names[seq % 10];
+        found.insert(found.begin(), std::string(name) + "=" + std::to_string(run.global(name)));
+    }
     return found;
 }
 
@@ -49,9 +53,9 @@ std::vector<std::string> run_gestures(const std::string& input)
 {
     ScriptGame game("gestures");
     game.script("init", init_source).script("start", start_source).file("input.txt", input);
-    const GameRun run = game.run("--debug --max-ms 3000 --input " + shell_quote((game.path() / "input.txt").string()));
+    const GameRun run = game.run("--max-ms 3000 --input " + shell_quote((game.path() / "input.txt").string()));
     EXPECT_EQ(run.exit_code, 124) << run.output;
-    return dumps(run);
+    return reported(run);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "tests/support/headless_host.h"
 #include "host/message_pump.h"
+#include "host/player_settings.h"
 #include "host/timer.h"
 #include "host/virtual_keys.h"
 #include "menu/input_devices.h"
@@ -163,4 +165,67 @@ TEST_F(Input, JoystickThresholds)
         EXPECT_EQ(key_bits(), c.bits) << c.x << "," << c.y;
     }
     joystick_select(-1);
+}
+
+TEST_F(Input, AMessageBoxEndsHeldButtonsWhenTheMouseWasUsedLast)
+{
+    send(wm::left_down, mk::left, pack_point(30, 40));
+    posted();
+    info_box("box");
+    auto messages = posted();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].id, wm::left_up);
+    EXPECT_EQ(messages[1].id, wm::right_up);
+    EXPECT_EQ(messages[2].id, wm::middle_up);
+    EXPECT_EQ(messages[0].lparam, pack_point(30, 40));
+    for (const WindowMessage& m : messages)
+        window_dispatch(m);
+    EXPECT_EQ(input_held(), 0);
+
+    key(vk::enter, true);  // the keyboard was used last: nothing is posted
+    posted();
+    info_box("box");
+    EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(Input, TheJoystickSynthesisesNoKeysWhileAMenuIsOpen)
+{
+    auto& joystick = headless.joystick();
+    joystick_select(0);
+    input_set_menu_open(true);
+    joystick.set({true, 0, 0, 0x1});
+    joystick_poll();
+    EXPECT_TRUE(posted().empty());
+    input_set_menu_open(false);
+    joystick_select(-1);
+}
+
+TEST_F(Input, AnUnpluggedControllerReleasesItsKeysAndOnePluggedInLaterIsRead)
+{
+    auto& joystick = headless.joystick();
+    joystick_select(0);  // nothing plugged in yet
+    joystick.set({true, 0, 0, 0x1});
+    joystick_poll();
+    for (const WindowMessage& m : posted())
+        window_dispatch(m);
+    EXPECT_TRUE(key_down(vk::enter));
+    joystick.set({});
+    joystick_poll();
+    for (const WindowMessage& m : posted())
+        window_dispatch(m);
+    EXPECT_FALSE(key_down(vk::enter));
+    EXPECT_EQ(key_bits(), 0u);
+    joystick_select(-1);
+}
+
+TEST_F(Input, TheControllSettingSelectsTheJoystickAtStart)
+{
+    const std::pair<int, int> cases[] = {{1, -1}, {2, 0}, {3, 0}, {0, -1}};
+    for (auto [controll, selected] : cases) {
+        input_stop();
+        player_settings().controll = controll;
+        input_start();
+        EXPECT_EQ(joystick_selected(), selected) << controll;
+    }
+    player_settings().controll = 1;
 }

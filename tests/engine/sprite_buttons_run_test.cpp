@@ -1,0 +1,91 @@
+// Sprite buttons end to end: a game compiled from the script language
+// waits for clicks, reads keys and reacts to a sprite button clicked with
+// the mouse and pressed by its key, all driven by a headless input file.
+#include <gtest/gtest.h>
+
+#include "tests/support/script_game.h"
+
+using namespace r72::test;
+
+namespace {
+
+const char* const init_source = R"(
+function $main() {
+}
+function $cb_init() {
+}
+)";
+
+const char* const start_source = R"(
+function $main() {
+    page_create(1000, 40, 30, 1);
+    sprite_create(5, 1000, 0, 0, -1, -1);
+    sprite_sprite_move(5, 100, 100, 0);
+
+    first = click_wait_result();
+    first_from_key = key_input_used();
+    second = click_wait_result();
+    second_from_key = key_input_used();
+
+    // The button answers the mouse over the sprite and the key A (65).
+    sprite_button_set(5, 0, 0, 40, 30, 65, "on_click", "on_enter", "on_leave", "on_press");
+    t = clock();
+    while (clicks < 2) {
+        frame_pacing("t", 16);
+    }
+    exit;
+}
+function $cb_rclick() {
+    rclicks += 1;
+}
+function on_enter(_n, _x, _y, _w, _h) {
+    entered += 1;
+}
+function on_leave(_n, _x, _y, _w, _h) {
+    left += 1;
+}
+function on_press(_n, _x, _y, _w, _h) {
+    pressed += 1;
+}
+function on_click(_n, _x, _y, _w, _h) {
+    clicks += 1;
+    click_sprite = _n;
+    click_size = _w * 100 + _h;
+}
+)";
+
+const char* const input = R"(
+# a mouse click ends the first wait, Escape calls $cb_rclick during the
+# second, which Enter ends
+500 click 10 10
+1000 key escape
+1200 key enter
+# over the button and away, a click on it, then its key
+1600 move 120 110
+1700 move 300 300
+1800 click 139 129
+2200 key a
+)";
+
+}  // namespace
+
+TEST(SpriteButtonsRun, AScriptWaitsReadsKeysAndAnswersItsButton)
+{
+    ScriptGame game("buttons");
+    game.script("init", init_source).script("start", start_source).file("input.txt", input);
+    const GameRun run = game.run("--max-ms 4000 --input " + shell_quote((game.path() / "input.txt").string()));
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.global("first"), 1);
+    EXPECT_EQ(run.global("first_from_key"), 0);
+    EXPECT_EQ(run.global("second"), 1);
+    EXPECT_EQ(run.global("second_from_key"), 1);
+    EXPECT_EQ(run.global("rclicks"), 1);
+    // Entered at 1600, left at 1700, entered with the click (bounds
+    // included), entered again after it; the key press needs no new hover.
+    EXPECT_EQ(run.global("entered"), 3);
+    EXPECT_EQ(run.global("left"), 1);
+    EXPECT_EQ(run.global("pressed"), 2);
+    EXPECT_EQ(run.global("clicks"), 2);
+    EXPECT_EQ(run.global("click_sprite"), 5);
+    EXPECT_EQ(run.global("click_size"), 4030);
+}
