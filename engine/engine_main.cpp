@@ -22,7 +22,10 @@
 #include "engine/sprite_buttons.h"
 #include "engine/variables.h"
 #include "graphics/graphics_init.h"
+#include "graphics/draw_fill.h"
 #include "graphics/graphics_links.h"
+#include "graphics/screen_gate.h"
+#include "graphics/video_buffer.h"
 #include "graphics/page_script.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
@@ -151,12 +154,28 @@ void install_subsystems()
     input_start();
 }
 
+// Pages 11, 12 and 1, in this order, become the drawing target and are
+// filled with colour 0; then page 0 is the display and the drawing target,
+// filled with colour 0 in one drawing batch.
+void clear_pages_for_a_new_game()
+{
+    for (int32_t page : {11, 12, 1})
+        if (page_select(page) == 0)
+            page_fill(0, 0, page_current()->width, page_current()->height, 0);
+    drawing_batch_open();
+    display_select(0);
+    if (page_select(0) == 0)
+        page_fill(0, 0, page_current()->width, page_current()->height, 0);
+    drawing_batch_close();
+}
+
 // One game: cleared variables, the reset with $cb_init, the run of start.
 void run_game()
 {
     vars_clear();
     engine_reset();
     input_forget_from(0);
+    clear_pages_for_a_new_game();
     script_run_file("start", 0);
     if (game_state.level != 0 && script_debug_mode())
         error_box(utf8_to_sjis("なんだかスタックポインタが区切り良くない"));
@@ -191,6 +210,7 @@ void engine_main()
     install_subsystems();
     script_engine_start();
     script_run_file("init", 0);
+    screen_calibrate();
     for (;;)
         run_game();
 }
