@@ -140,6 +140,10 @@ int window_mode_hook(const WindowMessage& message)
         toggle();
     else if (message.id == wm::sys_key_down && message.wparam == vk::enter)
         toggle();
+    else if (message.id == maximise_message) {
+        host().window->restore();
+        toggle();
+    }
     return 0;
 }
 

@@ -30,6 +30,8 @@ MainHookServices& main_hook_services();
 // The private message of the key path and the window timer of the focus.
 constexpr uint32_t key_path_message = 0x1405;
 constexpr uint32_t focus_timer_id = 0x10003;
+// Posted when the player maximises the window: the window goes full screen.
+constexpr uint32_t maximise_message = 0x1400;
 
 // Screen size from the environment's width: the height is three quarters
 // of the width, except that 720 gives 480.

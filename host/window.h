@@ -64,6 +64,9 @@ public:
         primary_height = 1080;
     }
 
+    // Undoes a maximise of the window by the player.
+    virtual void restore() {}
+
     virtual void set_cursor_visible(bool visible) = 0;
     virtual void set_mouse_capture(bool on) = 0;
     // Blocks or allows the screen saver while the game runs.

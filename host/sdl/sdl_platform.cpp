@@ -12,6 +12,7 @@
 
 #include "host/frame_store.h"
 #include "host/input_tracker.h"
+#include "host/main_window.h"
 #include "host/message_queue.h"
 #include "host/sdl/sdl_keymap.h"
 #include "host/sjis.h"
@@ -108,6 +109,11 @@ public:
     {
         if (window_) SDL_RaiseWindow(window_);
     }
+    void restore() override
+    {
+        if (window_) SDL_RestoreWindow(window_);
+    }
+
     void move_to(int x, int y) override
     {
         if (window_) SDL_SetWindowPosition(window_, x, y);
@@ -327,6 +333,8 @@ private:
             switch (event.window.event) {
             case SDL_WINDOWEVENT_CLOSE: push({wm::close, 0, 0}); break;
             case SDL_WINDOWEVENT_EXPOSED: push({wm::paint, 0, 0}); break;
+            // The maximise button asks for full screen.
+            case SDL_WINDOWEVENT_MAXIMIZED: push({maximise_message, 0, 0}); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: push({wm::activate_app, 1, 0}); break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 input_.release_all();

@@ -122,3 +122,19 @@ TEST_F(MainWindow, PlacementKeepsTheWindowOnTheDesktopAndPicksTheMode)
     EXPECT_EQ(host().window->position().x, 300);
     window_mode_set(0);
 }
+
+TEST_F(MainWindow, F4AltEnterAndMaximiseToggleFullScreen)
+{
+    window_mode_set(0);
+    key(vk::f1 + 3);
+    EXPECT_EQ(window_mode(), 1);
+    window_dispatch({wm::sys_key_down, vk::enter, 1 << 29});
+    EXPECT_EQ(window_mode(), 0);
+    window_dispatch({maximise_message, 0, 0});
+    EXPECT_EQ(window_mode(), 1);
+    window_mode_toggle_enable(false);
+    key(vk::f1 + 3);
+    EXPECT_EQ(window_mode(), 1);
+    window_mode_toggle_enable(true);
+    window_mode_set(0);
+}
