@@ -14,6 +14,7 @@
 namespace r72 {
 
 CodeArea current_code;
+uint32_t code_area_epoch = 0;
 
 namespace {
 
@@ -145,6 +146,7 @@ void script_load(std::string_view name, int resident)
             cache_full(key);
         total -= entries[victim].size;
         entries[victim] = ScriptCacheEntry{};
+        ++code_area_epoch;
         free_slot = victim;
     }
 
@@ -203,6 +205,7 @@ void script_cache_clear()
 {
     for (ScriptCacheEntry& entry : entries)
         entry = ScriptCacheEntry{};
+    ++code_area_epoch;
     current_entry = -1;
     current_code = {};
 }
