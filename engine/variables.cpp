@@ -54,7 +54,7 @@ struct VarTable {
     uint32_t generation;  // current generation of the table's memory
 };
 
-VarTable table_for(std::string_view name, int level)
+[[gnu::always_inline]] inline VarTable table_for(std::string_view name, int level)
 {
     if (name[0] == '_') {
         const int at = level < 0 ? 0 : level >= frame_count ? frame_count - 1 : level;
@@ -83,7 +83,7 @@ Name make_name(std::string_view raw)
 
 Name entry_name(const VarEntry& entry) { return make_name({entry.name, var_name_max}); }
 
-bool name_is(const VarEntry& entry, std::string_view name)
+[[gnu::always_inline]] inline bool name_is(const VarEntry& entry, std::string_view name)
 {
     for (size_t i = 0; i < name.size(); ++i)
         if (entry.name[i] != name[i])
@@ -168,20 +168,20 @@ void rebuild(const VarTable& table)
     }
 }
 
-bool run_ends_match(const VarTable& table)
+[[gnu::always_inline]] inline bool run_ends_match(const VarTable& table)
 {
     const int used = table.index->used;
     return (used == table.count || table.entries[used].name[0] == '\0') &&
            (used == 0 || table.entries[used - 1].name[0] != '\0');
 }
 
-bool index_current(const VarTable& table)
+[[gnu::always_inline]] inline bool index_current(const VarTable& table)
 {
     const TableIndex& index = *table.index;
     return index.built && index.generation == table.generation && (index.linear || run_ends_match(table));
 }
 
-void make_current(const VarTable& table)
+[[gnu::always_inline]] inline void make_current(const VarTable& table)
 {
     if (!index_current(table))
         rebuild(table);
@@ -294,7 +294,7 @@ namespace {
 // The position of `name` in an indexed table: the hint when the entry
 // there holds the name (names are unique in an indexed table), else the
 // index's answer.
-int find_hinted(const VarTable& table, const VarName& name, int hint)
+[[gnu::always_inline]] inline int find_hinted(const VarTable& table, const VarName& name, int hint)
 {
     if (hint >= 0 && hint < table.index->used && name_is(table.entries[hint], name.text))
         return hint;
