@@ -17,11 +17,62 @@ namespace r72 {
 
 namespace {
 
+// Where a variable name was read in a code area: the name hashed once, the
+// bytes it takes in the code, and the entry it was last found at. Code
+// areas do not change while they are cached, so a slot stays true for as
+// long as no code area has been freed since it was filled.
+struct NameSite {
+    const uint8_t* code = nullptr;
+    uint32_t epoch = 0;
+    int32_t code_length = 0;  // the name and its NUL
+    VarName name;             // points into the code area
+    int hint = -1;
+};
+
+constexpr size_t name_site_count = 256;
+NameSite name_sites[name_site_count];
+
+NameSite& name_site_slot(const uint8_t* code)
+{
+    const auto key = reinterpret_cast<uintptr_t>(code);
+    return name_sites[(key ^ key >> 8) & (name_site_count - 1)];
+}
+
+// The variable name at the pc, read through its site when the site is
+// known; null when the name does not end inside the code area (then it is
+// read the plain way, with its report).
+NameSite* read_name_site()
+{
+    ScriptFrame& frame = current_frame();
+    const int32_t pc = frame.pc;
+    if (pc < 0 || pc >= current_code.size)
+        return nullptr;
+    const uint8_t* at = current_code.bytes + pc;
+    NameSite& site = name_site_slot(at);
+    if (site.code != at || site.epoch != code_area_epoch) {
+        const size_t room = size_t(current_code.size - pc);
+        const size_t length = strnlen(reinterpret_cast<const char*>(at), room);
+        if (length == room)
+            return nullptr;
+        site.code = at;
+        site.epoch = code_area_epoch;
+        site.code_length = int32_t(length) + 1;
+        site.name = var_name({reinterpret_cast<const char*>(at), length});
+        site.hint = -1;
+    }
+    frame.pc = pc + site.code_length;
+    return &site;
+}
+
 struct Operand {
     int32_t value;
     uint16_t kind;
     uint8_t name_length;
     char name[var_name_size];
+    // The site the variable's name was read at, while it stays true.
+    NameSite* site;
+    const uint8_t* site_code;
+    uint32_t site_epoch;
 };
 
 bool divides_by_zero(uint16_t code, int32_t right)
@@ -67,7 +118,12 @@ void store(const Operand& target, int32_t value)
         script_error_report(utf8_to_sjis("変数以外に代入しようとしました"));
         return;
     }
-    var_set({target.name, target.name_length}, value, game_state.level);
+    NameSite* site = target.site;
+    if (site && site->code == target.site_code && site->epoch == target.site_epoch &&
+        site->epoch == code_area_epoch)
+        var_set(site->name, value, game_state.level, site->hint);
+    else
+        var_set({target.name, target.name_length}, value, game_state.level);
 }
 
 }  // namespace
@@ -130,7 +186,7 @@ int32_t expr_eval()
     int count = 0;
     bool overflow_reported = false;
 
-    auto push = [&](int32_t value, uint16_t kind, std::string_view name = {}) {
+    auto push = [&](int32_t value, uint16_t kind, std::string_view name = {}, NameSite* site = nullptr) {
         if (count == kExpressionStackSize) {
             if (!overflow_reported)
                 script_error_report(utf8_to_sjis("式のスタックが溢れました"));
@@ -151,6 +207,11 @@ int32_t expr_eval()
             else
                 std::memcpy(entry.name, name.data(), length);
             entry.name_length = uint8_t(length);
+            entry.site = site;
+            if (site) {
+                entry.site_code = site->code;
+                entry.site_epoch = site->epoch;
+            }
         }
     };
     // Makes sure an operator finds `needed` entries; reports the shortfall.
@@ -222,6 +283,13 @@ int32_t expr_eval()
         } else if (code == kItemLiteral) {
             push(scr_get_int(), kItemLiteral);
         } else if (code == kItemVariable) {
+            if (NameSite* site = read_name_site()) {
+                const int32_t value = var_get(site->name, game_state.level, site->hint);
+                push(value, kItemVariable, site->name.text, site);
+                if (interp.unwind)
+                    break;
+                continue;
+            }
             std::string_view name = scr_get_name();
             name = name.substr(0, std::min(name.size(), var_name_max));
             push(var_get(name, game_state.level), kItemVariable, name);

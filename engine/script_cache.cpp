@@ -14,6 +14,7 @@
 namespace r72 {
 
 CodeArea current_code;
+uint32_t code_area_epoch = 0;
 
 namespace {
 
@@ -110,14 +111,19 @@ std::vector<uint8_t> script_file_load(std::string_view name)
 
 void script_load(std::string_view name, int resident)
 {
-    copy_name(current_frame().file, sizeof current_frame().file, cached_name(name));
-    const std::string_view key(current_frame().file);
-
-    ++load_count;
-    if (current_entry >= 0 && names_equal(entries[current_entry], key)) {
+    const std::string_view wanted = cached_name(name);
+    if (current_entry >= 0 && names_equal(entries[current_entry], wanted)) {
+        // The file is current already (every call and return within one
+        // file): the entry's name is the frame's name, padded alike.
+        std::memcpy(current_frame().file, entries[current_entry].name, sizeof current_frame().file);
+        ++load_count;
         make_current(current_entry);
         return;
     }
+    copy_name(current_frame().file, sizeof current_frame().file, wanted);
+    const std::string_view key(current_frame().file);
+
+    ++load_count;
     int free_slot = -1;
     int64_t total = 0;
     for (int i = 0; i < script_cache_entries; ++i) {
@@ -145,6 +151,7 @@ void script_load(std::string_view name, int resident)
             cache_full(key);
         total -= entries[victim].size;
         entries[victim] = ScriptCacheEntry{};
+        ++code_area_epoch;
         free_slot = victim;
     }
 
@@ -203,6 +210,7 @@ void script_cache_clear()
 {
     for (ScriptCacheEntry& entry : entries)
         entry = ScriptCacheEntry{};
+    ++code_area_epoch;
     current_entry = -1;
     current_code = {};
 }

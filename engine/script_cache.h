@@ -54,6 +54,9 @@ struct CodeArea {
     int32_t size = 0;
 };
 extern CodeArea current_code;
+// Raised whenever a cached file's code area is freed: a pointer into a
+// code area taken under the same count still points at the same bytes.
+extern uint32_t code_area_epoch;
 
 // Entry offset of `function` in the current file, or -1.
 int32_t script_lookup(std::string_view function);

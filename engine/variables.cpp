@@ -54,7 +54,7 @@ struct VarTable {
     uint32_t generation;  // current generation of the table's memory
 };
 
-VarTable table_for(std::string_view name, int level)
+[[gnu::always_inline]] inline VarTable table_for(std::string_view name, int level)
 {
     if (name[0] == '_') {
         const int at = level < 0 ? 0 : level >= frame_count ? frame_count - 1 : level;
@@ -83,7 +83,7 @@ Name make_name(std::string_view raw)
 
 Name entry_name(const VarEntry& entry) { return make_name({entry.name, var_name_max}); }
 
-bool name_is(const VarEntry& entry, std::string_view name)
+[[gnu::always_inline]] inline bool name_is(const VarEntry& entry, std::string_view name)
 {
     for (size_t i = 0; i < name.size(); ++i)
         if (entry.name[i] != name[i])
@@ -168,20 +168,20 @@ void rebuild(const VarTable& table)
     }
 }
 
-bool run_ends_match(const VarTable& table)
+[[gnu::always_inline]] inline bool run_ends_match(const VarTable& table)
 {
     const int used = table.index->used;
     return (used == table.count || table.entries[used].name[0] == '\0') &&
            (used == 0 || table.entries[used - 1].name[0] != '\0');
 }
 
-bool index_current(const VarTable& table)
+[[gnu::always_inline]] inline bool index_current(const VarTable& table)
 {
     const TableIndex& index = *table.index;
     return index.built && index.generation == table.generation && (index.linear || run_ends_match(table));
 }
 
-void make_current(const VarTable& table)
+[[gnu::always_inline]] inline void make_current(const VarTable& table)
 {
     if (!index_current(table))
         rebuild(table);
@@ -271,9 +271,40 @@ VarEntry* persistent_vars()
     return persistent_table;
 }
 
+VarName var_name(std::string_view raw)
+{
+    const Name name = make_name(raw);
+    return {name.text, name.hash};
+}
+
 void var_set(std::string_view raw_name, int32_t value, int level)
 {
-    const Name clean = make_name(raw_name);
+    int hint = -1;
+    var_set(var_name(raw_name), value, level, hint);
+}
+
+int32_t var_get(std::string_view raw_name, int level)
+{
+    int hint = -1;
+    return var_get(var_name(raw_name), level, hint);
+}
+
+namespace {
+
+// The position of `name` in an indexed table: the hint when the entry
+// there holds the name (names are unique in an indexed table), else the
+// index's answer.
+[[gnu::always_inline]] inline int find_hinted(const VarTable& table, const VarName& name, int hint)
+{
+    if (hint >= 0 && hint < table.index->used && name_is(table.entries[hint], name.text))
+        return hint;
+    return probe(table, name.text, name.hash);
+}
+
+}  // namespace
+
+void var_set(const VarName& clean, int32_t value, int level, int& hint)
+{
     const std::string_view name = clean.text;
     if (name.empty())
         return;
@@ -282,16 +313,19 @@ void var_set(std::string_view raw_name, int32_t value, int level)
     TableIndex& index = *table.index;
     if (index.linear) {
         linear_set(table, name, value);
+        hint = -1;
         return;
     }
     const uint32_t hash = clean.hash;
-    const int position = probe(table, name, hash);
+    const int position = find_hinted(table, clean, hint);
+    hint = position;
     if (name.starts_with("@end_") && position >= 0)
         value = std::max(value, int32_t{table.entries[position].value});
 
     if (value == 0) {
         if (position >= 0)
             remove_entry(table, position, hash);
+        hint = -1;
         return;
     }
     if (position >= 0) {
@@ -304,25 +338,25 @@ void var_set(std::string_view raw_name, int32_t value, int level)
     }
     store_new(table.entries[index.used], name, value);
     insert_slot(index, hash, index.used);
+    hint = index.used;
     ++index.used;
     index.dirty = std::max(index.dirty, index.used);
 }
 
-int32_t var_get(std::string_view raw_name, int level)
+int32_t var_get(const VarName& clean, int level, int& hint)
 {
-    const Name clean = make_name(raw_name);
     const std::string_view name = clean.text;
     if (name.empty())
         return 0;
     const VarTable table = table_for(name, level);
     make_current(table);
-    int position;
     if (table.index->linear) {
         int free_entry = 0;
-        position = linear_find(table, name, free_entry);
-    } else {
-        position = probe(table, name, clean.hash);
+        const int position = linear_find(table, name, free_entry);
+        return position >= 0 ? table.entries[position].value : 0;
     }
+    const int position = find_hinted(table, clean, hint);
+    hint = position;
     return position >= 0 ? table.entries[position].value : 0;
 }
 

@@ -20,6 +20,19 @@ constexpr size_t var_name_max = var_name_size - 1;
 void var_set(std::string_view name, int32_t value, int level);
 int32_t var_get(std::string_view name, int level);
 
+// A name as the tables keep it (cut to 27 bytes and at a NUL) with its
+// hash, for callers that look the same name up again and again.
+struct VarName {
+    std::string_view text;
+    uint32_t hash = 0;
+};
+VarName var_name(std::string_view raw);
+// The lookups with a name made by var_name. `hint` is the entry position
+// the name was last found at (-1: none); it is checked before it is
+// trusted, and updated.
+int32_t var_get(const VarName& name, int level, int& hint);
+void var_set(const VarName& name, int32_t value, int level, int& hint);
+
 // The "@end_" / "@ext_" table, stored in the system configuration file.
 // Handing it out marks its index stale: the next lookup rebuilds it, so
 // the caller may fill the table before its next variable call.
