@@ -35,6 +35,7 @@
 #include "resource/external_programs.h"
 #include "resource/file_layer.h"
 #include "resource/standard_archives.h"
+#include "save/save_install.h"
 #include "menu/input_commands.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
@@ -95,6 +96,7 @@ void reset_subsystems()
     script_waits_reset();
     graphics_reset();
     sprite_reset();
+    save_reset();
 }
 
 // The script codes of each subsystem and the services the interpreter
@@ -107,6 +109,7 @@ void install_subsystems()
     page_script_install();
     drawing_statements_install();
     host_value_functions_install();
+    save_install();
     script_services().subsystems_reset = reset_subsystems;
     input_start();
 }
