@@ -127,10 +127,11 @@ void quick_save_statement(uint16_t) { var_set("@@@result_save", quick_save(), ga
 void quick_load_statement(uint16_t) { quick_load(); }
 void save_slot_statement(uint16_t) { save_slot(scr_get_value()); }
 
+// A load that fails changes nothing: the game goes on where it is.
 void load_slot_statement(uint16_t)
 {
-    load_slot(scr_get_value());
-    start_restore();
+    if (load_slot(scr_get_value()) == 0)
+        start_restore();
 }
 
 void save_title_statement(uint16_t) { set_title(scr_get_string()); }

@@ -15,9 +15,6 @@ function $main() {
 }
 function $cb_init() {
 }
-function $cb_f9mode_enter() {
-    entered = entered + 1;
-}
 )";
 
 const char* const start_source = R"(
@@ -27,6 +24,10 @@ function $main() {
     passed = 1;
     exit;
 }
+// Without $cb_f5mode_enter the read-skip mode is announced as the skip mode.
+function $cb_f9mode_enter() {
+    entered = entered + 1;
+}
 )";
 
 }  // namespace
@@ -34,7 +35,7 @@ function $main() {
 TEST(ReadDataRun, MarksSurviveAcrossRunsAndDriveTheReadSkipMode)
 {
     ScriptGame game("read_data_runs", "LOADSAVE 1\n");
-    game.script("init", init_source).script("start", start_source).file("input.txt", "200 click left 10 10\n");
+    game.script("init", init_source).script("start", start_source).file("input.txt", "200 click 10 10\n");
     const std::string saves = " --save-dir " + shell_quote((game.path() / "saves").string());
     // First run: nothing is read yet, the wait needs the click.
     const GameRun first = game.run("--input " + shell_quote((game.path() / "input.txt").string()) + saves);
@@ -51,7 +52,7 @@ TEST(ReadDataRun, MarksSurviveAcrossRunsAndDriveTheReadSkipMode)
 TEST(ReadDataRun, AChangedScriptLosesItsMarks)
 {
     ScriptGame game("read_data_changed", "LOADSAVE 1\n");
-    game.script("init", init_source).script("start", start_source).file("input.txt", "200 click left 10 10\n");
+    game.script("init", init_source).script("start", start_source).file("input.txt", "200 click 10 10\n");
     const std::string saves = " --save-dir " + shell_quote((game.path() / "saves").string());
     ASSERT_EQ(game.run("--input " + shell_quote((game.path() / "input.txt").string()) + saves).exit_code, 0);
     game.script("start", std::string(start_source) + "function other() { x = 1; }\n");

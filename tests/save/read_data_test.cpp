@@ -9,12 +9,14 @@
 #include "save/read_data.h"
 #include "save/save_folder.h"
 #include "save/skip_modes.h"
+#include "tests/support/headless_host.h"
 
 using namespace r72;
 
 namespace {
 
 struct ReadData : ::testing::Test {
+    test::HeadlessHost host;
     ReadData()
     {
         save_settings() = SaveSettings{};

@@ -18,6 +18,10 @@ function $main() {
 }
 function $cb_init() {
 }
+)";
+
+// $cb_message is looked up in the current file.
+const char* const message_callback = R"(
 function $cb_message(_text) {
     messages = messages + 1;
 }
@@ -33,6 +37,11 @@ struct SaveGame {
     GameRun run(const std::string& options = "") const
     {
         return game.run("--save-dir " + shell_quote(saves().string()) + " " + options);
+    }
+    SaveGame& start(const std::string& source)
+    {
+        game.script("start", source + message_callback);
+        return *this;
     }
     ScriptGame game;
 };
@@ -50,7 +59,7 @@ GameRun save_file(const std::filesystem::path& path)
 TEST(SaveRun, ASlotSaveAndLoadResumeAtTheSavePoint)
 {
     SaveGame g("save_round_trip");
-    g.game.script("start", R"(
+    g.start(R"(
 function $main() {
     score = 5;
     save_point_title("first");
@@ -90,12 +99,6 @@ function $main() {
     cb_message_text("x");
     exit;
 }
-)");
-    g.game.script("init", R"(
-function $main() {
-}
-function $cb_init() {
-}
 function $cb_message(_text) {
     save_point_title("");
     save_to_slot(3);
@@ -109,7 +112,7 @@ function $cb_message(_text) {
 TEST(SaveRun, LoadsaveZeroIgnoresEverySaveAndLoad)
 {
     SaveGame g("save_disabled", "LOADSAVE 0\n");
-    g.game.script("start", R"(
+    g.start(R"(
 function $main() {
     save_point_title("t");
     save_to_slot(0);
@@ -127,7 +130,7 @@ function $main() {
 TEST(SaveRun, AnOldSaveFileLoadsWithAnEmptyMessageHistory)
 {
     SaveGame g("save_old_magic");
-    g.game.script("start", R"(
+    g.start(R"(
 function $main() {
     save_point_title("old");
     @ext_pass = @ext_pass + 1;
@@ -158,7 +161,7 @@ function $main() {
 TEST(SaveRun, PersistentVariablesAndNamesSurviveThroughTheConfigurationFile)
 {
     SaveGame g("save_config", "LOADSAVE 1\nCONFIGNAME MYGAME.CFG\n");
-    g.game.script("start", R"(
+    g.start(R"(
 function $main() {
     seen_end = @end_one;
     seen_ext = @ext_two;
@@ -183,7 +186,7 @@ TEST(SaveRun, AForeignConfigurationFileGivesTheDefaultNames)
 {
     SaveGame g("save_foreign_config", "LOADSAVE 1\nDEF_SEI ABC\nNAMECHG 1\n");
     write_file(g.saves() / "R72CFG.SAW", std::string(65664, 'x'));
-    g.game.script("start", R"(
+    g.start(R"(
 function $main() {
     changed = names_changed();
     names_set("XYZ", "vuza");
@@ -212,8 +215,8 @@ function $main() {
 }
 )";
     for (int use : {0, 1}) {
-        SaveGame g("save_quick_" + std::to_string(use), "LOADSAVE 1\nUSEQUICKKEY " + std::to_string(use) + "\n");
-        g.game.script("start", start).file("input.txt", "100 key f12\n300 click left 10 10\n");
+        SaveGame g("save_quick_" + std::to_string(use), "LOADSAVE 1\nASAVE_DISABLE 1\nUSEQUICKKEY " + std::to_string(use) + "\n");
+        g.start(start).game.file("input.txt", "100 key f12\n300 click 10 10\n");
         const GameRun run = g.run("--input " + shell_quote((g.game.path() / "input.txt").string()));
         EXPECT_EQ(run.exit_code, 0) << run.output;
         EXPECT_EQ(std::filesystem::exists(g.saves() / "R72SYS99.SAV"), use == 1) << use;
@@ -224,7 +227,7 @@ function $main() {
 TEST(SaveRun, AltF12AsksBeforeTheQuickLoad)
 {
     SaveGame g("save_quick_load", "LOADSAVE 1\nUSEQUICKKEY 1\n");
-    g.game.script("start", R"(
+    g.start(R"(
 function $main() {
     save_point_title("quick");
     @ext_pass = @ext_pass + 1;
@@ -233,7 +236,7 @@ function $main() {
     exit;
 }
 )");
-    g.game.file("input.txt", "100 key f12\n200 keydown alt\n210 key f12\n220 keyup alt\n400 click left 10 10\n");
+    g.game.file("input.txt", "100 key f12\n200 keydown alt\n210 key f12\n220 keyup alt\n400 click 10 10\n");
     const GameRun run = g.run("--input " + shell_quote((g.game.path() / "input.txt").string()));
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find("クイックロードを行います。よろしいですか？"), std::string::npos) << run.output;
@@ -246,7 +249,7 @@ TEST(SaveRun, AFailedWriteKeepsThePreviousFileAndTellsThePlayer)
     // A folder in the slot file's place: the write cannot replace it.
     SaveGame g("save_write_fails");
     std::filesystem::create_directories(g.saves() / "R72SYS01.SAV" / "x");
-    g.game.script("start", R"(
+    g.start(R"(
 function $main() {
     save_point_title("t");
     save_to_slot(0);
