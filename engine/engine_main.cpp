@@ -43,6 +43,10 @@
 #include "resource/external_programs.h"
 #include "resource/file_layer.h"
 #include "resource/standard_archives.h"
+#include "save/save_folder.h"
+#include "save/save_install.h"
+#include "save/screen_capture.h"
+#include "save/skip_modes.h"
 #include "menu/input_commands.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
@@ -115,6 +119,7 @@ void reset_subsystems()
     graphics_reset();
     sprite_reset();
     sprite_buttons_reset();
+    save_reset();
 }
 
 // What the main window's keys and the game menu's commands reach in the
@@ -122,7 +127,7 @@ void reset_subsystems()
 void install_window_services()
 {
     MainHookServices& keys = main_hook_services();
-    keys.modes_running = [] { return script_services().skip_mode_on() != 0 || idle_services().auto_mode_on() != 0; };
+    keys.modes_running = [] { return skip_mode_on() != 0 || auto_mode_on() != 0 || read_skip_requested() != 0; };
     keys.modes_end = [] { script_services().modes_end(); };
     keys.caps_released = [] { input_press(input_middle, 0); };
     MenuCommandServices& menu = menu_command_services();
@@ -132,6 +137,12 @@ void install_window_services()
         std::string help_name;
         if (env_get_string("HELPNAME", help_name) == 0)
             help_open(help_name);
+    };
+    menu.skip_toggle = skip_toggle;
+    // F7 and the menu's command capture only when the game offers it.
+    menu.capture = [] {
+        if (save_settings().capture)
+            screen_capture();
     };
 }
 
@@ -147,6 +158,7 @@ void install_subsystems()
     host_value_functions_install();
     sprite_buttons_install();
     picture_values_install();
+    save_install();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };

@@ -29,6 +29,7 @@ void script_engine_start()
 {
     script_cache_clear();
     game_state_clear();
+    script_services().state_prepared();
     state_snapshot_take();
 }
 

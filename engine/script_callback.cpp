@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view cg_mode_callback = "$cb_cg_mode";
 }
 
-int32_t script_callback(std::string_view name, int mode, std::initializer_list<int32_t> arguments)
+int32_t script_callback(std::string_view name, int mode, std::span<const int32_t> arguments)
 {
     if (mode == 0 && current_frame().resident)
         return 0;

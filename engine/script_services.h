@@ -20,6 +20,8 @@ struct ScriptServices {
     // Text shown without delay (text speed 0 and no $cb_moji_out running).
     int (*text_without_delay)() = [] { return 0; };
     void (*script_loaded)(std::string_view name, int32_t length) = [](std::string_view, int32_t) {};
+    // The state block was filled at start: the hero's names go into it.
+    void (*state_prepared)() = [] {};
     void (*modes_end)() = [] {};       // end every skip and auto mode
     void (*modes_announce)() = [] {};  // call the enter/leave callbacks of changed modes
     // Message layout: reveal pending output before a statement.

@@ -19,6 +19,7 @@
 #include "engine/script_error.h"
 #include "engine/script_services.h"
 #include "engine/string_area.h"
+#include "host/calendar.h"
 #include "host/boxes.h"
 #include "host/sjis.h"
 
@@ -236,10 +237,8 @@ int32_t palette_index(uint16_t) { return scr_get_value() | 0x1000000; }
 
 int32_t date_hour(uint16_t)
 {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    return (((utc.tm_year % 100) * 100 + utc.tm_mon + 1) * 100 + utc.tm_mday) * 100 + utc.tm_hour;
+    const CalendarTime utc = calendar_utc_now();
+    return (((utc.year % 100) * 100 + utc.month) * 100 + utc.day) * 100 + utc.hour;
 }
 
 // The value functions of the script engine itself; the others answer

@@ -12,6 +12,8 @@ namespace r72 {
 
 namespace {
 
+long long fail_after = -1;
+
 bool write_all(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -44,7 +46,11 @@ bool atomic_file_write(const std::filesystem::path& path, std::string_view bytes
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = write_all(fd, bytes) && ::fchmod(fd, 0644) == 0;
+    bool ok = false;
+    if (fail_after >= 0 && static_cast<size_t>(fail_after) < bytes.size())
+        write_all(fd, bytes.substr(0, static_cast<size_t>(fail_after)));  // then the disk is full
+    else
+        ok = write_all(fd, bytes) && ::fchmod(fd, 0644) == 0;
     if (ok && durable)
         ok = ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
@@ -58,5 +64,7 @@ bool atomic_file_write(const std::filesystem::path& path, std::string_view bytes
         sync_folder(folder);
     return true;
 }
+
+void atomic_file_fail_after(long long bytes) { fail_after = bytes; }
 
 }  // namespace r72

@@ -13,4 +13,9 @@ namespace r72 {
 // is left as it was).
 bool atomic_file_write(const std::filesystem::path& path, std::string_view bytes, bool durable);
 
+// Simulates a disk that fills up: the next writes stop after `bytes` bytes
+// of the temporary file and fail, as a full disk or a crash would leave
+// them. -1 (the default) writes normally. For tests.
+void atomic_file_fail_after(long long bytes);
+
 }  // namespace r72
