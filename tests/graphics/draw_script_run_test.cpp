@@ -66,6 +66,33 @@ function $main() {
     EXPECT_EQ(screen.at(28, 30), 0);
 }
 
+TEST(DrawScriptRun, ASpriteIsComposedOverTheScreenAndRedrawnWhenItsPageChanges)
+{
+    ScriptGame game("sprite_script_run");
+    game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
+    game.script("start", R"(
+function $main() {
+    grp_boxfill(0, 0, 0, 640, 480, 0x202020);
+    page_create(1000, 40, 30, 1);
+    grp_boxfill(1000, 0, 0, 40, 30, 0x0000FF);
+    sprite_create(5, 1000, 0, 0, -1, -1);
+    sprite_sprite_move(5, 100, 100, 0);
+    wait_ms(100);
+    grp_boxfill(1000, 0, 0, 20, 30, 0x00FF00);   // the sprite's page changes under it
+    while (1) { wait_ms(100); }
+}
+)");
+    const auto dump = game.path() / "screen.bmp";
+    const GameRun run = game.run("--max-ms 500 --dump-screen " + shell_quote(dump.string()));
+    EXPECT_EQ(run.exit_code, 124) << run.output;
+    const ScreenDump screen(dump);
+    ASSERT_TRUE(screen.ok());
+    EXPECT_EQ(screen.at(105, 105), 0x00FF00);  // the changed half
+    EXPECT_EQ(screen.at(130, 105), 0x0000FF);  // the unchanged half
+    EXPECT_EQ(screen.at(90, 90), 0x202020);    // the screen page around it
+    EXPECT_EQ(screen.at(145, 105), 0x202020);
+}
+
 TEST(DrawScriptRun, BoxesCopiesAndTintsReachTheScreenDump)
 {
     ScriptGame game("draw_script_run");
