@@ -1,6 +1,7 @@
 // Save files, configuration files and read-data files from arbitrary
 // bytes: each as it is, and laid over a block of the file's full size so
 // that short seeds reach past the size checks.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 std::string laid_over(std::string_view data, size_t size)
 {
     std::string block(size, '\0');
-    std::memcpy(block.data(), data.data(), std::min(size, data.size()));
+    std::copy_n(data.begin(), std::min(size, data.size()), block.begin());
     return block;
 }
 
