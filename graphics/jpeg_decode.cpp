@@ -3,38 +3,14 @@
 #include <csetjmp>
 #include <vector>
 
-// jpeglib.h needs the stdio declarations first.
-#include <cstdio>
-#include <jpeglib.h>
+#include "graphics/jpeg_errors.h"
 
 namespace r72 {
-
-namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-// The replaced fatal exit: keep the library's message and return to the
-// call that started the failing step.
-[[noreturn]] void error_exit(j_common_ptr info)
-{
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    (*info->err->format_message)(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
-// Warnings (damaged but decodable data) are not printed.
-void output_message(j_common_ptr) {}
-
-}  // namespace
 
 // Everything that longjmp may cross is plain C data.
 struct JpegDecoder::State {
     jpeg_decompress_struct decompress{};
-    ErrorManager errors{};
+    JpegErrors errors{};
     bool created = false;
     bool failed = false;
     std::vector<uint8_t> line;
@@ -44,9 +20,8 @@ struct JpegDecoder::State {
 JpegDecoder::JpegDecoder() : state_(std::make_unique<State>())
 {
     State& s = *state_;
-    s.decompress.err = jpeg_std_error(&s.errors.manager);
-    s.errors.manager.error_exit = error_exit;
-    s.errors.manager.output_message = output_message;
+    s.decompress.err = jpeg_errors_install(s.errors);
+    jpeg_errors_silence_warnings(s.errors);
     jpeg_create_decompress(&s.decompress);
     s.created = true;
 }

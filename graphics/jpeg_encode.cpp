@@ -3,30 +3,16 @@
 #include <csetjmp>
 #include <cstdlib>
 
-#include <cstdio>
-#include <jpeglib.h>
+#include "graphics/jpeg_errors.h"
 
 namespace r72 {
 
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void error_exit(j_common_ptr info)
-{
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    (*info->err->format_message)(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
 // Plain C state only: longjmp crosses the compressing function.
 struct Compressor {
     jpeg_compress_struct info{};
-    ErrorManager errors{};
+    JpegErrors errors{};
     unsigned char* memory = nullptr;
     unsigned long size = 0;
 };
@@ -71,8 +57,7 @@ bool jpeg_encode(const PictureImage& image, int quality, bool grayscale, std::ve
         return false;
     }
     Compressor c;
-    c.info.err = jpeg_std_error(&c.errors.manager);
-    c.errors.manager.error_exit = error_exit;
+    c.info.err = jpeg_errors_install(c.errors);
     jpeg_create_compress(&c.info);
     std::vector<uint8_t> line(size_t(image.width) * 3);
     bool done = compress(c, image, quality, grayscale, line.data());
