@@ -155,8 +155,6 @@ MainHookServices& main_hook_services()
     return services;
 }
 
-int screen_height_for_width(int width) { return width == 720 ? 480 : width * 3 / 4; }
-
 bool main_window_create(int width, int height, std::string_view title_sjis)
 {
     if (!host().window->open(width, height, title_sjis))

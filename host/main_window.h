@@ -33,10 +33,6 @@ constexpr uint32_t focus_timer_id = 0x10003;
 // Posted when the player maximises the window: the window goes full screen.
 constexpr uint32_t maximise_message = 0x1400;
 
-// Screen size from the environment's width: the height is three quarters
-// of the width, except that 720 gives 480.
-int screen_height_for_width(int width);
-
 // Opens the main window (hidden) and installs the main hook and the
 // window-mode toggle hook. False when the window cannot be opened.
 bool main_window_create(int width, int height, std::string_view title_sjis);
