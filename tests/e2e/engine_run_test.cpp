@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/single_instance.h"
-#include "tests/support/run_program.h"
+#include "tests/support/script_game.h"
 
 using namespace r72::test;
 
@@ -103,22 +103,29 @@ TEST(EngineRun, ABadInputFileIsReportedWithItsLine)
 
 TEST(EngineRun, HeadlessRunsAreRepeatable)
 {
-    TempFolder out("repeat");
-    MinimalGame game("repeat_game");
+    // The sample game, compiled into a folder of its own, animates and
+    // reacts to clicks: two runs with the same input show the same frames.
+    ScriptGame game("repeat_game", read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample/R72SYS.ENV"));
+    for (const char* name : {"init", "start"})
+        game.script(name, read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample" / (std::string(name) + ".r72")));
+    game.file("input.txt", "100 click 320 200\n250 key enter\n");
+    auto frame_name = [](int i) {
+        const std::string number = std::to_string(i);
+        return "frame" + std::string(6 - number.size(), '0') + number + ".bmp";
+    };
     auto run_once = [&](const std::string& name) {
-        const auto frames = out / name;
-        run_program(engine("--headless --max-ms 200 --frames " + shell_quote(frames.string()) + " " + game.path()));
-        std::string all;
-        for (int i = 1; std::filesystem::exists(frames / ("frame" + std::string(6 - std::to_string(i).size(), '0') +
-                                                          std::to_string(i) + ".bmp"));
-             ++i)
-            all += read_file(frames / ("frame" + std::string(6 - std::to_string(i).size(), '0') +
-                                       std::to_string(i) + ".bmp"));
+        const auto frames = game.path() / name;
+        game.run("--max-ms 400 --input " + shell_quote((game.path() / "input.txt").string()) + " --frames " +
+                 shell_quote(frames.string()));
+        std::vector<std::string> all;
+        for (int i = 1; std::filesystem::exists(frames / frame_name(i)); ++i)
+            all.push_back(read_file(frames / frame_name(i)));
         return all;
     };
-    const std::string first = run_once("a");
-    const std::string second = run_once("b");
-    EXPECT_FALSE(first.empty());
+    const auto first = run_once("a");
+    const auto second = run_once("b");
+    ASSERT_GT(first.size(), 10u);
+    EXPECT_NE(first.front(), first.back()) << "the game should have drawn something";
     EXPECT_EQ(first.size(), second.size());
     EXPECT_TRUE(first == second) << "the frames of two runs differ";
 }
