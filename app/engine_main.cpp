@@ -37,6 +37,7 @@
 #include "resource/external_programs.h"
 #include "resource/file_layer.h"
 #include "resource/standard_archives.h"
+#include "save/save_install.h"
 #include "sprite/sprite_links.h"
 #include "sprite/sprite_update.h"
 
@@ -46,10 +47,15 @@ namespace {
 
 // The player's settings key named by the environment file, the window
 // placement and the abnormal-end check of the previous run.
-void start_player_settings()
+void use_settings_key()
 {
     settings_use_key(env_get_string_default("INIFILE", default_settings_key.ini_name),
                      env_get_string_default("INISECTION", default_settings_key.section));
+}
+
+void start_player_settings()
+{
+    use_settings_key();
     settings_start_placement();
     settings_start_abnormal_end();
 }
@@ -136,6 +142,12 @@ void engine_main()
     standard_archives_add_cancel_action(settings_save);
     standard_archives_register_startup();
     env_load();
+    // The save folder may hold the installed archives and the patch
+    // environment file, so it is settled before they are looked up. The
+    // player's setting that may name it lives under the key the
+    // environment file gives.
+    use_settings_key();
+    save_folder_install();
     standard_archives_register();
     env_load();
     engine_settings_read();

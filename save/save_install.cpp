@@ -70,10 +70,15 @@ void install_services()
 
 }  // namespace
 
-void save_install()
+void save_folder_install()
 {
     save_settings_read();
     file_set_save_folder(save_folder().string());
+}
+
+void save_install()
+{
+    save_settings_read();
     config_read();
     ar_load();
     install_services();
