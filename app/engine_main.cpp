@@ -3,9 +3,12 @@
 // It checks the game folder, opens the main window, prepares the script
 // engine, runs the script file init once and then the script file start
 // for ever: each run of start is one game from the title back to the
-// title. A game folder without compiled scripts only keeps the window
-// open.
+// title. A folder without the init script is refused after the retry
+// prompt.
 #include "app/engine_main.h"
+
+#include <cstdio>
+#include <filesystem>
 
 #include "app/subsystems.h"
 #include "engine/engine_reset.h"
@@ -120,6 +123,18 @@ void clear_pages_for_a_new_game()
     drawing_batch_close();
 }
 
+// A folder with an environment file but no init script is not a game (or
+// its archive is damaged): the file layer's retry prompt, and giving up
+// ends the engine with a line that says what is missing.
+void require_init_script()
+{
+    if (file_wait_until_found("init.hgo"))
+        return;
+    std::fprintf(stderr, "r72: %s is not a game folder: its init script (init.hgo) is neither in it nor in its archives\n",
+                 std::filesystem::current_path().string().c_str());
+    engine_exit(1);
+}
+
 // One game: cleared variables, the reset with $cb_init, the run of start.
 void run_game()
 {
@@ -159,10 +174,7 @@ void engine_main()
     script_services().settings_save = settings_save;
     exec_set_wait_pump(msg_pump);
     timer_start();
-    if (!file_exists("init.hgo")) {
-        for (;;)
-            wait_ticks(4);
-    }
+    require_init_script();
     engine_random_seed(engine_clock());
     subsystems_install();
     script_engine_start();
