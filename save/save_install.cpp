@@ -60,6 +60,7 @@ void install_services()
         if (granted_before)
             permissions_apply();
     };
+    services.permissions_apply = permissions_apply;
     services.exit_writes = save_exit_writes;
 
     IdleServices& idle = idle_services();

@@ -224,6 +224,30 @@ function $main() {
     }
 }
 
+TEST(SaveRun, TheCallbackMarkCodesWithdrawAndGrantTheQuickSave)
+{
+    // F12 while the mark is raised is refused; after the mark is cleared
+    // (or reset with the wait counter) it saves.
+    for (const char* clear : {"callback_mark_off", "callback_mark_reset"}) {
+        SaveGame g(std::string("save_mark_") + clear, "LOADSAVE 1\nASAVE_DISABLE 1\nUSEQUICKKEY 1\n");
+        g.start(std::string(R"(
+function $main() {
+    save_point_title("quick");
+    callback_mark_on();
+    click_wait();
+    )") + clear + R"(();
+    click_wait();
+    exit;
+}
+)");
+        g.game.file("input.txt", "100 key f12\n200 click 10 10\n400 key f12\n600 click 10 10\n");
+        const GameRun run = g.run("--input " + shell_quote((g.game.path() / "input.txt").string()));
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_EQ(run.global("messages"), 1) << clear;
+        EXPECT_TRUE(std::filesystem::exists(g.saves() / "R72SYS99.SAV")) << clear;
+    }
+}
+
 TEST(SaveRun, AltF12AsksBeforeTheQuickLoad)
 {
     SaveGame g("save_quick_load", "LOADSAVE 1\nUSEQUICKKEY 1\n");
