@@ -6,6 +6,7 @@
 #include "text/message_layout.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "graphics/screen_gate.h"
 #include "graphics/vidpage.h"
@@ -25,8 +26,9 @@ constexpr size_t pending_line_limit = 191;
 
 const std::string& sjis_set(const char* utf8)
 {
-    // Each set is converted once; the sets are few and fixed.
-    static std::vector<std::pair<const char*, std::string>> sets;
+    // Each set is converted once; the sets are few and fixed. A deque
+    // keeps the texts handed out in place as more are added.
+    static std::deque<std::pair<const char*, std::string>> sets;
     for (const auto& [key, text] : sets)
         if (key == utf8)
             return text;
