@@ -29,17 +29,6 @@ bool is_blank_at(std::string_view text, size_t at, std::string_view full_space)
     return text.compare(at, 1, " ") == 0 || text.compare(at, full_space.size(), full_space) == 0;
 }
 
-// True when the last character of `text` is `character`.
-bool ends_with_character(std::string_view text, std::string_view character)
-{
-    size_t at = 0, last = 0;
-    while (at < text.size()) {
-        last = at;
-        at += sjis_char_length(text, at);
-    }
-    return !text.empty() && text.substr(last) == character;
-}
-
 }  // namespace
 
 ConsoleRecord& console_record() { return *bound_record; }
@@ -207,7 +196,7 @@ void message_name_display(std::string_view name)
         for (;;) {
             if (!text.empty() && text.back() == ' ') {
                 text.pop_back();
-            } else if (ends_with_character(text, full_space)) {
+            } else if (!text.empty() && sjis_last_character(text) == full_space) {
                 text.resize(text.size() - full_space.size());
             } else {
                 break;

@@ -114,18 +114,6 @@ void auto_enter_space(std::string& pending, std::string_view character)
         pending += full_width_space();
 }
 
-// The last character of a text (one or two bytes), found from its start
-// since a trail byte may look like anything.
-std::string_view last_character(std::string_view text)
-{
-    size_t at = 0, last = 0;
-    while (at < text.size()) {
-        last = at;
-        at += sjis_char_length(text, at);
-    }
-    return text.substr(last);
-}
-
 void draw_pending(std::string& pending, bool wait)
 {
     if (!pending.empty())
@@ -175,7 +163,7 @@ void message_layout(std::string_view input, bool wait)
     state.line_end_pending = !settings.auto_crlf;
     if (settings.name_change)
         replace_names(text);
-    if (last_character(text) == "\\") {
+    if (sjis_last_character(text) == "\\") {
         text.pop_back();
         state.line_end_pending = false;
     }
@@ -230,7 +218,7 @@ void message_layout(std::string_view input, bool wait)
         }
     }
     if (!pending.empty()) {
-        const std::string last(last_character(pending));
+        const std::string last(sjis_last_character(pending));
         draw_pending(pending, wait);
         state.last_char = last;
     }
