@@ -25,6 +25,7 @@
 #include "sprite/sprite_codes.h"
 #include "sprite/sprite_update.h"
 #include "text/font_codes.h"
+#include "text/text_codes.h"
 
 namespace r72 {
 
@@ -79,6 +80,7 @@ void subsystems_install()
     picture_codes_install();
     font_codes_install();
     save_install();
+    text_codes_install();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };

@@ -298,7 +298,7 @@ function $main() {
         item "north" { inside = 1; }
         item "south" if (1) { inside = 2; }
     }
-    width = backlog_page_before(0) + 7;
+    width = voice_heard_hero() + 7;
     after = 1;
     exit;
 }
@@ -312,7 +312,7 @@ function $main() {
     for (const char* report : {"se_play : この機能はまだ使えません (0x1308, audio)",
                                "music_table : この機能はまだ使えません (0x130E, audio)",
                                "ifmenu : この機能はまだ使えません (0x0480, menu)",
-                               "backlog_page_before : この機能はまだ使えません (0x1213, text)"})
+                               "voice_heard_hero : この機能はまだ使えません (0x130F, audio)"})
         EXPECT_TRUE(contains(boxes, report)) << report << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));
 }
