@@ -27,6 +27,8 @@
 #include "graphics/screen_gate.h"
 #include "graphics/video_buffer.h"
 #include "graphics/page_script.h"
+#include "graphics/transform_codes.h"
+#include "graphics/transition_codes.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/ime.h"
@@ -155,6 +157,8 @@ void install_subsystems()
     input_commands_install();
     page_script_install();
     drawing_statements_install();
+    transition_codes_install();
+    transform_codes_install();
     host_value_functions_install();
     sprite_buttons_install();
     picture_values_install();

@@ -1,0 +1,139 @@
+// The rotating and scaling copy (grp_rotate_copy).
+//
+// Each destination pixel maps back to a source point held in 13-bit fixed
+// point. The four steps (a column's and a row's move of that point) are
+// computed once in double precision; the rows are then walked with integer
+// additions only. A row writes one run: the pixels before the point enters
+// the source page are skipped, and the row ends where it leaves it again.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "graphics/graphics_links.h"
+#include "graphics/screen_gate.h"
+#include "graphics/transforms.h"
+#include "graphics/video_buffer.h"
+#include "graphics/vidpage.h"
+
+namespace r72 {
+
+namespace {
+
+constexpr int fixed_shift = 13;
+constexpr int64_t fixed_one = int64_t{1} << fixed_shift;
+constexpr double tenth_degree = 0.0017453292519444444;
+
+struct Walk {
+    int64_t a, b;  // the source point of the row's first pixel
+};
+
+template <typename Put>
+void walk_rows(const VideoBuffer& src, const Rect& to, const RotateSteps& st, Walk start, int first_row, int row_step,
+               Put put)
+{
+    const int64_t limit_a = src.width * fixed_one;
+    const int64_t limit_b = src.height * fixed_one;
+    const auto inside = [&](int64_t a, int64_t b) { return a >= 0 && a < limit_a && b >= 0 && b < limit_b; };
+    Walk row = start;
+    row.a += int64_t{st.vx} * first_row;
+    row.b += int64_t{st.vy} * first_row;
+    for (int y = first_row; y < to.h; y += row_step) {
+        int64_t a = row.a, b = row.b;
+        int x = 0;
+        while (x < to.w && !inside(a, b)) {
+            a += st.ux;
+            b += st.uy;
+            ++x;
+        }
+        for (; x < to.w && inside(a, b); ++x) {
+            put(static_cast<int>(b >> fixed_shift), static_cast<int>(a >> fixed_shift), to.y + y, to.x + x);
+            a += st.ux;
+            b += st.uy;
+        }
+        row.a += int64_t{st.vx} * row_step;
+        row.b += int64_t{st.vy} * row_step;
+    }
+}
+
+}  // namespace
+
+RotateSteps rotate_steps(const RotateParams& p)
+{
+    const double theta = -p.angle * tenth_degree;
+    const double k = 8192000.0;
+    RotateSteps st;
+    st.ux = static_cast<int32_t>(std::trunc(k * std::cos(theta) / p.p * 1000 / p.r));
+    st.uy = static_cast<int32_t>(std::trunc(k * std::sin(theta) / p.q * 1000 / p.r));
+    st.vx = static_cast<int32_t>(std::trunc(-k * std::sin(theta) / p.p * 1000 / p.s));
+    st.vy = static_cast<int32_t>(std::trunc(k * std::cos(theta) / p.q * 1000 / p.s));
+    return st;
+}
+
+Rect rotated_copy(const VideoBuffer& src, VideoBuffer& dst, Rect to, const RotateParams& p)
+{
+    if (p.p == 0 || p.q == 0 || p.r == 0 || p.s == 0 || (!src.is8bit && dst.is8bit))
+        return {};
+    // The destination rectangle cut to the page.
+    const int32_t x1 = std::min<int64_t>(int64_t{to.x} + to.w, dst.width);
+    const int32_t y1 = std::min<int64_t>(int64_t{to.y} + to.h, dst.height);
+    to.x = std::max(to.x, 0);
+    to.y = std::max(to.y, 0);
+    to.w = x1 - to.x;
+    to.h = y1 - to.y;
+    if (to.w <= 0 || to.h <= 0)
+        return {};
+    const RotateSteps st = rotate_steps(p);
+    // The source centre in fixed point, in 32-bit arithmetic as scripts
+    // expect (centres beyond about 262,000 hundredths wrap).
+    const int32_t cx8 = static_cast<int32_t>(static_cast<uint32_t>(p.scx) * 8192u) / 100;
+    const int32_t cy8 = static_cast<int32_t>(static_cast<uint32_t>(p.scy) * 8192u) / 100;
+    const int64_t ccx = p.dcx / 100, ccy = p.dcy / 100;
+    const Walk start{cx8 - (ccx - to.x) * st.ux - (ccy - to.y) * st.vx,
+                     cy8 - (ccx - to.x) * st.uy - (ccy - to.y) * st.vy};
+    const int first_row = p.interlace == 2 ? 1 : 0;
+    const int row_step = p.interlace == 1 || p.interlace == 2 ? 2 : 1;
+    if (src.is8bit == dst.is8bit) {
+        const int bytes = src.is8bit ? 1 : 3;
+        walk_rows(src, to, st, start, first_row, row_step, [&](int sy, int sx, int dy, int dx) {
+            std::copy_n(src.row(sy) + sx * bytes, bytes, dst.row(dy) + dx * bytes);
+        });
+    } else {
+        const Palette& palette = *src.palette;
+        walk_rows(src, to, st, start, first_row, row_step, [&](int sy, int sx, int dy, int dx) {
+            const PaletteEntry& e = palette[src.row(sy)[sx]];
+            uint8_t* out = dst.row(dy) + dx * 3;
+            out[0] = e.blue;
+            out[1] = e.green;
+            out[2] = e.red;
+        });
+    }
+    repaint_request(&dst, &to);
+    return to;
+}
+
+void op_grp_rotate_copy(int32_t src, int32_t dst, const Rect& to, const RotateParams& params)
+{
+    const std::string head = "grp_rotate_copy(" + std::to_string(src) + "->" + std::to_string(dst) + ") : ";
+    VideoBuffer* in = page_find(src);
+    VideoBuffer* out = page_find(dst);
+    if (!in || !out) {
+        graphics_report(head + std::to_string(in ? dst : src) + "のページが存在しません");
+        return;
+    }
+    if (!in->is8bit && out->is8bit) {
+        graphics_report(head + "24Bit->8Bitのコピーです");
+        return;
+    }
+    update_lock();
+    const Rect done = rotated_copy(*in, *out, to, params);
+    const VIDPAGE* source_page = vidpage_find(src);
+    const VIDPAGE* target_page = vidpage_find(dst);
+    VideoBuffer* anti_in = source_page && source_page->anti_page != -1 ? page_find(source_page->anti_page) : nullptr;
+    VideoBuffer* anti_out = target_page && target_page->anti_page != -1 ? page_find(target_page->anti_page) : nullptr;
+    if (anti_in && anti_out)
+        rotated_copy(*anti_in, *anti_out, to, params);
+    update_unlock();
+    graphics_links().page_changed(dst, &done);
+}
+
+}  // namespace r72
