@@ -105,8 +105,9 @@ void cross_fade_row(const uint8_t* new_bytes, const uint8_t* old_bytes, uint8_t*
     const BlendIsa isa = blend_isa_active();
     if (isa >= BlendIsa::avx2)
         done = cross_fade_avx2(new_bytes, old_bytes, out, n, weight);
-    else if (isa >= BlendIsa::sse)
-        done = cross_fade_sse(new_bytes, old_bytes, out, n, weight);
+    // The 128-bit path also takes what is left after the 256-bit blocks.
+    if (isa >= BlendIsa::sse)
+        done += cross_fade_sse(new_bytes + done, old_bytes + done, out + done, n - done, weight);
 #endif
     // The tail (and rows on processors without vectors) byte by byte, with
     // the same arithmetic as the tables.

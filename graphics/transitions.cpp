@@ -56,6 +56,13 @@ bool all_bytes(const VideoBuffer& page, const Rect& r, uint8_t value)
     return true;
 }
 
+// Changing tiles side by side in a row of the grid are worked as one
+// rectangle: the same bytes, in longer rows.
+bool joins(const Rect& left, const Rect& tile)
+{
+    return left.y == tile.y && left.h == tile.h && left.x + left.w == tile.x;
+}
+
 // A tile of a cross-fade: where it lies in the source and on the target.
 struct FadeTile {
     Rect from;
@@ -82,8 +89,13 @@ void cross_fade_steps(const VideoBuffer& src, const Rect& from, VideoBuffer& tar
     for (const Rect& tile : fade_tiles(to)) {
         const Rect source{from.x + tile.x - to.x, from.y + tile.y - to.y, tile.w, tile.h};
         if (!same_bytes(src, source, target, tile)) {
-            changing.push_back({source, tile});
             repaint_request(&target, &tile);
+            if (!changing.empty() && joins(changing.back().to, tile)) {
+                changing.back().from.w += tile.w;
+                changing.back().to.w += tile.w;
+            } else {
+                changing.push_back({source, tile});
+            }
         }
     }
     if (changing.empty())
@@ -105,8 +117,11 @@ void fade_steps(VideoBuffer& target, const Rect& rect, int64_t rate, bool white,
     std::vector<Rect> changing;
     for (const Rect& tile : fade_tiles(rect))
         if (!all_bytes(target, tile, white ? 255 : 0)) {
-            changing.push_back(tile);
             repaint_request(&target, &tile);
+            if (!changing.empty() && joins(changing.back(), tile))
+                changing.back().w += tile.w;
+            else
+                changing.push_back(tile);
         }
     int64_t previous = 0;
     while (!changing.empty() && !guard.clicked()) {
