@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/ed8_encode.h"
 #include "graphics/edt_encode.h"
 #include "host/bmp_file.h"
 #include "tests/support/script_game.h"
@@ -97,6 +98,89 @@ function $main() {
     EXPECT_GE(blends, 20);  // 200 ms in 5 ms turns
     EXPECT_EQ(seen.back().blue, 255);
     EXPECT_EQ(seen.back().red, 0);
+}
+
+// A companion that keeps the page on the right (255), shows the picture
+// on the left (0) and mixes the two in the middle (128).
+std::string companion_ed8(int width, int height)
+{
+    r72::PictureImage weights;
+    weights.reset(width, height, 8);
+    weights.palette_count = 256;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            weights.row(y)[x] = x < width / 3 ? 0 : x < 2 * width / 3 ? 128 : 255;
+    std::vector<uint8_t> ed8;
+    std::string error;
+    EXPECT_TRUE(r72::ed8_encode(weights, false, ed8, error)) << error;
+    return std::string(ed8.begin(), ed8.end());
+}
+
+TEST(TransitionRun, APictureWithACompanionIsBlendedOverThePage)
+{
+    ScriptGame game("blended_show", "SCREEN_WIDTH 160\n");
+    game.file("CG/PIC.EDT", solid_edt(30, 10, 0, 0, 255));  // red
+    game.file("CG/PIC_.ED8", companion_ed8(30, 10));
+    game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
+    game.script("start", R"(
+function $main() {
+    grp_boxfill(0, 0, 0, 160, 120, 0xFF0000);   // blue
+    grp_show_picture(0, "cg\\pic", 50, 50);
+    while (1) { wait_ms(100); }
+}
+)");
+    const auto dump = game.path() / "screen.bmp";
+    const GameRun run = game.run("--max-ms 300 --dump-screen " + shell_quote(dump.string()));
+    EXPECT_EQ(run.exit_code, 124) << run.output;
+    const std::string bytes = read_file(dump);
+    r72::BmpImage image;
+    std::string error;
+    ASSERT_TRUE(r72::bmp_read(std::vector<uint8_t>(bytes.begin(), bytes.end()), image, error)) << error;
+    const int stride = (image.width * 3 + 3) & ~3;
+    auto blue_red = [&](int x, int y) {
+        const uint8_t* p = image.pixels.data() + y * stride + x * 3;
+        return std::pair<int, int>(p[0], p[2]);
+    };
+    EXPECT_EQ(blue_red(52, 55), std::make_pair(0, 255));    // the picture
+    EXPECT_EQ(blue_red(65, 55), std::make_pair(127, 127));  // (0 * 128 + 255 * 128) >> 8, both ways
+    EXPECT_EQ(blue_red(75, 55), std::make_pair(255, 0));    // the page
+    EXPECT_EQ(blue_red(45, 55), std::make_pair(255, 0));    // outside the picture
+}
+
+// The hook commands leave the work to the game's callbacks, telling them
+// the speed; in the skip mode or at transition speed 0 the speed is -255.
+TEST(TransitionRun, TheHookCommandsCallTheGamesCallbacks)
+{
+    ScriptGame game("transition_hooks");
+    game.file("CG/PIC.EDT", solid_edt(8, 8, 0, 0, 255));
+    game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
+    game.script("start", R"(
+function $main() {
+    transition(100);
+    pic_wipe(7);
+    black_out(5);
+    white_out(6);
+    pic_top("cg\\pic", 1, 2);
+    grp_show_picture(99, "cg\\pic", 0, 0);
+    exit;
+}
+function $cb_trans(_s) { trans_speed = _s; }
+function $cb_pic_wipe(_v) { wipe_value = _v; }
+function $cb_black_out(_s) { black_speed = _s; }
+function $cb_white_out(_s) { white_speed = _s; }
+function $cb_pic_top(_name, _a, _b) { top_sum = _a + _b; }
+)");
+    const GameRun run = game.run("--debug");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.global("trans_speed"), 100);
+    EXPECT_EQ(run.global("wipe_value"), 7);
+    EXPECT_EQ(run.global("black_speed"), 5);
+    EXPECT_EQ(run.global("white_speed"), 6);
+    EXPECT_EQ(run.global("top_sum"), 3);
+    bool page_reported = false;
+    for (const std::string& box : run.boxes())
+        page_reported = page_reported || box.find("Page[99]が存在しません") != std::string::npos;
+    EXPECT_TRUE(page_reported) << run.output;
 }
 
 }  // namespace
