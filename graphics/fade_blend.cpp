@@ -116,16 +116,39 @@ void cross_fade_row(const uint8_t* new_bytes, const uint8_t* old_bytes, uint8_t*
                                       ((127 + old_bytes[i] * (256 - weight)) >> 8));
 }
 
-// Plain loops: the compiler vectorises these into saturating byte adds.
+// Saturating byte adds and subtracts, 16 bytes at a time (the compiler
+// leaves the plain loops scalar).
 void fade_row_raise(uint8_t* bytes, size_t n, int amount)
 {
-    for (size_t i = 0; i < n; ++i)
+    amount = std::clamp(amount, 0, 255);
+    size_t i = 0;
+#if R72_X86
+    if (blend_isa_active() >= BlendIsa::sse) {
+        const __m128i add = _mm_set1_epi8(static_cast<char>(amount));
+        for (; i + 16 <= n; i += 16) {
+            __m128i* p = reinterpret_cast<__m128i*>(bytes + i);
+            _mm_storeu_si128(p, _mm_adds_epu8(_mm_loadu_si128(p), add));
+        }
+    }
+#endif
+    for (; i < n; ++i)
         bytes[i] = static_cast<uint8_t>(std::min(255, bytes[i] + amount));
 }
 
 void fade_row_lower(uint8_t* bytes, size_t n, int amount)
 {
-    for (size_t i = 0; i < n; ++i)
+    amount = std::clamp(amount, 0, 255);
+    size_t i = 0;
+#if R72_X86
+    if (blend_isa_active() >= BlendIsa::sse) {
+        const __m128i sub = _mm_set1_epi8(static_cast<char>(amount));
+        for (; i + 16 <= n; i += 16) {
+            __m128i* p = reinterpret_cast<__m128i*>(bytes + i);
+            _mm_storeu_si128(p, _mm_subs_epu8(_mm_loadu_si128(p), sub));
+        }
+    }
+#endif
+    for (; i < n; ++i)
         bytes[i] = static_cast<uint8_t>(std::max(0, bytes[i] - amount));
 }
 

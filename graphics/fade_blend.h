@@ -28,8 +28,8 @@ void cross_fade_row(const uint8_t* new_bytes, const uint8_t* old_bytes, uint8_t*
 void cross_fade_row_tables(const CrossFadeTables& tables, const uint8_t* new_bytes, const uint8_t* old_bytes,
                            uint8_t* out, size_t n);
 
-// Every byte raised (towards white) or lowered (towards black) by `amount`,
-// saturating at 255 or 0.
+// Every byte raised (towards white) or lowered (towards black) by `amount`
+// (0..255), saturating at 255 or 0.
 void fade_row_raise(uint8_t* bytes, size_t n, int amount);
 void fade_row_lower(uint8_t* bytes, size_t n, int amount);
 

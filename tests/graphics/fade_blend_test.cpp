@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -61,6 +62,26 @@ TEST(FadeBlend, RaiseAndLowerSaturate)
     EXPECT_EQ(bytes, (std::vector<uint8_t>{10, 110, 255, 255}));
     fade_row_lower(bytes.data(), bytes.size(), 105);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 5, 150, 150}));
+}
+
+TEST(FadeBlend, VectorRaiseAndLowerEqualThePlainSums)
+{
+    std::mt19937 random(11);
+    std::vector<uint8_t> start(77);
+    for (uint8_t& b : start) b = static_cast<uint8_t>(random());
+    for (BlendIsa isa : {BlendIsa::scalar, BlendIsa::sse}) {
+        const BlendIsa previous = blend_isa_limit(isa);
+        for (int amount : {0, 1, 37, 200, 255}) {
+            std::vector<uint8_t> up = start, down = start;
+            fade_row_raise(up.data(), up.size(), amount);
+            fade_row_lower(down.data(), down.size(), amount);
+            for (size_t i = 0; i < start.size(); ++i) {
+                ASSERT_EQ(up[i], std::min(255, start[i] + amount)) << i;
+                ASSERT_EQ(down[i], std::max(0, start[i] - amount)) << i;
+            }
+        }
+        blend_isa_limit(previous);
+    }
 }
 
 }  // namespace
