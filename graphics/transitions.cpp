@@ -151,17 +151,7 @@ TransitionServices& transition_services()
 
 void transition_services_reset()
 {
-    services.skip_mode_on = [] { return false; };
-    services.fixed_speed = [] { return false; };
-    services.music_idle = [] {};
-    services.sprites_draw = [](int32_t) { return false; };
-    services.announce = [](bool) {};
-    services.sprites_restore = [](int32_t) {};
-    services.message_entry = [](std::string_view) {};
-}
-
-namespace {
-const bool services_ready = (transition_services_reset(), true);
+    services = TransitionServices{};
 }
 
 int transition_speed()

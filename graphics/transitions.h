@@ -25,24 +25,25 @@ namespace r72 {
 // alone (in tests and tools).
 struct TransitionServices {
     // The skip mode: numbered effects end at once. Default: off.
-    std::function<bool()> skip_mode_on;
+    std::function<bool()> skip_mode_on = [] { return false; };
     // The fixed-speed flag: the transition speed reads as 100. Default: off.
-    std::function<bool()> fixed_speed;
+    std::function<bool()> fixed_speed = [] { return false; };
     // The music stream's refill, run while a step effect waits. Default: nothing.
-    std::function<void()> music_idle;
+    std::function<void()> music_idle = [] {};
     // Draws the shown sprites onto a page (without restoring it); true when
     // any sprite was drawn. Default: none drawn.
-    std::function<bool(int32_t page)> sprites_draw;
+    std::function<bool(int32_t page)> sprites_draw = [](int32_t) { return false; };
     // Restores the background under every shown sprite of a page. Default:
     // nothing.
-    std::function<void(int32_t page)> sprites_restore;
+    std::function<void(int32_t page)> sprites_restore = [](int32_t) {};
     // Queues Shift-JIS bytes into the message text, as a message statement
     // would (the face display's control sequence). Default: nothing.
-    std::function<void(std::string_view bytes)> message_entry;
+    std::function<void(std::string_view bytes)> message_entry = [](std::string_view) {};
     // The announcement flag of the mode callbacks. Default: nothing.
-    std::function<void(bool on)> announce;
+    std::function<void(bool on)> announce = [](bool) {};
 };
 TransitionServices& transition_services();
+// Back to the defaults.
 void transition_services_reset();
 
 // The transition speed: the player's EffectSpd (0 to 150, larger is
