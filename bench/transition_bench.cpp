@@ -20,6 +20,7 @@
 #include "graphics/vidpage.h"
 #include "host/headless/headless_platform.h"
 #include "host/screen_output.h"
+#include "memcpy_ratio.h"
 
 namespace {
 
@@ -30,26 +31,9 @@ constexpr int32_t old_page = 21;
 constexpr int32_t target_page = 22;
 constexpr int32_t half_page = 23;
 
-using Clock = std::chrono::steady_clock;
-
-double nanoseconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
-
-double memcpy_nanoseconds(size_t bytes, int rounds)
-{
-    std::vector<uint8_t> from(bytes, 1), to(bytes);
-    double best = 1e18;
-    for (int round = 0; round < rounds; ++round) {
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        best = std::min(best, nanoseconds_since(start));
-    }
-    return best;
-}
+using r72::bench::Clock;
+using r72::bench::memcpy_nanoseconds;
+using r72::bench::nanoseconds_since;
 
 void fill(int32_t page, int seed)
 {

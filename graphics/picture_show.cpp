@@ -70,8 +70,7 @@ void blend_pixels(VideoBuffer& page, const Rect& visible, int32_t x, int32_t y, 
 
 void weigh_anti(int32_t page, const Rect& visible, int32_t x, int32_t y, const VideoBuffer& weights)
 {
-    const VIDPAGE* vidpage = vidpage_find(page);
-    VideoBuffer* anti = vidpage && vidpage->anti_page != -1 ? page_find(vidpage->anti_page) : nullptr;
+    VideoBuffer* anti = anti_buffer(page);
     if (!anti || !anti->is8bit)
         return;
     for (int row = visible.y; row < visible.y + visible.h && row < anti->height; ++row) {

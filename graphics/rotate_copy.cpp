@@ -7,7 +7,6 @@
 // the source page are skipped, and the row ends where it leaves it again.
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "graphics/graphics_links.h"
 #include "graphics/screen_gate.h"
@@ -113,23 +112,14 @@ Rect rotated_copy(const VideoBuffer& src, VideoBuffer& dst, Rect to, const Rotat
 
 void op_grp_rotate_copy(int32_t src, int32_t dst, const Rect& to, const RotateParams& params)
 {
-    const std::string head = "grp_rotate_copy(" + std::to_string(src) + "->" + std::to_string(dst) + ") : ";
+    if (!transform_pages_usable("grp_rotate_copy", src, dst))
+        return;
     VideoBuffer* in = page_find(src);
     VideoBuffer* out = page_find(dst);
-    if (!in || !out) {
-        graphics_report(head + std::to_string(in ? dst : src) + "のページが存在しません");
-        return;
-    }
-    if (!in->is8bit && out->is8bit) {
-        graphics_report(head + "24Bit->8Bitのコピーです");
-        return;
-    }
     update_lock();
     const Rect done = rotated_copy(*in, *out, to, params);
-    const VIDPAGE* source_page = vidpage_find(src);
-    const VIDPAGE* target_page = vidpage_find(dst);
-    VideoBuffer* anti_in = source_page && source_page->anti_page != -1 ? page_find(source_page->anti_page) : nullptr;
-    VideoBuffer* anti_out = target_page && target_page->anti_page != -1 ? page_find(target_page->anti_page) : nullptr;
+    VideoBuffer* anti_in = anti_buffer(src);
+    VideoBuffer* anti_out = anti_buffer(dst);
     if (anti_in && anti_out)
         rotated_copy(*anti_in, *anti_out, to, params);
     update_unlock();

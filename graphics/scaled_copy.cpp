@@ -143,32 +143,16 @@ bool render_any(const VideoBuffer& in, const Rect& from, VideoBuffer& out, const
     return true;
 }
 
-// Clips one axis of the source and moves the destination along, then the
-// other way round. Integer divisions truncate toward zero, as the steps
-// of the copy expect.
-struct Axis {
-    int32_t& source_pos;
-    int32_t& source_size;
-    int32_t& target_pos;
-    int32_t& target_size;
-};
-
-void follow_source_clip(Axis a, int32_t old_pos, int32_t old_size, int32_t clipped_size)
+// One side of the copy was clipped along an axis from (old_pos, old_size)
+// to clipped_size: the other side moves and shrinks in proportion. The
+// divisions truncate toward zero, as the steps of the copy expect.
+void follow_clip(int32_t& other_pos, int32_t& other_size, int32_t old_pos, int32_t old_size, int32_t clipped_size)
 {
     if (clipped_size == old_size || old_size == 0)
         return;
     if (old_pos < 0)
-        a.target_pos -= static_cast<int32_t>(static_cast<int64_t>(old_pos) * a.target_size / old_size);
-    a.target_size = static_cast<int32_t>(static_cast<int64_t>(clipped_size) * a.target_size / old_size);
-}
-
-void follow_target_clip(Axis a, int32_t old_pos, int32_t old_size, int32_t clipped_size)
-{
-    if (clipped_size == old_size || old_size == 0)
-        return;
-    if (old_pos < 0)
-        a.source_pos -= static_cast<int32_t>(static_cast<int64_t>(old_pos) * a.source_size / old_size);
-    a.source_size = static_cast<int32_t>(static_cast<int64_t>(clipped_size) * a.source_size / old_size);
+        other_pos -= static_cast<int32_t>(static_cast<int64_t>(old_pos) * other_size / old_size);
+    other_size = static_cast<int32_t>(static_cast<int64_t>(clipped_size) * other_size / old_size);
 }
 
 // The clipped rectangles of a scaled copy; false when nothing is left.
@@ -179,16 +163,15 @@ bool clip_scaled(int32_t src, Rect& from, int32_t dst, Rect& to)
     const Rect asked = from;
     if (clip_to_target(from) != 0)
         return false;
-    Rect source = asked;  // positions before clipping, sizes after
-    follow_source_clip({source.x, source.w, to.x, to.w}, asked.x, asked.w, from.w);
-    follow_source_clip({source.y, source.h, to.y, to.h}, asked.y, asked.h, from.h);
+    follow_clip(to.x, to.w, asked.x, asked.w, from.w);
+    follow_clip(to.y, to.h, asked.y, asked.h, from.h);
     if (page_select(dst) != 0)
         return false;
     const Rect wanted = to;
     if (clip_to_target(to) != 0)
         return false;
-    follow_target_clip({from.x, from.w, to.x, to.w}, wanted.x, wanted.w, to.w);
-    follow_target_clip({from.y, from.h, to.y, to.h}, wanted.y, wanted.h, to.h);
+    follow_clip(from.x, from.w, wanted.x, wanted.w, to.w);
+    follow_clip(from.y, from.h, wanted.y, wanted.h, to.h);
     // The source must still lie inside its page after the second clip.
     const VideoBuffer* in = page_find(src);
     return from.w > 0 && from.h > 0 && from.x >= 0 && from.y >= 0 && from.x + from.w <= in->width &&
@@ -197,6 +180,22 @@ bool clip_scaled(int32_t src, Rect& from, int32_t dst, Rect& to)
 
 }  // namespace
 
+bool transform_pages_usable(const char* operation, int32_t src, int32_t dst)
+{
+    const std::string head = std::string(operation) + "(" + std::to_string(src) + "->" + std::to_string(dst) + ") : ";
+    const VideoBuffer* in = page_find(src);
+    const VideoBuffer* out = page_find(dst);
+    if (!in || !out) {
+        graphics_report(head + std::to_string(in ? dst : src) + "のページが存在しません");
+        return false;
+    }
+    if (!in->is8bit && out->is8bit) {
+        graphics_report(head + "24Bit->8Bitのコピーです");
+        return false;
+    }
+    return true;
+}
+
 Rect scaled_copy(int32_t src, Rect from, int32_t dst, Rect to)
 {
     const int32_t target = page_current_number();
@@ -204,10 +203,8 @@ Rect scaled_copy(int32_t src, Rect from, int32_t dst, Rect to)
     if (clip_scaled(src, from, dst, to) && render_any(*page_find(src), from, *page_find(dst), to)) {
         done = to;
         repaint_request(page_find(dst), &done);
-        const VIDPAGE* source_page = vidpage_find(src);
-        const VIDPAGE* target_page = vidpage_find(dst);
-        VideoBuffer* anti_in = source_page && source_page->anti_page != -1 ? page_find(source_page->anti_page) : nullptr;
-        VideoBuffer* anti_out = target_page && target_page->anti_page != -1 ? page_find(target_page->anti_page) : nullptr;
+        const VideoBuffer* anti_in = anti_buffer(src);
+        VideoBuffer* anti_out = anti_buffer(dst);
         const auto holds = [](const VideoBuffer* b, const Rect& r) {
             return b && b->is8bit && r.x + r.w <= b->width && r.y + r.h <= b->height;
         };
@@ -221,17 +218,8 @@ Rect scaled_copy(int32_t src, Rect from, int32_t dst, Rect to)
 void op_grp_modify_copy(int32_t src, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dst, int32_t dx,
                         int32_t dy, int32_t dw, int32_t dh)
 {
-    const std::string head = "grp_modify_copy(" + std::to_string(src) + "->" + std::to_string(dst) + ") : ";
-    const VideoBuffer* in = page_find(src);
-    const VideoBuffer* out = page_find(dst);
-    if (!in || !out) {
-        graphics_report(head + std::to_string(in ? dst : src) + "のページが存在しません");
+    if (!transform_pages_usable("grp_modify_copy", src, dst))
         return;
-    }
-    if (!in->is8bit && out->is8bit) {
-        graphics_report(head + "24Bit->8Bitのコピーです");
-        return;
-    }
     update_lock();
     const Rect done = scaled_copy(src, Rect{sx, sy, sw, sh}, dst, Rect{dx, dy, dw, dh});
     update_unlock();

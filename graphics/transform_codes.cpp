@@ -1,7 +1,5 @@
 #include "graphics/transform_codes.h"
 
-#include <array>
-
 #include "engine/interpreter.h"
 #include "graphics/transforms.h"
 
@@ -9,24 +7,16 @@ namespace r72 {
 
 namespace {
 
-template <size_t N>
-std::array<int32_t, N> values()
-{
-    std::array<int32_t, N> v{};
-    for (int32_t& value : v) value = scr_get_value();
-    return v;
-}
-
 void modify_copy(uint16_t)
 {
-    const auto v = values<10>();
+    const auto v = scr_get_values<10>();
     op_grp_modify_copy(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
 }
 
 // The angle, the four scales and the interlace that end both forms.
 void read_rotation_tail(RotateParams& p)
 {
-    const auto v = values<6>();
+    const auto v = scr_get_values<6>();
     p.angle = v[0];
     p.p = v[1];
     p.q = v[2];
@@ -37,7 +27,7 @@ void read_rotation_tail(RotateParams& p)
 
 void rotate_copy(uint16_t)
 {
-    const auto v = values<10>();
+    const auto v = scr_get_values<10>();
     RotateParams p;
     p.scx = v[1];
     p.scy = v[2];
@@ -50,7 +40,7 @@ void rotate_copy(uint16_t)
 // The destination centre is the rectangle's centre.
 void rotate_copy_centred(uint16_t)
 {
-    const auto v = values<8>();
+    const auto v = scr_get_values<8>();
     RotateParams p;
     p.scx = v[1];
     p.scy = v[2];
@@ -64,19 +54,19 @@ void rotate_copy_centred(uint16_t)
 // dw and dh are read and not used: the stripes keep the source's size.
 void mawatte_copy(uint16_t)
 {
-    const auto v = values<13>();
+    const auto v = scr_get_values<13>();
     op_grp_mawatte_copy(v[0], Rect{v[1], v[2], v[3], v[4]}, v[5], v[6], v[7], v[10], v[11], v[12]);
 }
 
 void scroll(uint16_t)
 {
-    const auto v = values<3>();
+    const auto v = scr_get_values<3>();
     op_grp_scroll(v[0], v[1], v[2]);
 }
 
 void scroll_rect(uint16_t)
 {
-    const auto v = values<6>();
+    const auto v = scr_get_values<6>();
     op_grp_scroll_rect(Rect{v[0], v[1], v[2], v[3]}, v[4], v[5]);
 }
 

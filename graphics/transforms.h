@@ -41,6 +41,10 @@ struct RotateSteps {
 RotateSteps rotate_steps(const RotateParams& params);
 Rect rotated_copy(const VideoBuffer& src, VideoBuffer& dst, Rect to, const RotateParams& params);
 
+// The page checks of the two copy commands: both pages exist and the copy
+// is not 24 to 8 bits; otherwise "OPERATION(src->dst) : ..." is reported.
+bool transform_pages_usable(const char* operation, int32_t src, int32_t dst);
+
 // The script operations.
 void op_grp_modify_copy(int32_t src, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dst, int32_t dx,
                         int32_t dy, int32_t dw, int32_t dh);

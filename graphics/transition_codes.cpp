@@ -3,7 +3,6 @@
 // links that join the transitions to the engine around them.
 #include "graphics/transition_codes.h"
 
-#include <array>
 #include <string>
 
 #include "engine/game_state.h"
@@ -25,14 +24,6 @@
 namespace r72 {
 
 namespace {
-
-template <size_t N>
-std::array<int32_t, N> values()
-{
-    std::array<int32_t, N> v{};
-    for (int32_t& value : v) value = scr_get_value();
-    return v;
-}
 
 bool skipping()
 {
@@ -88,7 +79,7 @@ void picture_callback(const char* callback, const std::string& name, int32_t p1,
 void top_picture_hook(uint16_t)
 {
     const std::string name = scr_get_string();
-    const auto v = values<2>();
+    const auto v = scr_get_values<2>();
     msg_pump();
     picture_callback("$cb_pic_top", name, v[0], v[1]);
     script_services().mark_read();
@@ -106,7 +97,7 @@ void back_picture_hook(uint16_t)
 {
     const int32_t start = current_frame().pc - 2;
     const std::string name = scr_get_string();
-    const auto v = values<2>();
+    const auto v = scr_get_values<2>();
     msg_pump();
     transition_services().announce(false);
     if (!multiply_companion_find(name) && save_on_picture_back() && save_point() != 0) {
@@ -120,7 +111,7 @@ void show_picture(uint16_t)
 {
     const int32_t page = scr_get_value();
     const std::string name = scr_get_string();
-    const auto v = values<2>();
+    const auto v = scr_get_values<2>();
     op_grp_show_picture(page, name, v[0], v[1]);
 }
 
@@ -128,7 +119,7 @@ void show_picture_sal(uint16_t)
 {
     const int32_t page = scr_get_value();
     const std::string name = scr_get_string();
-    const auto v = values<2>();
+    const auto v = scr_get_values<2>();
     op_grp_show_picture_sal(page, name, v[0], v[1]);
 }
 
@@ -146,7 +137,7 @@ void grp_white_out(uint16_t) { op_grp_colour_out(scr_get_value(), true); }
 
 void grp_mask_wipe(uint16_t)
 {
-    const auto v = values<3>();
+    const auto v = scr_get_values<3>();
     op_grp_mask_wipe(v[0], v[1], v[2]);
 }
 

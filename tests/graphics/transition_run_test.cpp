@@ -7,7 +7,7 @@
 
 #include "graphics/ed8_encode.h"
 #include "graphics/edt_encode.h"
-#include "host/bmp_file.h"
+#include "screen_dump.h"
 #include "tests/support/script_game.h"
 
 using namespace r72::test;
@@ -37,14 +37,11 @@ struct Colour {
 
 Colour centre_of(const std::filesystem::path& path)
 {
-    const std::string bytes = read_file(path);
-    r72::BmpImage image;
-    std::string error;
-    if (!r72::bmp_read(std::vector<uint8_t>(bytes.begin(), bytes.end()), image, error))
+    const ScreenDump dump(path);
+    if (!dump.ok())
         return {-1, -1};
-    const int stride = (image.width * 3 + 3) & ~3;
-    const uint8_t* p = image.pixels.data() + (image.height / 2) * stride + (image.width / 2) * 3;
-    return {p[0], p[2]};
+    const int colour = dump.at(dump.width() / 2, dump.height() / 2);
+    return {colour >> 16, colour & 0xFF};
 }
 
 std::string frame_name(int i)
@@ -132,14 +129,11 @@ function $main() {
     const auto dump = game.path() / "screen.bmp";
     const GameRun run = game.run("--max-ms 300 --dump-screen " + shell_quote(dump.string()));
     EXPECT_EQ(run.exit_code, 124) << run.output;
-    const std::string bytes = read_file(dump);
-    r72::BmpImage image;
-    std::string error;
-    ASSERT_TRUE(r72::bmp_read(std::vector<uint8_t>(bytes.begin(), bytes.end()), image, error)) << error;
-    const int stride = (image.width * 3 + 3) & ~3;
+    const ScreenDump screen(dump);
+    ASSERT_TRUE(screen.ok());
     auto blue_red = [&](int x, int y) {
-        const uint8_t* p = image.pixels.data() + y * stride + x * 3;
-        return std::pair<int, int>(p[0], p[2]);
+        const int colour = screen.at(x, y);
+        return std::pair<int, int>(colour >> 16, colour & 0xFF);
     };
     EXPECT_EQ(blue_red(52, 55), std::make_pair(0, 255));    // the picture
     EXPECT_EQ(blue_red(65, 55), std::make_pair(127, 127));  // (0 * 128 + 255 * 128) >> 8, both ways
