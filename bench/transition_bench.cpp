@@ -107,9 +107,18 @@ void cross_fade_on(benchmark::State& state, r72::BlendIsa isa)
     r72::blend_isa_limit(previous);
 }
 
-void BM_cross_fade_step(benchmark::State& state) { cross_fade_on(state, r72::blend_isa_best()); }
-void BM_cross_fade_step_sse(benchmark::State& state) { cross_fade_on(state, r72::BlendIsa::sse); }
-void BM_cross_fade_step_scalar(benchmark::State& state) { cross_fade_on(state, r72::BlendIsa::scalar); }
+void BM_cross_fade_step(benchmark::State& state)
+{
+    cross_fade_on(state, r72::blend_isa_best());
+}
+void BM_cross_fade_step_sse(benchmark::State& state)
+{
+    cross_fade_on(state, r72::BlendIsa::sse);
+}
+void BM_cross_fade_step_scalar(benchmark::State& state)
+{
+    cross_fade_on(state, r72::BlendIsa::scalar);
+}
 
 void BM_cross_fade_step_tables(benchmark::State& state)
 {

@@ -62,8 +62,8 @@ __attribute__((target("avx2"))) inline __m256i entries_avx2(__m256i bytes, __m25
     return _mm256_or_si256(even_part, odd_part);
 }
 
-__attribute__((target("avx2"))) size_t cross_fade_avx2(const uint8_t* n, const uint8_t* o, uint8_t* out,
-                                                         size_t count, int f)
+__attribute__((target("avx2"))) size_t cross_fade_avx2(const uint8_t* n, const uint8_t* o, uint8_t* out, size_t count,
+                                                       int f)
 {
     const __m256i wn = _mm256_set1_epi16(static_cast<short>(f));
     const __m256i wo = _mm256_set1_epi16(static_cast<short>(256 - f));
@@ -103,17 +103,15 @@ void cross_fade_row(const uint8_t* new_bytes, const uint8_t* old_bytes, uint8_t*
     size_t done = 0;
 #if R72_X86
     const BlendIsa isa = blend_isa_active();
-    if (isa >= BlendIsa::avx2)
-        done = cross_fade_avx2(new_bytes, old_bytes, out, n, weight);
+    if (isa >= BlendIsa::avx2) done = cross_fade_avx2(new_bytes, old_bytes, out, n, weight);
     // The 128-bit path also takes what is left after the 256-bit blocks.
-    if (isa >= BlendIsa::sse)
-        done += cross_fade_sse(new_bytes + done, old_bytes + done, out + done, n - done, weight);
+    if (isa >= BlendIsa::sse) done += cross_fade_sse(new_bytes + done, old_bytes + done, out + done, n - done, weight);
 #endif
     // The tail (and rows on processors without vectors) byte by byte, with
     // the same arithmetic as the tables.
     for (size_t i = done; i < n; ++i)
-        out[i] = static_cast<uint8_t>(((127 + new_bytes[i] * weight) >> 8) +
-                                      ((127 + old_bytes[i] * (256 - weight)) >> 8));
+        out[i] =
+            static_cast<uint8_t>(((127 + new_bytes[i] * weight) >> 8) + ((127 + old_bytes[i] * (256 - weight)) >> 8));
 }
 
 // Saturating byte adds and subtracts, 16 bytes at a time (the compiler
@@ -131,8 +129,7 @@ void fade_row_raise(uint8_t* bytes, size_t n, int amount)
         }
     }
 #endif
-    for (; i < n; ++i)
-        bytes[i] = static_cast<uint8_t>(std::min(255, bytes[i] + amount));
+    for (; i < n; ++i) bytes[i] = static_cast<uint8_t>(std::min(255, bytes[i] + amount));
 }
 
 void fade_row_lower(uint8_t* bytes, size_t n, int amount)
@@ -148,8 +145,7 @@ void fade_row_lower(uint8_t* bytes, size_t n, int amount)
         }
     }
 #endif
-    for (; i < n; ++i)
-        bytes[i] = static_cast<uint8_t>(std::max(0, bytes[i] - amount));
+    for (; i < n; ++i) bytes[i] = static_cast<uint8_t>(std::max(0, bytes[i] - amount));
 }
 
 }  // namespace r72

@@ -43,8 +43,7 @@ WipeFrame wipe_frame(bool reverse, int lo, int hi, int done, int softness)
             action = (f <= lo || f >= done) ? WipeAction::keep : f >= hi ? WipeAction::take_new : WipeAction::blend;
         else
             action = (f >= hi || f <= done) ? WipeAction::keep : f <= lo ? WipeAction::take_new : WipeAction::blend;
-        if (action == WipeAction::blend)
-            frame.weight[f] = static_cast<uint16_t>((f - lo) * softness);
+        if (action == WipeAction::blend) frame.weight[f] = static_cast<uint16_t>((f - lo) * softness);
     }
     return frame;
 }
@@ -60,8 +59,7 @@ void wipe_rows(const WipeFrame& frame, bool reverse, const VideoBuffer& mask, co
         for (int x = 0; x < width; ++x) {
             const int f = m[x];
             const WipeAction action = frame.action[f];
-            if (action == WipeAction::keep)
-                continue;
+            if (action == WipeAction::keep) continue;
             const int i = x * 3;
             if (action == WipeAction::take_new) {
                 std::memcpy(t + i, n + i, 3);
@@ -93,8 +91,7 @@ void wipe_steps(const VideoBuffer& fresh, const VideoBuffer& mask, VideoBuffer& 
                   height);
         done = reverse ? lo : hi;
         repaint_request(&target, nullptr);
-        if (t >= limit)
-            break;
+        if (t >= limit) break;
     }
     msg_pump();
 }
@@ -106,16 +103,14 @@ bool mask_wipe(int32_t new_page, int32_t mask_page, int rate, int softness)
     VideoBuffer* target = page_current();
     const VideoBuffer* fresh = page_find(new_page);
     const VideoBuffer* mask = page_find(mask_page);
-    if (!target || !fresh)
-        return false;
+    if (!target || !fresh) return false;
     const TransitionGuard guard;
     const bool usable = mask && mask->is8bit && mask->width >= target->width && mask->height >= target->height &&
                         !fresh->is8bit && !target->is8bit;
     if (usable && !guard.nested()) {
         const int64_t c = std::max<int64_t>(1, std::llabs(static_cast<int64_t>(rate)));
         wipe_steps(*fresh, *mask, *target, c, std::clamp(softness, 1, 255), rate < 0, guard);
-        if (!guard.clicked())
-            return false;
+        if (!guard.clicked()) return false;
     }
     // Stopped early, or nothing to wipe with: the new picture at once.
     page_copy(new_page, Rect{0, 0, fresh->width, fresh->height}, page_current_number(), 0, 0);

@@ -32,17 +32,14 @@ std::vector<Rect> uncovered(const Rect& area, int32_t dx, int32_t dy)
 
 void restore_strips(const Rect& area, int32_t dx, int32_t dy)
 {
-    for (const Rect& strip : uncovered(area, dx, dy))
-        graphics_links().compose(screen_page, &strip, true);
+    for (const Rect& strip : uncovered(area, dx, dy)) graphics_links().compose(screen_page, &strip, true);
 }
 
 // Moves `area` of the selected page by (dx, dy) inside itself.
 void move_inside(int32_t page, const Rect& area, int32_t dx, int32_t dy)
 {
-    if (std::abs(dx) >= area.w || std::abs(dy) >= area.h)
-        return;
-    const Rect from{area.x + std::max(0, -dx), area.y + std::max(0, -dy), area.w - std::abs(dx),
-                    area.h - std::abs(dy)};
+    if (std::abs(dx) >= area.w || std::abs(dy) >= area.h) return;
+    const Rect from{area.x + std::max(0, -dx), area.y + std::max(0, -dy), area.w - std::abs(dx), area.h - std::abs(dy)};
     page_copy(page, from, page, from.x + dx, from.y + dy);
 }
 
@@ -52,8 +49,7 @@ void scroll_page(int32_t page, int32_t dx, int32_t dy)
     update_lock();
     move_inside(page, Rect{0, 0, buffer->width, buffer->height}, dx, dy);
     update_unlock();
-    if (buffer->is_display)
-        repaint_request(buffer, nullptr);
+    if (buffer->is_display) repaint_request(buffer, nullptr);
 }
 
 void scroll_window(int32_t dx, int32_t dy)
@@ -67,8 +63,7 @@ void scroll_screen(int32_t dx, int32_t dy)
 {
     page_select(screen_page);
     const VideoBuffer* screen = page_current();
-    if (!screen)
-        return;
+    if (!screen) return;
     transition_services().sprites_restore(screen_page);
     scroll_page(screen_page, dx, dy);
     transition_services().sprites_draw(screen_page);
@@ -79,8 +74,7 @@ void scroll_screen(int32_t dx, int32_t dy)
 
 void op_grp_scroll(int32_t page, int32_t dx, int32_t dy)
 {
-    if (dx == 0 && dy == 0)
-        return;
+    if (dx == 0 && dy == 0) return;
     repaint_flush();
     if (page == -1) {
         scroll_window(dx, dy);
@@ -95,16 +89,13 @@ void op_grp_scroll(int32_t page, int32_t dx, int32_t dy)
 
 void op_grp_scroll_rect(const Rect& rect, int32_t dx, int32_t dy)
 {
-    if (dx == 0 && dy == 0)
-        return;
-    if (page_select(screen_page) != 0)
-        return;
+    if (dx == 0 && dy == 0) return;
+    if (page_select(screen_page) != 0) return;
     VideoBuffer* screen = page_current();
     update_lock();
     move_inside(screen_page, rect, dx, dy);
     update_unlock();
-    if (screen->is_display)
-        repaint_request(screen, &rect);
+    if (screen->is_display) repaint_request(screen, &rect);
     restore_strips(rect, dx, dy);
 }
 

@@ -25,8 +25,7 @@ int32_t origin(int32_t value)
 
 bool select_page(int32_t page)
 {
-    if (page_select(page) == 0)
-        return true;
+    if (page_select(page) == 0) return true;
     graphics_report("Page[" + std::to_string(page) + "]が存在しません");
     return false;
 }
@@ -35,8 +34,7 @@ bool select_page(int32_t page)
 const VideoBuffer* draw_into(int32_t number, std::string_view name, bool is8bit)
 {
     const int32_t width = picture_width(name), height = picture_height(name);
-    if (width <= 0 || height <= 0)
-        return nullptr;
+    if (width <= 0 || height <= 0) return nullptr;
     CreateVideoBuffer(width, height, number, is8bit);
     page_select(number);
     picture_draw(name, 0, 0);
@@ -48,18 +46,15 @@ void blend_pixels(VideoBuffer& page, const Rect& visible, int32_t x, int32_t y, 
 {
     for (int row = visible.y; row < visible.y + visible.h; ++row) {
         const int py = row - y;
-        if (py >= picture.height || py >= weights.height)
-            break;
+        if (py >= picture.height || py >= weights.height) break;
         uint8_t* d = page.row(row);
         const uint8_t* p = picture.row(py);
         const uint8_t* m = weights.row(py);
         for (int col = visible.x; col < visible.x + visible.w; ++col) {
             const int px = col - x;
-            if (px >= picture.width || px >= weights.width)
-                break;
+            if (px >= picture.width || px >= weights.width) break;
             const int f = m[px];
-            if (f == 255)
-                continue;
+            if (f == 255) continue;
             for (int c = 0; c < 3; ++c) {
                 uint8_t& out = d[col * 3 + c];
                 out = f == 0 ? p[px * 3 + c] : static_cast<uint8_t>((p[px * 3 + c] * (256 - f) + out * f) >> 8);
@@ -71,14 +66,11 @@ void blend_pixels(VideoBuffer& page, const Rect& visible, int32_t x, int32_t y, 
 void weigh_anti(int32_t page, const Rect& visible, int32_t x, int32_t y, const VideoBuffer& weights)
 {
     VideoBuffer* anti = anti_buffer(page);
-    if (!anti || !anti->is8bit)
-        return;
+    if (!anti || !anti->is8bit) return;
     for (int row = visible.y; row < visible.y + visible.h && row < anti->height; ++row) {
-        if (row - y >= weights.height)
-            break;
+        if (row - y >= weights.height) break;
         for (int col = visible.x; col < visible.x + visible.w && col < anti->width; ++col) {
-            if (col - x >= weights.width)
-                break;
+            if (col - x >= weights.width) break;
             uint8_t& a = anti->row(row)[col];
             a = static_cast<uint8_t>(a * weights.row(row - y)[col - x] / 255);
         }
@@ -91,16 +83,14 @@ void picture_show_blended(std::string_view name, std::string_view companion, int
 {
     const int32_t page = page_current_number();
     VideoBuffer* target = page_current();
-    if (!target)
-        return;
+    if (!target) return;
     if (target->is8bit) {
         // A blend needs colours: an 8-bit page shows the picture as it is.
         picture_draw(name, x, y);
         return;
     }
     Rect visible{x, y, picture_width(name), picture_height(name)};
-    if (clip_to_target(visible) != 0)
-        return;
+    if (clip_to_target(visible) != 0) return;
     update_lock();
     const VideoBuffer* picture = draw_into(picture_buffer, name, false);
     const VideoBuffer* weights = draw_into(companion_buffer, companion, true);
@@ -120,8 +110,7 @@ void op_grp_show_picture(int32_t page, std::string_view name, int32_t x, int32_t
 {
     x = origin(x);
     y = origin(y);
-    if (!select_page(page))
-        return;
+    if (!select_page(page)) return;
     if (const auto companion = multiply_companion_find(name))
         picture_show_blended(name, *companion, x, y);
     else
@@ -133,8 +122,7 @@ void op_grp_show_picture_sal(int32_t page, std::string_view name, int32_t x, int
     const std::string sal = name_with_ext(name, "sal");
     x = origin(x);
     y = origin(y);
-    if (select_page(page))
-        picture_draw(sal, x, y);
+    if (select_page(page)) picture_draw(sal, x, y);
 }
 
 }  // namespace r72

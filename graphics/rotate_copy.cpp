@@ -26,18 +26,23 @@ struct Walk {
     int64_t a, b;  // the source point of the row's first pixel
 };
 
+// put(source row, source x, destination row, destination x) writes a pixel.
 template <typename Put>
-void walk_rows(const VideoBuffer& src, const Rect& to, const RotateSteps& st, Walk start, int first_row, int row_step,
-               Put put)
+void walk_rows(const VideoBuffer& src, VideoBuffer& dst, const Rect& to, const RotateSteps& st, Walk start,
+               int first_row, int row_step, Put put)
 {
-    const int64_t limit_a = src.width * fixed_one;
-    const int64_t limit_b = src.height * fixed_one;
-    const auto inside = [&](int64_t a, int64_t b) { return a >= 0 && a < limit_a && b >= 0 && b < limit_b; };
+    // One unsigned comparison per axis: a negative point wraps above the limit.
+    const uint64_t limit_a = static_cast<uint64_t>(src.width) * fixed_one;
+    const uint64_t limit_b = static_cast<uint64_t>(src.height) * fixed_one;
+    const auto inside = [&](int64_t a, int64_t b) {
+        return static_cast<uint64_t>(a) < limit_a && static_cast<uint64_t>(b) < limit_b;
+    };
     Walk row = start;
     row.a += int64_t{st.vx} * first_row;
     row.b += int64_t{st.vy} * first_row;
     for (int y = first_row; y < to.h; y += row_step) {
         int64_t a = row.a, b = row.b;
+        uint8_t* out = dst.row(to.y + y);
         int x = 0;
         while (x < to.w && !inside(a, b)) {
             a += st.ux;
@@ -45,7 +50,7 @@ void walk_rows(const VideoBuffer& src, const Rect& to, const RotateSteps& st, Wa
             ++x;
         }
         for (; x < to.w && inside(a, b); ++x) {
-            put(static_cast<int>(b >> fixed_shift), static_cast<int>(a >> fixed_shift), to.y + y, to.x + x);
+            put(src.row(static_cast<int>(b >> fixed_shift)), static_cast<int>(a >> fixed_shift), out, to.x + x);
             a += st.ux;
             b += st.uy;
         }
@@ -70,8 +75,7 @@ RotateSteps rotate_steps(const RotateParams& p)
 
 Rect rotated_copy(const VideoBuffer& src, VideoBuffer& dst, Rect to, const RotateParams& p)
 {
-    if (p.p == 0 || p.q == 0 || p.r == 0 || p.s == 0 || (!src.is8bit && dst.is8bit))
-        return {};
+    if (p.p == 0 || p.q == 0 || p.r == 0 || p.s == 0 || (!src.is8bit && dst.is8bit)) return {};
     // The destination rectangle cut to the page.
     const int32_t x1 = std::min<int64_t>(int64_t{to.x} + to.w, dst.width);
     const int32_t y1 = std::min<int64_t>(int64_t{to.y} + to.h, dst.height);
@@ -79,8 +83,7 @@ Rect rotated_copy(const VideoBuffer& src, VideoBuffer& dst, Rect to, const Rotat
     to.y = std::max(to.y, 0);
     to.w = x1 - to.x;
     to.h = y1 - to.y;
-    if (to.w <= 0 || to.h <= 0)
-        return {};
+    if (to.w <= 0 || to.h <= 0) return {};
     const RotateSteps st = rotate_steps(p);
     // The source centre in fixed point, in 32-bit arithmetic as scripts
     // expect (centres beyond about 262,000 hundredths wrap).
@@ -91,19 +94,22 @@ Rect rotated_copy(const VideoBuffer& src, VideoBuffer& dst, Rect to, const Rotat
                      cy8 - (ccx - to.x) * st.uy - (ccy - to.y) * st.vy};
     const int first_row = p.interlace == 2 ? 1 : 0;
     const int row_step = p.interlace == 1 || p.interlace == 2 ? 2 : 1;
-    if (src.is8bit == dst.is8bit) {
-        const int bytes = src.is8bit ? 1 : 3;
-        walk_rows(src, to, st, start, first_row, row_step, [&](int sy, int sx, int dy, int dx) {
-            std::copy_n(src.row(sy) + sx * bytes, bytes, dst.row(dy) + dx * bytes);
+    if (src.is8bit && dst.is8bit) {
+        walk_rows(src, dst, to, st, start, first_row, row_step,
+                  [](const uint8_t* in, int sx, uint8_t* out, int dx) { out[dx] = in[sx]; });
+    } else if (!src.is8bit) {
+        walk_rows(src, dst, to, st, start, first_row, row_step, [](const uint8_t* in, int sx, uint8_t* out, int dx) {
+            out[dx * 3] = in[sx * 3];
+            out[dx * 3 + 1] = in[sx * 3 + 1];
+            out[dx * 3 + 2] = in[sx * 3 + 2];
         });
     } else {
         const Palette& palette = *src.palette;
-        walk_rows(src, to, st, start, first_row, row_step, [&](int sy, int sx, int dy, int dx) {
-            const PaletteEntry& e = palette[src.row(sy)[sx]];
-            uint8_t* out = dst.row(dy) + dx * 3;
-            out[0] = e.blue;
-            out[1] = e.green;
-            out[2] = e.red;
+        walk_rows(src, dst, to, st, start, first_row, row_step, [&](const uint8_t* in, int sx, uint8_t* out, int dx) {
+            const PaletteEntry& e = palette[in[sx]];
+            out[dx * 3] = e.blue;
+            out[dx * 3 + 1] = e.green;
+            out[dx * 3 + 2] = e.red;
         });
     }
     repaint_request(&dst, &to);
@@ -112,16 +118,14 @@ Rect rotated_copy(const VideoBuffer& src, VideoBuffer& dst, Rect to, const Rotat
 
 void op_grp_rotate_copy(int32_t src, int32_t dst, const Rect& to, const RotateParams& params)
 {
-    if (!transform_pages_usable("grp_rotate_copy", src, dst))
-        return;
+    if (!transform_pages_usable("grp_rotate_copy", src, dst)) return;
     VideoBuffer* in = page_find(src);
     VideoBuffer* out = page_find(dst);
     update_lock();
     const Rect done = rotated_copy(*in, *out, to, params);
     VideoBuffer* anti_in = anti_buffer(src);
     VideoBuffer* anti_out = anti_buffer(dst);
-    if (anti_in && anti_out)
-        rotated_copy(*anti_in, *anti_out, to, params);
+    if (anti_in && anti_out) rotated_copy(*anti_in, *anti_out, to, params);
     update_unlock();
     graphics_links().page_changed(dst, &done);
 }

@@ -53,8 +53,7 @@ template <typename Mode>
 void row_equal(const void* mode, const uint8_t* in, int, uint8_t* out, int out_width)
 {
     const Mode& m = *static_cast<const Mode*>(mode);
-    for (int x = 0; x < out_width; ++x)
-        m(in + x * Mode::in_bytes, out + x * Mode::out_bytes);
+    for (int x = 0; x < out_width; ++x) m(in + x * Mode::in_bytes, out + x * Mode::out_bytes);
 }
 
 template <typename Mode>
@@ -148,28 +147,22 @@ bool render_any(const VideoBuffer& in, const Rect& from, VideoBuffer& out, const
 // divisions truncate toward zero, as the steps of the copy expect.
 void follow_clip(int32_t& other_pos, int32_t& other_size, int32_t old_pos, int32_t old_size, int32_t clipped_size)
 {
-    if (clipped_size == old_size || old_size == 0)
-        return;
-    if (old_pos < 0)
-        other_pos -= static_cast<int32_t>(static_cast<int64_t>(old_pos) * other_size / old_size);
+    if (clipped_size == old_size || old_size == 0) return;
+    if (old_pos < 0) other_pos -= static_cast<int32_t>(static_cast<int64_t>(old_pos) * other_size / old_size);
     other_size = static_cast<int32_t>(static_cast<int64_t>(clipped_size) * other_size / old_size);
 }
 
 // The clipped rectangles of a scaled copy; false when nothing is left.
 bool clip_scaled(int32_t src, Rect& from, int32_t dst, Rect& to)
 {
-    if (page_select(src) != 0)
-        return false;
+    if (page_select(src) != 0) return false;
     const Rect asked = from;
-    if (clip_to_target(from) != 0)
-        return false;
+    if (clip_to_target(from) != 0) return false;
     follow_clip(to.x, to.w, asked.x, asked.w, from.w);
     follow_clip(to.y, to.h, asked.y, asked.h, from.h);
-    if (page_select(dst) != 0)
-        return false;
+    if (page_select(dst) != 0) return false;
     const Rect wanted = to;
-    if (clip_to_target(to) != 0)
-        return false;
+    if (clip_to_target(to) != 0) return false;
     follow_clip(from.x, from.w, wanted.x, wanted.w, to.w);
     follow_clip(from.y, from.h, wanted.y, wanted.h, to.h);
     // The source must still lie inside its page after the second clip.
@@ -208,8 +201,7 @@ Rect scaled_copy(int32_t src, Rect from, int32_t dst, Rect to)
         const auto holds = [](const VideoBuffer* b, const Rect& r) {
             return b && b->is8bit && r.x + r.w <= b->width && r.y + r.h <= b->height;
         };
-        if (holds(anti_in, from) && holds(anti_out, to))
-            render(Copy8{}, *anti_in, from, *anti_out, to);
+        if (holds(anti_in, from) && holds(anti_out, to)) render(Copy8{}, *anti_in, from, *anti_out, to);
     }
     page_select(target);
     return done;
@@ -218,8 +210,7 @@ Rect scaled_copy(int32_t src, Rect from, int32_t dst, Rect to)
 void op_grp_modify_copy(int32_t src, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dst, int32_t dx,
                         int32_t dy, int32_t dw, int32_t dh)
 {
-    if (!transform_pages_usable("grp_modify_copy", src, dst))
-        return;
+    if (!transform_pages_usable("grp_modify_copy", src, dst)) return;
     update_lock();
     const Rect done = scaled_copy(src, Rect{sx, sy, sw, sh}, dst, Rect{dx, dy, dw, dh});
     update_unlock();

@@ -45,8 +45,7 @@ public:
 
     void copy(int x, int y, int w, int h) const
     {
-        if (w > 0 && h > 0)
-            page_copy(next_screen_page, Rect{x, y, w, h}, screen_page, x, y);
+        if (w > 0 && h > 0) page_copy(next_screen_page, Rect{x, y, w, h}, screen_page, x, y);
     }
     void copy_all() const { copy(0, 0, width_, height_); }
 
@@ -54,8 +53,7 @@ public:
     // on or the player clicked.
     bool skip_check() const
     {
-        if (!transition_services().skip_mode_on() && input_clicked(3) == 0)
-            return false;
+        if (!transition_services().skip_mode_on() && input_clicked(3) == 0) return false;
         copy_all();
         input_clear_clicks();
         return true;
@@ -74,8 +72,7 @@ public:
 
     bool paced_step(uint32_t ms)
     {
-        if (skip_check())
-            return true;
+        if (skip_check()) return true;
         step_wait(ms);
         return false;
     }
@@ -103,19 +100,31 @@ bool columns(StepEffect& e, bool backwards)
     for (int k = 0; k < 12; ++k) {
         const int i = backwards ? 11 - k : k;
         copy_batch([&] {
-            for (int x = i; x < e.width(); x += 12)
-                e.copy(x, 0, 1, e.height());
+            for (int x = i; x < e.width(); x += 12) e.copy(x, 0, 1, e.height());
         });
         repaint_flush();
-        if (e.paced_step(40))
-            return true;
+        if (e.paced_step(40)) return true;
     }
     return false;
 }
 
 constexpr std::array<std::pair<int, int>, 16> spiral_cells = {{
-    {0, 0}, {3, 0}, {6, 0}, {9, 0}, {9, 3}, {9, 6}, {9, 9}, {6, 9},
-    {3, 9}, {0, 9}, {0, 6}, {0, 3}, {3, 3}, {6, 3}, {6, 6}, {3, 6},
+    {0, 0},
+    {3, 0},
+    {6, 0},
+    {9, 0},
+    {9, 3},
+    {9, 6},
+    {9, 9},
+    {6, 9},
+    {3, 9},
+    {0, 9},
+    {0, 6},
+    {0, 3},
+    {3, 3},
+    {6, 3},
+    {6, 6},
+    {3, 6},
 }};
 
 bool spiral(StepEffect& e, bool backwards)
@@ -124,14 +133,12 @@ bool spiral(StepEffect& e, bool backwards)
         const auto [cx, cy] = spiral_cells[backwards ? 15 - k : k];
         for (int row = 0; row < e.height(); row += 12) {
             update_lock();
-            for (int col = 0; col < e.width(); col += 12)
-                e.copy(col + cx, row + cy, 3, 3);
+            for (int col = 0; col < e.width(); col += 12) e.copy(col + cx, row + cy, 3, 3);
             update_unlock();
             const Rect band{0, row + cy, e.width(), 3};
             repaint_request(page_find(screen_page), &band);
         }
-        if (e.paced_step(30))
-            return true;
+        if (e.paced_step(30)) return true;
     }
     return false;
 }
@@ -140,14 +147,12 @@ bool random_tiles(StepEffect& e)
 {
     std::array<int, 16> order;
     std::iota(order.begin(), order.end(), 0);
-    for (int i = 0; i < 16; ++i)
-        std::swap(order[i], order[graphics_random() & 15]);
+    for (int i = 0; i < 16; ++i) std::swap(order[i], order[graphics_random() & 15]);
     for (int c : order) {
         const int x0 = (c % 4) * e.width() / 4, x1 = (c % 4 + 1) * e.width() / 4;
         const int y0 = (c / 4) * e.height() / 4, y1 = (c / 4 + 1) * e.height() / 4;
         e.copy(x0, y0, x1 - x0, y1 - y0);
-        if (e.paced_step(30))
-            return true;
+        if (e.paced_step(30)) return true;
     }
     return false;
 }
@@ -168,8 +173,7 @@ bool box(StepEffect& e, bool opening)
 {
     for (int k = 0; k < 40; ++k) {
         box_step(e, opening ? 39 - k : k);
-        if (e.paced_step(10))
-            return true;
+        if (e.paced_step(10)) return true;
     }
     return false;
 }
@@ -177,8 +181,7 @@ bool box(StepEffect& e, bool opening)
 void line_step(StepEffect& e, int o)
 {
     copy_batch([&] {
-        for (int k = 0; k < 16; ++k)
-            e.copy(0, o - 17 * k, e.width(), 1);
+        for (int k = 0; k < 16; ++k) e.copy(0, o - 17 * k, e.width(), 1);
     });
 }
 
@@ -187,14 +190,12 @@ bool lines(StepEffect& e, bool rising)
     if (!rising) {
         for (int o = 15; o < e.height() + 272; o += 16) {
             line_step(e, o);
-            if (e.paced_step(15))
-                return true;
+            if (e.paced_step(15)) return true;
         }
     } else {
         for (int o = e.height() + 271; o >= 0; o -= 16) {
             line_step(e, o);
-            if (e.paced_step(15))
-                return true;
+            if (e.paced_step(15)) return true;
         }
     }
     return false;
@@ -218,8 +219,7 @@ void dissolve_step(const StepEffect& e, Chosen chosen)
         const uint8_t* src = from->row(y);
         uint8_t* dst = to->row(y);
         for (int x = 0; x < w; ++x)
-            if (chosen(x, y))
-                std::memcpy(dst + x * bytes, src + x * bytes, bytes);
+            if (chosen(x, y)) std::memcpy(dst + x * bytes, src + x * bytes, bytes);
     }
     const Rect all{0, 0, w, h};
     repaint_request(to, &all);
@@ -229,8 +229,7 @@ void dissolve_step(const StepEffect& e, Chosen chosen)
 
 void checkerboard(const StepEffect& e, int steps)
 {
-    for (int s = 0; s < steps; ++s)
-        dissolve_step(e, [&](int x, int y) { return x % steps == (s + y) % steps; });
+    for (int s = 0; s < steps; ++s) dissolve_step(e, [&](int x, int y) { return x % steps == (s + y) % steps; });
 }
 
 void mask_dissolve(const StepEffect& e, uint8_t mask, int steps)
@@ -240,8 +239,7 @@ void mask_dissolve(const StepEffect& e, uint8_t mask, int steps)
         dissolve_step(e, [&](int x, int y) {
             const int group_start = ((s + y) % steps) * 8;
             const int offset = x - group_start;
-            if (offset < 0 || offset % period >= 8)
-                return false;
+            if (offset < 0 || offset % period >= 8) return false;
             return ((mask >> (offset % period)) & 1) != 0;
         });
 }
@@ -251,8 +249,7 @@ bool masks(StepEffect& e, std::initializer_list<uint8_t> list, int steps)
 {
     for (uint8_t mask : list) {
         mask_dissolve(e, mask, steps);
-        if (e.skip_check())
-            return true;
+        if (e.skip_check()) return true;
     }
     return false;
 }
@@ -262,20 +259,28 @@ bool masks(StepEffect& e, std::initializer_list<uint8_t> list, int steps)
 bool dissolve_8(StepEffect& e)
 {
     switch (e.speed_class()) {
-    case 0: checkerboard(e, 2); return false;
-    case 1: return masks(e, {0x55, 0xFF}, 2);
-    default: return masks(e, {0x11, 0x55, 0x77, 0xFF}, 5);
+        case 0:
+            checkerboard(e, 2);
+            return false;
+        case 1:
+            return masks(e, {0x55, 0xFF}, 2);
+        default:
+            return masks(e, {0x11, 0x55, 0x77, 0xFF}, 5);
     }
 }
 
 void dissolve_12(StepEffect& e)
 {
     switch (e.speed_class()) {
-    case 0: e.copy_all(); break;
-    case 1: checkerboard(e, 2); break;
-    default:
-        mask_dissolve(e, 0x55, 2);
-        mask_dissolve(e, 0xFF, 2);
+        case 0:
+            e.copy_all();
+            break;
+        case 1:
+            checkerboard(e, 2);
+            break;
+        default:
+            mask_dissolve(e, 0x55, 2);
+            mask_dissolve(e, 0xFF, 2);
     }
 }
 
@@ -290,22 +295,36 @@ void dissolve_14(StepEffect& e)
 bool run_effect(StepEffect& e, int n)
 {
     switch (n) {
-    case 0: return columns(e, false);
-    case 1: return columns(e, true);
-    case 3: return spiral(e, true);
-    case 4:
-    case 5: return random_tiles(e);
-    case 6: return box(e, false);
-    case 7: return box(e, true);
-    case 8:
-    case 9: return dissolve_8(e);
-    case 10: return lines(e, false);
-    case 11: return lines(e, true);
-    case 12:
-    case 13: dissolve_12(e); return false;
-    case 14:
-    case 15: dissolve_14(e); return false;
-    default: return spiral(e, false);  // 2, and every number from 16 on
+        case 0:
+            return columns(e, false);
+        case 1:
+            return columns(e, true);
+        case 3:
+            return spiral(e, true);
+        case 4:
+        case 5:
+            return random_tiles(e);
+        case 6:
+            return box(e, false);
+        case 7:
+            return box(e, true);
+        case 8:
+        case 9:
+            return dissolve_8(e);
+        case 10:
+            return lines(e, false);
+        case 11:
+            return lines(e, true);
+        case 12:
+        case 13:
+            dissolve_12(e);
+            return false;
+        case 14:
+        case 15:
+            dissolve_14(e);
+            return false;
+        default:
+            return spiral(e, false);  // 2, and every number from 16 on
     }
 }
 

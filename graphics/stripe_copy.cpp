@@ -38,8 +38,7 @@ void copy_stripes(const VideoBuffer& in, const Rect& from, VideoBuffer& out, con
         uint8_t* dst = out.row(to.y + r) + to.x * 3;
         for (int32_t k = 0; k < from.w; ++k) {
             const int32_t position = ((k - phase) % s.period + s.period) % s.period;
-            if (position >= s.width)
-                std::memcpy(dst + k * 3, src + k * 3, 3);
+            if (position >= s.width) std::memcpy(dst + k * 3, src + k * 3, 3);
         }
     }
 }
@@ -75,11 +74,9 @@ void op_grp_mawatte_copy(int32_t src, const Rect& from, int32_t dst, int32_t dx,
         s.width = -s.width;
         gx -= s.width;
     }
-    if (s.period == 0)
-        return;
+    if (s.period == 0) return;
     Rect first_from = from, first_to{dx - h, dy - g, 0, 0};
-    if (clip_copy_rects(*in, first_from, *out, first_to) == 0)
-        copy_stripes(*in, first_from, *out, first_to, s, gx);
+    if (clip_copy_rects(*in, first_from, *out, first_to) == 0) copy_stripes(*in, first_from, *out, first_to, s, gx);
     Rect second_from = from, second_to{dx + h, dy + g, 0, 0};
     if (clip_copy_rects(*in, second_from, *out, second_to) == 0)
         copy_stripes(*in, second_from, *out, second_to, s, gx + s.width);

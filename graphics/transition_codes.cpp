@@ -35,21 +35,25 @@ bool skipping()
 void colour_hook(const char* callback)
 {
     int32_t speed = scr_get_value();
-    if (skipping())
-        speed = -255;
+    if (skipping()) speed = -255;
     msg_pump();
     script_callback(callback, 1, {speed});
     script_services().mark_read();
 }
 
-void black_out_hook(uint16_t) { colour_hook("$cb_black_out"); }
-void white_out_hook(uint16_t) { colour_hook("$cb_white_out"); }
+void black_out_hook(uint16_t)
+{
+    colour_hook("$cb_black_out");
+}
+void white_out_hook(uint16_t)
+{
+    colour_hook("$cb_white_out");
+}
 
 void transition_hook(uint16_t)
 {
     int32_t speed = scr_get_value();
-    if (skipping() || transition_speed() == 0)
-        speed = -255;
+    if (skipping() || transition_speed() == 0) speed = -255;
     msg_pump();
     idle_services().music_idle();
     script_callback("$cb_trans", 1, {speed});
@@ -131,9 +135,18 @@ void face_show(uint16_t)
     transition_services().message_entry(std::string("\x5C\x1A") + name);
 }
 
-void grp_transition(uint16_t) { op_grp_transition(scr_get_value()); }
-void grp_black_out(uint16_t) { op_grp_colour_out(scr_get_value(), false); }
-void grp_white_out(uint16_t) { op_grp_colour_out(scr_get_value(), true); }
+void grp_transition(uint16_t)
+{
+    op_grp_transition(scr_get_value());
+}
+void grp_black_out(uint16_t)
+{
+    op_grp_colour_out(scr_get_value(), false);
+}
+void grp_white_out(uint16_t)
+{
+    op_grp_colour_out(scr_get_value(), true);
+}
 
 void grp_mask_wipe(uint16_t)
 {

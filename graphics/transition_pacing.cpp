@@ -21,8 +21,7 @@ bool clicked_flag = false;
 
 int click_hook(int32_t id, int32_t)
 {
-    if (id == input_left || id == input_right || id == input_middle)
-        clicked_flag = true;
+    if (id == input_left || id == input_right || id == input_middle) clicked_flag = true;
     return 0;
 }
 
@@ -46,8 +45,7 @@ uint32_t transition_elapsed(uint32_t start)
 void transition_pause(uint32_t ms)
 {
     const uint32_t start = clock_tick();
-    while (transition_elapsed(start) < ms)
-        transition_turn();
+    while (transition_elapsed(start) < ms) transition_turn();
 }
 
 TransitionGuard::TransitionGuard() : nested_(running > 0)
@@ -62,8 +60,7 @@ TransitionGuard::TransitionGuard() : nested_(running > 0)
 TransitionGuard::~TransitionGuard()
 {
     --running;
-    if (!nested_)
-        input_press_hook_remove(click_hook);
+    if (!nested_) input_press_hook_remove(click_hook);
 }
 
 bool TransitionGuard::clicked() const

@@ -50,8 +50,7 @@ bool all_bytes(const VideoBuffer& page, const Rect& r, uint8_t value)
 {
     for (int y = 0; y < r.h; ++y) {
         const uint8_t* row = page.row(r.y + y) + r.x * 3;
-        if (std::any_of(row, row + r.w * 3, [value](uint8_t b) { return b != value; }))
-            return false;
+        if (std::any_of(row, row + r.w * 3, [value](uint8_t b) { return b != value; })) return false;
     }
     return true;
 }
@@ -98,15 +97,12 @@ void cross_fade_steps(const VideoBuffer& src, const Rect& from, VideoBuffer& tar
             }
         }
     }
-    if (changing.empty())
-        return;
+    if (changing.empty()) return;
     while (!guard.clicked()) {
         transition_turn();
         const int64_t weight = fade_level(rate, start);
-        if (weight > 255)
-            break;
-        for (const FadeTile& tile : changing)
-            blend_tile(src, old.buffer(), target, tile, static_cast<int>(weight));
+        if (weight > 255) break;
+        for (const FadeTile& tile : changing) blend_tile(src, old.buffer(), target, tile, static_cast<int>(weight));
     }
 }
 
@@ -127,8 +123,7 @@ void fade_steps(VideoBuffer& target, const Rect& rect, int64_t rate, bool white,
     while (!changing.empty() && !guard.clicked()) {
         transition_turn();
         const int64_t level = fade_level(rate, start);
-        if (level > 254)
-            break;
+        if (level > 254) break;
         const int amount = static_cast<int>(level - previous);
         previous = level;
         for (const Rect& tile : changing) {
@@ -156,15 +151,13 @@ void transition_services_reset()
 
 int transition_speed()
 {
-    if (services.fixed_speed())
-        return 100;
+    if (services.fixed_speed()) return 100;
     return std::clamp(player_settings().effect_speed, 0, 150);
 }
 
 std::vector<Rect> fade_tiles(const Rect& r)
 {
-    if (r.w < 80 || r.h < 80)
-        return {r};
+    if (r.w < 80 || r.h < 80) return {r};
     std::vector<Rect> tiles;
     tiles.reserve(64);
     for (int j = 0; j < 8; ++j)
@@ -180,8 +173,7 @@ bool cross_fade(int32_t src, Rect rect, int32_t dx, int32_t dy, int rate)
 {
     VideoBuffer* source = page_find(src);
     VideoBuffer* target = page_current();
-    if (!source || !target)
-        return false;
+    if (!source || !target) return false;
     Rect to{dx, dy, 0, 0};
     if (clip_copy_rects(*source, rect, *target, to) != 0) {
         msg_pump();
@@ -199,12 +191,10 @@ bool cross_fade(int32_t src, Rect rect, int32_t dx, int32_t dy, int rate)
 bool fade_to_colour(Rect rect, int rate, bool white)
 {
     VideoBuffer* target = page_current();
-    if (!target || clip_to_target(rect) != 0)
-        return false;
+    if (!target || clip_to_target(rect) != 0) return false;
     const TransitionGuard guard;
     const int64_t h = std::llabs(static_cast<int64_t>(rate));
-    if (h != 0 && !guard.nested() && !target->is8bit)
-        fade_steps(*target, rect, h, white, guard);
+    if (h != 0 && !guard.nested() && !target->is8bit) fade_steps(*target, rect, h, white, guard);
     page_fill(rect.x, rect.y, rect.w, rect.h, white ? 0xFFFFFF : 0);
     msg_pump();
     return guard.clicked() && !guard.nested();
@@ -216,8 +206,7 @@ namespace {
 // speed: n * 100 / speed, -255 at speed 0, and -1 where that gives 0.
 int64_t timed_rate(int32_t n, int speed)
 {
-    if (speed == 0)
-        return -255;
+    if (speed == 0) return -255;
     const int64_t r = static_cast<int64_t>(n) * 100 / speed;
     return r == 0 ? -1 : r;
 }
@@ -235,8 +224,7 @@ int clamp_rate(int64_t rate)
 
 void fill_page(int32_t page, int32_t colour)
 {
-    if (page_select(page) != 0)
-        return;
+    if (page_select(page) != 0) return;
     const Rect all = whole(page);
     page_fill(0, 0, all.w, all.h, colour);
 }
@@ -261,8 +249,7 @@ void op_grp_colour_out(int32_t n, bool white)
     services.announce(false);
     update_lock();
     for (int32_t page : {background_page, int32_t{12}})
-        if (page_find(page))
-            fill_page(page, colour);
+        if (page_find(page)) fill_page(page, colour);
     update_unlock();
     const int speed = transition_speed();
     const int64_t r = timed_rate(n, speed);

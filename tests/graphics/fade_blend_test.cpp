@@ -17,9 +17,7 @@ TEST(FadeBlend, TablesHoldTheRoundedParts)
     } cases[] = {
         {0, 255, 0, 255},    // 127 >> 8; (127 + 255 * 256) >> 8
         {255, 255, 254, 1},  // (127 + 65025) >> 8; (127 + 255) >> 8
-        {128, 255, 127, 127},
-        {128, 1, 0, 0},
-        {1, 129, 1, 128},
+        {128, 255, 127, 127}, {128, 1, 0, 0}, {1, 129, 1, 128},
     };
     for (const Case& c : cases) {
         const CrossFadeTables t = cross_fade_tables(c.weight);

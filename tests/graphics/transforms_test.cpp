@@ -1,7 +1,7 @@
+#include "graphics/transforms.h"
 #include "draw_pixels.h"
 #include "graphics/draw_fill.h"
 #include "graphics/screen_gate.h"
-#include "graphics/transforms.h"
 #include "graphics_fixture.h"
 
 namespace r72::test {
@@ -19,8 +19,7 @@ void make_coordinate_page(int32_t page, int w, int h)
 {
     CreateVIDPAGE(page, w, h, true);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            set_pixel(page, x, y, at(x, y));
+        for (int x = 0; x < w; ++x) set_pixel(page, x, y, at(x, y));
 }
 
 TEST_F(TransformTest, ShrinkingByHalfTakesOddRowsAndColumns)
@@ -41,8 +40,7 @@ TEST_F(TransformTest, EnlargingByTwoMakesTwoByTwoBlocks)
     CreateVIDPAGE(21, 100, 100, true);
     op_grp_modify_copy(20, 0, 0, 50, 50, 21, 0, 0, 100, 100);
     for (int y = 0; y < 100; y += 7)
-        for (int x = 0; x < 100; x += 5)
-            ASSERT_EQ(pixel(21, x, y), at(x / 2, y / 2)) << x << "," << y;
+        for (int x = 0; x < 100; x += 5) ASSERT_EQ(pixel(21, x, y), at(x / 2, y / 2)) << x << "," << y;
 }
 
 TEST_F(TransformTest, ThreeToFiveAndFiveToThreeFollowTheErrorTerms)
@@ -96,8 +94,7 @@ TEST_F(TransformTest, RotationByZeroCopiesUnchanged)
     CreateVIDPAGE(21, 16, 16, true);
     op_grp_rotate_copy(20, 21, {0, 0, 16, 16}, centred(8, 8, 0));
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            ASSERT_EQ(pixel(21, x, y), at(x, y)) << x << "," << y;
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(pixel(21, x, y), at(x, y)) << x << "," << y;
 }
 
 TEST_F(TransformTest, RotationStepsAreFixedPointQuarterTurns)
@@ -111,7 +108,7 @@ TEST_F(TransformTest, RotationStepsAreFixedPointQuarterTurns)
     wide.p = 2000;
     EXPECT_EQ(rotate_steps(wide).ux, 4096);
     const RotateSteps quarter = rotate_steps(centred(0, 0, 900));
-    EXPECT_EQ(quarter.ux, 0);  // trunc of a tiny cosine
+    EXPECT_EQ(quarter.ux, 0);      // trunc of a tiny cosine
     EXPECT_EQ(quarter.uy, -8192);  // the quotients round to whole numbers in double
     EXPECT_EQ(quarter.vx, 8192);
     EXPECT_EQ(quarter.vy, 0);
@@ -148,8 +145,7 @@ TEST_F(TransformTest, InterlaceOneWritesEvenRowsAndTwoTheOdd)
     EXPECT_EQ(pixel(21, 3, 3), (Bgr{0, 0, 0}));
     p.interlace = 2;
     op_grp_rotate_copy(20, 21, {0, 0, 8, 8}, p);
-    for (int y = 0; y < 8; ++y)
-        EXPECT_EQ(pixel(21, 5, y), at(5, y)) << y;
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(pixel(21, 5, y), at(5, y)) << y;
 }
 
 TEST_F(TransformTest, DoubleSourceWidthAroundTheCentre)
@@ -160,8 +156,7 @@ TEST_F(TransformTest, DoubleSourceWidthAroundTheCentre)
     p.p = 2000;
     op_grp_rotate_copy(20, 21, {0, 0, 16, 16}, p);
     // x maps to 8 + (x - 8) / 2.
-    for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(pixel(21, x, 5), at(4 + x / 2, 5)) << x;
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(pixel(21, x, 5), at(4 + x / 2, 5)) << x;
 }
 
 TEST_F(TransformTest, StripeCopyAtDistanceZeroReproducesTheSource)
@@ -170,8 +165,7 @@ TEST_F(TransformTest, StripeCopyAtDistanceZeroReproducesTheSource)
     CreateVIDPAGE(21, 40, 30, true);
     op_grp_mawatte_copy(20, {0, 0, 30, 20}, 21, 5, 6, 8, 0, 300);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 30; ++x)
-            ASSERT_EQ(pixel(21, x + 5, y + 6), at(x, y)) << x << "," << y;
+        for (int x = 0; x < 30; ++x) ASSERT_EQ(pixel(21, x + 5, y + 6), at(x, y)) << x << "," << y;
 }
 
 TEST_F(TransformTest, StripeCopyAtARightAngleActsAsOneTenthMore)
@@ -182,8 +176,7 @@ TEST_F(TransformTest, StripeCopyAtARightAngleActsAsOneTenthMore)
     op_grp_mawatte_copy(20, {0, 0, 30, 20}, 21, 15, 15, 8, 6, 900);
     op_grp_mawatte_copy(20, {0, 0, 30, 20}, 22, 15, 15, 8, 6, 901);
     for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x)
-            ASSERT_EQ(pixel(21, x, y), pixel(22, x, y)) << x << "," << y;
+        for (int x = 0; x < 60; ++x) ASSERT_EQ(pixel(21, x, y), pixel(22, x, y)) << x << "," << y;
 }
 
 TEST_F(TransformTest, StripeCopyRefusesEightBitPages)

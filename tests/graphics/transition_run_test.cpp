@@ -38,8 +38,7 @@ struct Colour {
 Colour centre_of(const std::filesystem::path& path)
 {
     const ScreenDump dump(path);
-    if (!dump.ok())
-        return {-1, -1};
+    if (!dump.ok()) return {-1, -1};
     const int colour = dump.at(dump.width() / 2, dump.height() / 2);
     return {colour >> 16, colour & 0xFF};
 }
@@ -78,18 +77,15 @@ function $main() {
     int last_weight = -1;
     int blends = 0;
     for (const Colour& c : seen) {
-        if (c.blue == 0 && c.red == 0 && last_weight < 0)
-            continue;  // the black screen before the game draws
+        if (c.blue == 0 && c.red == 0 && last_weight < 0) continue;  // the black screen before the game draws
         int weight = -1;
         for (int f = 0; f < 256 && weight < 0; ++f)
             if (c.blue == ((127 + 255 * f) >> 8) + (127 >> 8) && c.red == (127 >> 8) + ((127 + 255 * (256 - f)) >> 8))
                 weight = f;
-        if (c.blue == 255 && c.red == 0)
-            weight = 256;
+        if (c.blue == 255 && c.red == 0) weight = 256;
         ASSERT_GE(weight, 0) << "blue " << c.blue << " red " << c.red;
         EXPECT_GE(weight, last_weight);
-        if (weight > 0 && weight < 256)
-            ++blends;
+        if (weight > 0 && weight < 256) ++blends;
         last_weight = weight;
     }
     EXPECT_GE(blends, 20);  // 200 ms in 5 ms turns
@@ -105,8 +101,7 @@ std::string companion_ed8(int width, int height)
     weights.reset(width, height, 8);
     weights.palette_count = 256;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            weights.row(y)[x] = x < width / 3 ? 0 : x < 2 * width / 3 ? 128 : 255;
+        for (int x = 0; x < width; ++x) weights.row(y)[x] = x < width / 3 ? 0 : x < 2 * width / 3 ? 128 : 255;
     std::vector<uint8_t> ed8;
     std::string error;
     EXPECT_TRUE(r72::ed8_encode(weights, false, ed8, error)) << error;

@@ -38,8 +38,7 @@ std::vector<uint8_t> page_bytes(int32_t page)
 void record_frame()
 {
     frames.push_back({now(), page_bytes(0)});
-    if (static_cast<int>(frames.size()) == click_at_frame)
-        input_press(input_left, 1);
+    if (static_cast<int>(frames.size()) == click_at_frame) input_press(input_left, 1);
 }
 
 class TransitionTest : public GraphicsTest {
@@ -83,8 +82,7 @@ TEST_F(TransitionTest, CrossFadeFramesFollowTheFormula)
     int blended = 0;
     for (const Frame& frame : frames) {
         const int weight = static_cast<int>(rate * (frame.time - start) / 20);
-        if (weight == 0 || weight > 255 || frame.bytes == fresh)
-            continue;
+        if (weight == 0 || weight > 255 || frame.bytes == fresh) continue;
         ++blended;
         for (size_t i = 0; i < fresh.size(); ++i) {
             const int expected = ((127 + fresh[i] * weight) >> 8) + ((127 + old_screen[i] * (256 - weight)) >> 8);
@@ -139,9 +137,8 @@ TEST_F(TransitionTest, StepEffectDurationsFollowTheSpeed)
         int effect;
         uint32_t ms;
     } cases[] = {
-        {0, 0, 0},    {50, 0, 240}, {100, 0, 480}, {150, 0, 720},
-        {0, 8, 50},   {50, 8, 100}, {100, 8, 500}, {150, 8, 500},
-        {100, 12, 100}, {0, 14, 0},
+        {0, 0, 0},    {50, 0, 240},  {100, 0, 480}, {150, 0, 720},  {0, 8, 50},
+        {50, 8, 100}, {100, 8, 500}, {150, 8, 500}, {100, 12, 100}, {0, 14, 0},
     };
     for (const Case& c : cases) {
         fill_pattern(0, 2);
@@ -182,8 +179,7 @@ TEST_F(TransitionTest, SpiralNumbersFromSixteenOnAreEffectTwo)
     frames.clear();
     transition_effect(20);
     ASSERT_EQ(frames.size(), two.size());
-    for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_EQ(frames[i].bytes, two[i].bytes) << i;
+    for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].bytes, two[i].bytes) << i;
 }
 
 TEST_F(TransitionTest, AClickDuringTheBoxEndsItAtTheNextStep)
@@ -223,8 +219,7 @@ TEST_F(TransitionTest, WhiteOutFadesUpThenFillsWhite)
     EXPECT_LE(now() - start, 515u);
     const size_t middle = frames.size() / 2;
     const int raised = static_cast<int>(10 * (frames[middle].time - start) / 20);
-    for (size_t i = 0; i < 30; ++i)
-        EXPECT_EQ(frames[middle].bytes[i], std::min(255, old_screen[i] + raised)) << i;
+    for (size_t i = 0; i < 30; ++i) EXPECT_EQ(frames[middle].bytes[i], std::min(255, old_screen[i] + raised)) << i;
     EXPECT_EQ(pixel(0, 7, 9), (Bgr{255, 255, 255}));
     EXPECT_EQ(pixel(1, 7, 9), (Bgr{255, 255, 255}));
 }
@@ -238,8 +233,7 @@ TEST_F(TransitionTest, BlackOutZeroFillsTheBackPagesAndRunsEffectZero)
     const uint32_t start = now();
     op_grp_colour_out(0, false);
     EXPECT_EQ(now() - start, 480u);
-    for (int32_t page : {0, 1, 11, 12})
-        EXPECT_EQ(pixel(page, 40, 30), (Bgr{0, 0, 0})) << page;
+    for (int32_t page : {0, 1, 11, 12}) EXPECT_EQ(pixel(page, 40, 30), (Bgr{0, 0, 0})) << page;
 }
 
 TEST_F(TransitionTest, TransitionNumbersBelowZeroAreTimedCrossFades)
@@ -259,8 +253,7 @@ protected:
         // The mask rises from left to right: 0 at x = 0, 252 at x = 63.
         CreateVIDPAGE(50, screen_width, screen_height, false);
         for (int y = 0; y < screen_height; ++y)
-            for (int x = 0; x < screen_width; ++x)
-                index_at(50, x, y) = static_cast<uint8_t>(x * 4);
+            for (int x = 0; x < screen_width; ++x) index_at(50, x, y) = static_cast<uint8_t>(x * 4);
     }
 };
 
@@ -275,7 +268,8 @@ TEST_F(MaskWipeTest, HardEdgeRevealsHighValuesFirst)
     for (const Frame& frame : frames) {
         const uint8_t* right = &frame.bytes[3 * page_find(0)->pitch + 63 * 3];
         const uint8_t* left = &frame.bytes[3 * page_find(0)->pitch];
-        if (Bgr{right[0], right[1], right[2]} == fresh_right && std::memcmp(left, &old_screen[3 * page_find(0)->pitch], 3) == 0)
+        if (Bgr{right[0], right[1], right[2]} == fresh_right &&
+            std::memcmp(left, &old_screen[3 * page_find(0)->pitch], 3) == 0)
             split = true;
     }
     EXPECT_TRUE(split);
@@ -295,8 +289,7 @@ TEST_F(MaskWipeTest, SoftBandBlendsByTheFormula)
     for (const Frame& frame : frames) {
         const int x = 10;  // f = 40
         const size_t at = static_cast<size_t>(pitch + x * 3);
-        if (frame.bytes[at] != old_screen[at] && frame.bytes[at] != fresh[at])
-            ++blended;
+        if (frame.bytes[at] != old_screen[at] && frame.bytes[at] != fresh[at]) ++blended;
     }
     EXPECT_GT(blended, 10);
 }
