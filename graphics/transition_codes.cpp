@@ -1,6 +1,5 @@
 // The statement codes of the picture commands, the transitions and the
-// script's own transition hooks ($cb_trans and its companions), and the
-// links that join the transitions to the engine around them.
+// script's own transition hooks ($cb_trans and its companions).
 #include "graphics/transition_codes.h"
 
 #include <string>
@@ -18,8 +17,6 @@
 #include "resource/environment.h"
 #include "save/gallery.h"
 #include "save/save_files.h"
-#include "save/skip_modes.h"
-#include "sprite/sprite_compose.h"
 
 namespace r72 {
 
@@ -154,18 +151,6 @@ void grp_mask_wipe(uint16_t)
     op_grp_mask_wipe(v[0], v[1], v[2]);
 }
 
-void join_transitions()
-{
-    TransitionServices& links = transition_services();
-    links.skip_mode_on = [] { return script_services().skip_mode_on() != 0; };
-    links.fixed_speed = [] { return instant_text_on(); };
-    links.music_idle = [] { idle_services().music_idle(); };
-    links.sprites_draw = [](int32_t page) { return sprite_compose(page, nullptr, false) != 0; };
-    links.sprites_restore = [](int32_t page) { sprite_restore_all(page); };
-    links.announce = [](bool on) { modes_announce_allow(on); };
-    script_services().restore_transition = [](int number) { transition_effect(number); };
-}
-
 }  // namespace
 
 void transition_codes_install()
@@ -183,7 +168,6 @@ void transition_codes_install()
     statement_handler_set(0x2025, grp_white_out);
     statement_handler_set(0x2027, show_picture_sal);
     statement_handler_set(0x202C, grp_mask_wipe);
-    join_transitions();
 }
 
 }  // namespace r72

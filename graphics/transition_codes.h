@@ -4,8 +4,7 @@
 namespace r72 {
 
 // Installs the statement codes 0x200f, 0x2016 to 0x201f, 0x2023 to 0x2025,
-// 0x2027 and 0x202c, and joins the transitions to the skip modes, the
-// sprite layer and the restore after a load.
+// 0x2027 and 0x202c.
 void transition_codes_install();
 
 }  // namespace r72
