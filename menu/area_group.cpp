@@ -1,6 +1,7 @@
 #include "menu/area_group.h"
 
 #include "menu/input_devices.h"
+#include "menu/input_events.h"
 
 namespace r72 {
 
@@ -97,10 +98,11 @@ void area_group_poll(AreaGroup& group)
     PointerInput input;
     input.x = mouse.x;
     input.y = mouse.y;
-    // A press since the last poll counts even when the button is up again,
-    // so that a quick click is never lost between two polls.
-    input.decide = mouse.pressed[0] || (keys & key_bit_decide) != 0;
-    input.cancel = mouse.pressed[1] || (keys & key_bit_cancel) != 0;
+    // A recent click counts even when the button is up again, so that a
+    // quick click is never lost between two polls (other polls take the
+    // mouse's press counts).
+    input.decide = mouse.pressed[0] || input_recent(input_left) != 0 || (keys & key_bit_decide) != 0;
+    input.cancel = mouse.pressed[1] || input_recent(input_right) != 0 || (keys & key_bit_cancel) != 0;
     area_group_step(group, input);
 }
 

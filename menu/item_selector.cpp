@@ -166,7 +166,11 @@ AreaGroup build_group(SelectorRun& run)
 // One keyboard pass: exactly one recognised key acts.
 void keyboard_pass(SelectorRun& run)
 {
-    const uint32_t bits = key_bits();
+    uint32_t bits = key_bits();
+    // Decide and cancel keys also press the click events, which keep a
+    // quick tap that came and went between two passes.
+    if (bits == 0)
+        bits = input_recent(input_left) ? key_bit_decide : input_recent(input_right) ? key_bit_cancel : 0;
     Direction direction;
     switch (bits) {
     case key_bit_cancel: cancel(run); return;

@@ -7,6 +7,7 @@
 #include "host/timer.h"
 #include "menu/area_group.h"
 #include "menu/input_devices.h"
+#include "menu/input_events.h"
 #include "menu/item_selector.h"
 
 namespace r72 {
@@ -161,7 +162,11 @@ AreaGroup build_group(PageMenuRun& run)
 void keyboard_pass(PageMenuRun& run)
 {
     int32_t PageMenuItem::*direction = nullptr;
-    switch (key_bits()) {
+    uint32_t bits = key_bits();
+    // A quick tap of a decide or cancel key is kept by the click events.
+    if (bits == 0)
+        bits = input_recent(input_left) ? key_bit_decide : input_recent(input_right) ? key_bit_cancel : 0;
+    switch (bits) {
     case key_bit_cancel: cancel(run); return;
     case key_bit_decide: decide(run); return;
     case key_bit_right: direction = &PageMenuItem::right; break;
