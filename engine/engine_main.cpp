@@ -53,6 +53,7 @@
 #include "menu/menu_codes.h"
 #include "sprite/sprite_links.h"
 #include "sprite/sprite_update.h"
+#include "text/text_draw.h"
 
 namespace r72 {
 
@@ -100,6 +101,7 @@ void open_main_window()
     }
     screen_output_init(settings.screen_width, settings.screen_height);
     graphics_init(settings.screen_width, settings.screen_height);
+    text_init();
     sprite_layer_install();
     screen_update();
     // The screen saver is blocked while the game runs only when DISABLE_SS

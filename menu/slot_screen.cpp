@@ -108,9 +108,10 @@ void draw_ground(SlotMode mode, char kind, int32_t page, const PageMenuTable& ta
 void draw_centred(int32_t page, const Box& box, const SlotLabel& label, const SlotFont& font, int32_t colour,
                   int32_t shadow)
 {
-    const int32_t top = box.y + (box.height - 2 * font.line_height) / 2;
+    const int count = label.line2.empty() ? 1 : 2;
+    const int32_t top = box.y + (box.height - count * font.line_height) / 2;
     const std::string* lines[] = {&label.line1, &label.line2};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int32_t x = box.x + (box.width - text_width(*lines[i], font)) / 2;
         text_drawer(page, *lines[i], x, top + i * font.line_height, font, colour, shadow);
     }
