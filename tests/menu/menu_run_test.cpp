@@ -251,3 +251,55 @@ function $cb_message(_text) {
     EXPECT_EQ(run.global("messages"), 2);
     EXPECT_EQ(run.global("shown"), 2);
 }
+
+// F2 opens the slot screen from a waiting menu; a click on the first
+// entry saves there. F3 then opens the load screen, where the same entry
+// now shows the save, and a click loads it.
+TEST(MenuRun, SlotScreenSavesAndLoadsAChosenSlot)
+{
+    ScriptGame game("slot_screen", "LOADSAVE 1\n");
+    game.script("init", R"(
+function $main() {
+}
+function $cb_init() {
+}
+function $cb_prepare_restore(_first) {
+    @ext_restored = @ext_restored + 1;
+    return 0;
+}
+)");
+    game.script("start", R"(
+function $main() {
+    value = 11;
+    save_point_title("slot test");
+    if (@ext_restored > 0) {
+        seen_value = value;
+        restored = @ext_restored;
+        exit;
+    }
+    value = 22;
+    ask();
+    exit;
+}
+function ask() {
+    ifmenu {
+        item "Stay" { return; }
+    }
+}
+)");
+    const std::filesystem::path saves = game.path() / "saves";
+    game.file("input.txt", R"(
+300 key f2
+600 move 100 40
+800 click 100 40
+1200 key f3
+1500 move 100 45
+1700 click 100 45
+)");
+    const GameRun run = game.run("--max-ms 6000 --save-dir " + shell_quote(saves.string()) + " --input " +
+                                 shell_quote((game.path() / "input.txt").string()));
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(saves / "R72SYS01.SAV"));
+    EXPECT_EQ(run.global("restored"), 1);
+    EXPECT_EQ(run.global("seen_value"), 11);
+}
