@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/game_state.h"
 #include "graphics/draw_commands.h"
 #include "graphics/picture_files.h"
 #include "graphics/video_buffer.h"
 #include "graphics/vidpage.h"
+#include "host/boxes.h"
 #include "host/sjis.h"
 #include "menu/menu_script.h"
 #include "resource/file_layer.h"
@@ -233,6 +235,19 @@ int32_t run_screen(SlotMode mode)
     return id;
 }
 
+// Saving over a file asks first, whether the file is a save or something
+// foreign or damaged in its place; loading an empty slot does nothing and
+// the screen stays.
+bool slot_choice_confirmed(SlotMode mode, int slot)
+{
+    if (mode == SlotMode::load)
+        return slot_info(slot).used;
+    std::error_code error;
+    if (!std::filesystem::exists(save_path(slot_file_name(slot)), error))
+        return true;
+    return confirm_box(utf8_to_sjis("既にあるデータに上書きします。よろしいですか？"));
+}
+
 }  // namespace
 
 PageMenuTable slot_screen_table(const SlotScreenLook& look)
@@ -352,6 +367,8 @@ int slot_screen(SlotMode mode, std::string& path)
         --selection_menu_depth();
         display_select(display);
         page_select(target);
+        if (answer >= 0 && !slot_choice_confirmed(mode, answer))
+            continue;
         if (answer != -99)
             return answer;
         if (mode == SlotMode::save) {
