@@ -287,7 +287,11 @@ function ask() {
     }
 }
 )");
+    // Something foreign sits in the first slot: it shows as empty, and
+    // saving over it asks first.
     const std::filesystem::path saves = game.path() / "saves";
+    std::filesystem::create_directories(saves);
+    game.file("saves/R72SYS01.SAV", "not a save file");
     game.file("input.txt", R"(
 300 key f2
 600 move 100 40
@@ -299,7 +303,55 @@ function ask() {
     const GameRun run = game.run("--max-ms 6000 --save-dir " + shell_quote(saves.string()) + " --input " +
                                  shell_quote((game.path() / "input.txt").string()));
     ASSERT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_TRUE(std::filesystem::exists(saves / "R72SYS01.SAV"));
+    EXPECT_EQ(std::filesystem::file_size(saves / "R72SYS01.SAV"), 137324u);
     EXPECT_EQ(run.global("restored"), 1);
     EXPECT_EQ(run.global("seen_value"), 11);
+    int questions = 0;
+    for (const std::string& box : run.boxes())
+        questions += box.find("上書き") != std::string::npos;
+    EXPECT_EQ(questions, 1) << run.output;
+}
+
+// Without a cancel item a right click calls $cb_rclick and the menu shows
+// again; a menu left alone past its time-out ends the game, which starts
+// again from the title.
+TEST(MenuRun, RightClickCallsTheCallbackAndTheTimeOutEndsTheGame)
+{
+    ScriptGame game("ifmenu_rclick");
+    game.script("init", init_source).script("start", R"(
+function $main() {
+    @ext_runs = @ext_runs + 1;
+    if (@ext_runs == 2) {
+        runs = @ext_runs;
+        rclicks = @ext_rclicks;
+        shown = @ext_shown;
+        exit;
+    }
+    ask();
+    never = 1;
+}
+function ask() {
+    ifmenu {
+        ifmenu_timeout(1000);
+        item "Only" { return; }
+    }
+}
+function $im_make_ifmenu_start(_longest, _count) {
+    @ext_shown = @ext_shown + 1;
+}
+function $im_set_tagarea(_i, _t) {
+    ifmenu_item_rect(100, 100, 200, 30);
+}
+function $cb_rclick() {
+    @ext_rclicks = @ext_rclicks + 1;
+}
+)");
+    const GameRun run = run_with_input(game, R"(
+400 rclick 10 10
+)");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.global("runs"), 2);
+    EXPECT_EQ(run.global("rclicks"), 1);
+    EXPECT_EQ(run.global("shown"), 2);
+    EXPECT_EQ(run.global("never"), 0);
 }
