@@ -363,6 +363,9 @@ int slot_screen(SlotMode mode, std::string& path)
         const int32_t display = display_current_number();
         const int32_t target = page_current_number();
         ++selection_menu_depth();
+        // The screen is drawn on page 0, which must be the one shown.
+        if (display != 0)
+            display_select(0);
         const int answer = slot_screen_answer(mode, run_screen(mode));
         --selection_menu_depth();
         display_select(display);

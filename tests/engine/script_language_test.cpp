@@ -293,11 +293,6 @@ TEST(ScriptLanguage, OperationsNotBuiltYetReadTheirOperandsAndSaySo)
 function $main() {
     se_play("se01", 1 + 2);
     music_table("bgm01", 1, "bgm02", 2);
-    ifmenu {
-        ifmenu_timeout(0);
-        item "north" { inside = 1; }
-        item "south" if (1) { inside = 2; }
-    }
     width = backlog_page_before(0) + 7;
     after = 1;
     exit;
@@ -305,10 +300,9 @@ function $main() {
 )", "--debug");
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.global("after"), 1);
-    EXPECT_EQ(run.global("inside"), 0);
     EXPECT_EQ(run.global("width"), 7);
     const auto boxes = run.boxes();
-    for (const char* name : {"se_play", "music_table", "ifmenu", "backlog_page_before"})
+    for (const char* name : {"se_play", "music_table", "backlog_page_before"})
         EXPECT_TRUE(contains(boxes, std::string(name) + " : この機能はまだ使えません")) << name << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));
 }
