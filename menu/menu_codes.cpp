@@ -3,7 +3,7 @@
 #include "engine/sprite_buttons.h"
 #include "menu/graphic_menu_codes.h"
 #include "menu/item_selector.h"
-#include "menu/menu_script.h"
+#include "menu/menu_shared_codes.h"
 #include "menu/page_menu.h"
 #include "menu/selection_menu_codes.h"
 #include "menu/slot_screen.h"

@@ -12,8 +12,8 @@
 #include "engine/script_callback.h"
 #include "engine/script_error.h"
 #include "host/sjis.h"
-#include "menu/menu_items.h"
-#include "menu/menu_script.h"
+#include "menu/menu_list_codes.h"
+#include "menu/menu_shared_codes.h"
 #include "save/skip_modes.h"
 
 namespace r72 {

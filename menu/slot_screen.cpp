@@ -11,7 +11,7 @@
 #include "graphics/vidpage.h"
 #include "host/boxes.h"
 #include "host/sjis.h"
-#include "menu/menu_script.h"
+#include "menu/menu_shared_codes.h"
 #include "resource/file_layer.h"
 #include "save/save_files.h"
 #include "save/save_folder.h"

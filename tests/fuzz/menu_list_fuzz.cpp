@@ -12,7 +12,7 @@
 #include "engine/string_area.h"
 #include "engine/variables.h"
 #include "host/engine_exit.h"
-#include "menu/menu_items.h"
+#include "menu/menu_list_codes.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "host/sjis.h"
 #include "menu/area_group.h"
 #include "menu/item_selector.h"
-#include "menu/menu_items.h"
+#include "menu/menu_list_codes.h"
 #include "menu/page_menu.h"
 #include "menu/slot_screen.h"
 #include "save/save_files.h"

@@ -1,4 +1,4 @@
-#include "menu/menu_items.h"
+#include "menu/menu_list_codes.h"
 
 #include <cctype>
 #include <cstdlib>

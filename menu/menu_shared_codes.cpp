@@ -1,4 +1,4 @@
-#include "menu/menu_script.h"
+#include "menu/menu_shared_codes.h"
 
 #include "engine/game_state.h"
 #include "engine/interpreter.h"
