@@ -26,6 +26,7 @@
 #include "sprite/sprite_codes.h"
 #include "sprite/sprite_update.h"
 #include "text/font_codes.h"
+#include "text/text_codes.h"
 
 namespace r72 {
 
@@ -82,6 +83,7 @@ void subsystems_install()
     font_codes_install();
     save_install();
     menu_codes_install();
+    text_codes_install();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };

@@ -293,7 +293,7 @@ TEST(ScriptLanguage, OperationsNotBuiltYetReadTheirOperandsAndSaySo)
 function $main() {
     se_play("se01", 1 + 2);
     music_table("bgm01", 1, "bgm02", 2);
-    width = backlog_page_before(0) + 7;
+    width = voice_heard_hero() + 7;
     after = 1;
     exit;
 }
@@ -302,7 +302,7 @@ function $main() {
     EXPECT_EQ(run.global("after"), 1);
     EXPECT_EQ(run.global("width"), 7);
     const auto boxes = run.boxes();
-    for (const char* name : {"se_play", "music_table", "backlog_page_before"})
+    for (const char* name : {"se_play", "music_table", "voice_heard_hero"})
         EXPECT_TRUE(contains(boxes, std::string(name) + " : この機能はまだ使えません")) << name << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));
 }
