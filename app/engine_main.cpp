@@ -39,7 +39,6 @@
 #include "resource/standard_archives.h"
 #include "sprite/sprite_links.h"
 #include "sprite/sprite_update.h"
-#include "text/text_draw.h"
 
 namespace r72 {
 
@@ -87,7 +86,6 @@ void open_main_window()
     }
     screen_output_init(settings.screen_width, settings.screen_height);
     graphics_init(settings.screen_width, settings.screen_height);
-    text_init();
     sprite_layer_install();
     screen_update();
     // The screen saver is blocked while the game runs only when DISABLE_SS
