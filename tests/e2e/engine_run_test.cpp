@@ -155,9 +155,9 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
 TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
 {
     TempFolder out("sample");
-    // Start in the title menu, blue in the question, two clicks through
-    // the story's pages, then the game.
-    write_file(out / "input.txt", "300 click 320 190\n600 click 320 260\n900 click 5 5\n1200 click 5 5\n"
+    // Start in the title menu, red (the first colour) in the question, two
+    // clicks through the story's pages, then the game.
+    write_file(out / "input.txt", "300 click 320 190\n600 click 320 170\n900 click 5 5\n1200 click 5 5\n"
                                   "1500 click 320 200\n1800 key enter\n2200 rclick 5 5\n");
     const auto dump = out / "screen.bmp";
     ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +
