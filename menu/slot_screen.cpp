@@ -164,25 +164,26 @@ void caption_restore(const SlotPages& pages)
     op_grpcopy(pages.caption, area[0], area[1], area[2], area[3], pages.screen, area[0], area[1]);
 }
 
-void caption_write(const SlotPages& pages, const std::vector<std::string>& lines_utf8)
+// Lines of Shift-JIS text in the caption area, over its first look.
+void caption_write(const SlotPages& pages, const std::vector<std::string>& lines)
 {
     const SlotScreenLook& look = slot_screen_look();
     const SlotFont font = slot_font(look.caption_font);
     caption_restore(pages);
     int32_t y = look.caption_area[1];
-    for (const std::string& line : lines_utf8) {
-        text_drawer(pages.screen, utf8_to_sjis(line), look.caption_area[0], y, font, look.caption_colors[0],
-                    look.caption_colors[1]);
+    for (const std::string& line : lines) {
+        text_drawer(pages.screen, line, look.caption_area[0], y, font, look.caption_colors[0], look.caption_colors[1]);
         y += font.line_height;
     }
 }
 
+// The title goes in as the game wrote it, whatever its bytes.
 std::vector<std::string> caption_lines(SlotMode mode)
 {
     if (mode == SlotMode::load)
-        return {"ロードするスロットを選択して下さい"};
-    const std::string title = sjis_to_utf8(std::string(game_state.title, strnlen(game_state.title, sizeof game_state.title)));
-    return {"データセーブ　◇" + title + "◇", "セーブするスロットを選択して下さい"};
+        return {utf8_to_sjis("ロードするスロットを選択して下さい")};
+    const std::string title(game_state.title, strnlen(game_state.title, sizeof game_state.title));
+    return {utf8_to_sjis("データセーブ　◇") + title + utf8_to_sjis("◇"), utf8_to_sjis("セーブするスロットを選択して下さい")};
 }
 
 // One showing of the screen: the id chosen in the page menu.
@@ -214,7 +215,8 @@ int32_t run_screen(SlotMode mode)
     if (!quick_entry_shown(mode))
         page_menu_disable(quick_entry);
     const bool quick_key = save_settings().use_quick_key != 0;
-    page_menu_on_highlight([&] { caption_write(pages, {slot_help_text(mode, page_menu_state().value, quick_key)}); });
+    page_menu_on_highlight(
+        [&] { caption_write(pages, {utf8_to_sjis(slot_help_text(mode, page_menu_state().value, quick_key))}); });
     page_menu_on_unhighlight([&] { caption_write(pages, caption); });
     page_menu_allow_break();
     const int32_t id = page_menu(table, pages.screen, pages.look, -1, -1, -1);

@@ -355,3 +355,47 @@ function $cb_rclick() {
     EXPECT_EQ(run.global("shown"), 2);
     EXPECT_EQ(run.global("never"), 0);
 }
+
+// A menu whose items are all hidden draws nothing and is passed over: the
+// function goes on after it. An item block may hold another menu; the
+// inner menu's return ends the outer block too.
+TEST(MenuRun, AHiddenMenuIsPassedOverAndMenusNest)
+{
+    ScriptGame game("ifmenu_nested");
+    game.script("init", init_source).script("start", R"(
+function $main() {
+    hidden();
+    outer();
+    exit;
+}
+function hidden() {
+    ifmenu {
+        item "Never" if (0) { never = 1; return; }
+    }
+    after_hidden = 1;
+}
+function outer() {
+    ifmenu {
+        item "Outer" { inner_from_outer = 1; ifmenu { item "Inner" { inner = 1; return; } } outer_after_inner = 1; }
+    }
+    after_outer = 1;
+}
+function $im_make_ifmenu_start(_longest, _count) {
+    starts += 1;
+}
+function $im_set_tagarea(_i, _t) {
+    ifmenu_item_rect(100, 100, 200, 30);
+}
+)");
+    const GameRun run = run_with_input(game, R"(
+500 click 150 110
+900 click 150 110
+)");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.global("after_hidden"), 1);
+    EXPECT_EQ(run.global("never"), 0);
+    EXPECT_EQ(run.global("starts"), 2);
+    EXPECT_EQ(run.global("inner"), 1);
+    EXPECT_EQ(run.global("outer_after_inner"), 0);
+    EXPECT_EQ(run.global("after_outer"), 0);
+}
