@@ -1,11 +1,15 @@
--- Draws the pictures of the sample game's transition tour as PNG files
--- into the folder given as the first argument; the build encodes them
--- with `r72tool img encode`:
---   dawn.png   a sunrise over the sea
---   hills.png  green hills under a day sky with clouds
---   night.png  a starry night with a crescent moon
---   iris.png   the wipe mask: a paletted grey picture whose index grows
+-- Draws the backgrounds of the sample game as PNG files into the folder
+-- given as the first argument; the build encodes them with
+-- `r72tool img encode`:
+--   title.png  the title screen: falling stars over the hill at dusk
+--   dawn.png   a sunrise over the sea (scene 1, the beach)
+--   hills.png  green hills under a day sky with clouds (scene 2)
+--   night.png  a starry night with a crescent moon (scene 3, the hill)
+--   stars.png  the ending's picture, kept in the gallery: two friends on
+--              the hill under a shower of falling stars
+--   iris.png   a wipe mask: a paletted grey picture whose index grows
 --              towards the centre, so a wipe opens like an iris
+--   sweep.png  a wipe mask that grows from left to right, slanted
 -- Plain Lua 5.4: the PNG writer stores its pixels in uncompressed deflate
 -- blocks, so it needs no compression library.
 
@@ -190,3 +194,73 @@ do
   end
   write_png("iris.png", rows, 3, table.concat(palette))
 end
+
+-- The sweep: a slanted wipe from left to right.
+do
+  local palette = {}
+  for i = 0, 255 do palette[#palette + 1] = string.char(i, i, i) end
+  local rows = {}
+  for y = 0, H - 1 do
+    local bytes = {}
+    for x = 0, W - 1 do
+      bytes[x + 1] = clamp(255 * (1 - (x + (H - y) * 0.4) / (W + H * 0.4)))
+    end
+    rows[y + 1] = string.char(table.unpack(bytes))
+  end
+  write_png("sweep.png", rows, 3, table.concat(palette))
+end
+
+-- Falling stars: streaks from upper right to lower left, brightest at the head.
+local meteors = {}
+for _ = 1, 9 do
+  meteors[#meteors + 1] = { 120 + random() * 500, 20 + random() * 200, 50 + random() * 90 }
+end
+local function meteor_light(x, y)
+  local best = 0
+  for _, m in ipairs(meteors) do
+    -- Along the streak (direction (-0.8, 0.6)) from its head.
+    local dx, dy = x - m[1], y - m[2]
+    local along = dx * -0.8 + dy * 0.6
+    local across = dx * 0.6 + dy * 0.8
+    if along > -m[3] and along < 2 and math.abs(across) < 1.6 then
+      best = math.max(best, (1 - math.abs(across) / 1.6) * (1 + along / m[3]))
+    end
+  end
+  return best
+end
+
+local function hill_line(x) return 360 + 50 * math.sin(x * 0.006 + 2.2) + 10 * math.sin(x * 0.03) end
+
+paint("title.png", function(x, y)
+  local ridge = hill_line(x)
+  if y > ridge then return mix({ 20, 16, 40 }, { 8, 6, 16 }, (y - ridge) / (H - ridge + 1)) end
+  local sky = mix({ 12, 14, 50 }, { 190, 90, 120 }, (y / ridge) ^ 2.2)
+  local s = star_at[y * W + x]
+  if s and y < 300 then sky = mix(sky, { 255, 255, 230 }, 0.3 + 0.7 * s) end
+  local m = meteor_light(x, y)
+  if m > 0 then sky = mix(sky, { 255, 250, 220 }, math.min(1, m)) end
+  return sky
+end)
+
+-- Two friends sitting on the hill, seen from behind: dark shapes.
+local function figure(x, y, cx, top, tall)
+  local head = (x - cx) ^ 2 + (y - top) ^ 2 < (tall * 0.18) ^ 2
+  local dx, dy = (x - cx) / (tall * 0.32), (y - (top + tall * 0.62)) / (tall * 0.45)
+  return head or (dx * dx + dy * dy < 1 and y > top + tall * 0.15)
+end
+
+paint("stars.png", function(x, y)
+  local ridge = hill_line(x) + 20
+  if figure(x, y, 300, 300, 70) or figure(x, y, 350, 292, 80) then return { 10, 8, 20 } end
+  if y > ridge then return mix({ 25, 30, 50 }, { 8, 8, 18 }, (y - ridge) / (H - ridge + 1)) end
+  local sky = mix({ 8, 10, 40 }, { 60, 50, 110 }, (y / ridge) ^ 1.5)
+  local moon = (x - 110) ^ 2 + (y - 90) ^ 2 < 35 ^ 2 and (x - 125) ^ 2 + (y - 80) ^ 2 > 31 ^ 2
+  if moon then return { 250, 240, 190 } end
+  local s = star_at[y * W + x]
+  if s then sky = mix(sky, { 255, 255, 230 }, 0.4 + 0.6 * s) end
+  local m = meteor_light(x, y)
+  if m > 0 then sky = mix(sky, { 255, 240, 200 }, math.min(1, m)) end
+  m = meteor_light(x - 160, y + 40)
+  if m > 0 then sky = mix(sky, { 200, 230, 255 }, math.min(1, m)) end
+  return sky
+end)
