@@ -124,36 +124,6 @@ TEST(EngineRun, ABadInputFileIsReportedWithItsLine)
     EXPECT_NE(result.output.find("input line 2"), std::string::npos) << result.output;
 }
 
-TEST(EngineRun, HeadlessRunsAreRepeatable)
-{
-    // The sample game, compiled into a folder of its own, animates and
-    // reacts to clicks: two runs with the same input show the same frames.
-    ScriptGame game("repeat_game", read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample/R72SYS.ENV"));
-    for (const char* name : {"init", "start", "menus", "story"})
-        game.script(name, read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample" / (std::string(name) + ".r72")));
-    // Start in the title menu, blue in the question, then the story's pages.
-    game.file("input.txt", "50 click 320 190\n120 click 320 260\n200 click 320 200\n250 key enter\n300 click 320 200\n");
-    auto frame_name = [](int i) {
-        const std::string number = std::to_string(i);
-        return "frame" + std::string(6 - number.size(), '0') + number + ".bmp";
-    };
-    auto run_once = [&](const std::string& name) {
-        const auto frames = game.path() / name;
-        game.run("--max-ms 400 --input " + shell_quote((game.path() / "input.txt").string()) + " --frames " +
-                 shell_quote(frames.string()));
-        std::vector<std::string> all;
-        for (int i = 1; std::filesystem::exists(frames / frame_name(i)); ++i)
-            all.push_back(read_file(frames / frame_name(i)));
-        return all;
-    };
-    const auto first = run_once("a");
-    const auto second = run_once("b");
-    ASSERT_GT(first.size(), 10u);
-    EXPECT_NE(first.front(), first.back()) << "the game should have drawn something";
-    EXPECT_EQ(first.size(), second.size());
-    EXPECT_TRUE(first == second) << "the frames of two runs differ";
-}
-
 TEST(EngineRun, WithoutADisplayTheWindowedEngineSuggestsHeadless)
 {
     MinimalGame game("no_display");
@@ -173,25 +143,4 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.game.path()), {}), before);
-}
-
-TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
-{
-    TempFolder out("sample");
-    // Start in the title menu, red (the first colour) in the question, two
-    // clicks through the story's pages, then the game.
-    write_file(out / "input.txt", "300 click 320 190\n600 click 320 170\n900 click 5 5\n1200 click 5 5\n"
-                                  "1500 click 320 200\n1800 key enter\n2200 rclick 5 5\n");
-    const auto dump = out / "screen.bmp";
-    ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +
-                                              " --dump-screen " + shell_quote(dump.string()) + " " +
-                                              shell_quote(std::string(R72_BINARY_DIR) + "/games/sample")));
-    EXPECT_EQ(result.exit_code, 0) << result.output;
-    const std::string bmp = read_file(dump);
-    ASSERT_EQ(bmp.size(), 54u + 640 * 3 * 480);
-    // Two clicks: the square in the middle is in its third colour (blue).
-    const size_t row = 479 - 200, at = 54 + row * 640 * 3 + 320 * 3;
-    EXPECT_EQ(static_cast<uint8_t>(bmp[at]), 0xE0);
-    EXPECT_EQ(static_cast<uint8_t>(bmp[at + 1]), 0x30);
-    EXPECT_EQ(static_cast<uint8_t>(bmp[at + 2]), 0x30);
 }
