@@ -15,12 +15,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // Where the title menu, the choices and the slot screen put their items.
-constexpr const char* start_item = "320 219";     // はじめから
-constexpr const char* settings_item = "320 357";  // せってい
-constexpr const char* quit_item = "320 403";      // おわる
-constexpr const char* read_skip_item = "320 165"; // せってい: 既読スキップ
-constexpr const char* first_choice = "320 139";   // the upper of two choices
-constexpr const char* second_choice = "320 191";  // the lower of two choices
+constexpr const char* start_item = "320 194";     // はじめから
+constexpr const char* settings_item = "320 320";  // せってい
+constexpr const char* quit_item = "320 362";      // おわる
+constexpr const char* read_skip_item = "320 391"; // せってい: 既読スキップ
+constexpr const char* first_choice = "320 391";   // the upper of two choices
+constexpr const char* second_choice = "320 441";  // the lower of two choices
 constexpr const char* slot_1 = "160 44";          // the slot screen's first slot
 
 // The play-through. The first route clicks on the upper choice (which only
@@ -129,8 +129,8 @@ TEST(SampleGame, PlaysBothRoutesToTheEndingAndKeepsThemInTheConfiguration)
     // The last screen is the title: its menu's plain button face.
     const std::string screen = read_file(game.folder / "end.bmp");
     ASSERT_EQ(screen.size(), 54u + 640 * 3 * 480);
-    EXPECT_EQ(pixel(screen, 250, 210), 0x283050u) << "はじめから";
-    EXPECT_EQ(pixel(screen, 250, 256), 0x283050u) << "つづきから";
+    EXPECT_EQ(pixel(screen, 250, 186), 0x283050u) << "はじめから";
+    EXPECT_EQ(pixel(screen, 250, 228), 0x283050u) << "つづきから";
 
     // The same input again: the same screen, the same sound.
     SampleCopy again("sample_play_again");
