@@ -12,7 +12,7 @@ set -eu
 
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
-out="${2:-docs/images}"
+out="${2:-docs/images/sample}"
 mkdir -p "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
