@@ -242,16 +242,24 @@ paint("title.png", function(x, y)
   return sky
 end)
 
--- Two friends sitting on the hill, seen from behind: dark shapes.
-local function figure(x, y, cx, top, tall)
-  local head = (x - cx) ^ 2 + (y - top) ^ 2 < (tall * 0.18) ^ 2
-  local dx, dy = (x - cx) / (tall * 0.32), (y - (top + tall * 0.62)) / (tall * 0.45)
-  return head or (dx * dx + dy * dy < 1 and y > top + tall * 0.15)
+-- Two friends sitting on the hill, seen from behind: dark shapes. A head,
+-- a neck, round shoulders narrowing to the waist; long hair for Misaki.
+local function figure(x, y, cx, top, tall, long_hair)
+  local r = tall * 0.15
+  if (x - cx) ^ 2 + (y - (top + r)) ^ 2 < r * r then return true end
+  if long_hair and math.abs(x - cx) < r * 1.05 and y > top + r and y < top + tall * 0.55 then return true end
+  if math.abs(x - cx) < r * 0.45 and y > top + r and y < top + tall * 0.42 then return true end
+  local shoulder = top + tall * 0.38
+  if y < shoulder then return false end
+  local dy = (y - shoulder) / (tall * 0.62)
+  local half = tall * (0.26 + 0.08 * math.sin(math.min(1, dy) * math.pi * 0.5))
+  if dy < 0.12 then half = half * (0.6 + dy * 3.3) end
+  return math.abs(x - cx) < half and dy < 1.2
 end
 
 paint("stars.png", function(x, y)
   local ridge = hill_line(x) + 20
-  if figure(x, y, 300, 300, 70) or figure(x, y, 350, 292, 80) then return { 10, 8, 20 } end
+  if figure(x, y, 296, 318, 64, true) or figure(x, y, 346, 306, 76, false) then return { 10, 8, 20 } end
   if y > ridge then return mix({ 25, 30, 50 }, { 8, 8, 18 }, (y - ridge) / (H - ridge + 1)) end
   local sky = mix({ 8, 10, 40 }, { 60, 50, 110 }, (y / ridge) ^ 1.5)
   local moon = (x - 110) ^ 2 + (y - 90) ^ 2 < 35 ^ 2 and (x - 125) ^ 2 + (y - 80) ^ 2 > 31 ^ 2
