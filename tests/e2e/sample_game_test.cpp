@@ -23,7 +23,7 @@ constexpr const char* first_choice = "320 391";   // the upper of two choices
 constexpr const char* second_choice = "320 441";  // the lower of two choices
 constexpr const char* slot_1 = "160 44";          // the slot screen's first slot
 
-// The play-through. The first route clicks on the upper choice (which only
+// The play-through. Escape skips the intro movie. The first route clicks on the upper choice (which only
 // the choices answer: the text goes on with any click), saves in slot 1
 // through the slot screen (F2) early in scene 2, makes a quick save (F12),
 // and loads slot 1 (F3) a scene later. Back at the title, the settings
@@ -32,6 +32,7 @@ constexpr const char* slot_1 = "160 44";          // the slot screen's first slo
 std::string play_input()
 {
     std::map<int, std::string> events = {
+        {100, "key escape"},  // skips the intro movie
         {1000, std::string("click ") + start_item},
         {7200, "key f2"},
         {7600, std::string("click ") + slot_1},
