@@ -2,7 +2,9 @@
 // effects: 0x1308 (in-text sound effect), 0x1309 (se_stop), 0x130A (wait
 // for the sound effect), 0x1321 (sound_stop), 0x1322 (sound_start),
 // 0x1329 and 0x132A (history push and pop); values 0x1008 (the full output
-// is in use) and 0x1009 (sound effects are never suspended: 1).
+// is in use) and 0x1009 (sound effects are never suspended: 1). Until the
+// music layer replaces them, music_play (0x130B) and music_stop (0x130C)
+// run the music stream.
 #pragma once
 
 #include <cstdint>
