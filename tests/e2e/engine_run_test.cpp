@@ -1,6 +1,8 @@
 // Runs the r72 and r72tool binaries as a player or a script would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host/single_instance.h"
 #include "tests/support/script_game.h"
 
@@ -106,8 +108,9 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
     // The sample game, compiled into a folder of its own, animates and
     // reacts to clicks: two runs with the same input show the same frames.
     ScriptGame game("repeat_game", read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample/R72SYS.ENV"));
-    for (const char* name : {"init", "start"})
-        game.script(name, read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample" / (std::string(name) + ".r72")));
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(R72_SOURCE_DIR) / "games/sample"))
+        if (entry.path().extension() == ".r72")
+            game.script(entry.path().stem().string(), read_file(entry.path()));
     game.file("input.txt", "100 click 320 200\n250 key enter\n");
     auto frame_name = [](int i) {
         const std::string number = std::to_string(i);
