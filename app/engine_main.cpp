@@ -123,6 +123,7 @@ void run_game()
     input_forget_from(0);
     clear_pages_for_a_new_game();
     script_run_file("start", 0);
+    script_services().console_break_finish();
     if (game_state.level != 0 && script_debug_mode())
         error_box(utf8_to_sjis("なんだかスタックポインタが区切り良くない"));
     // A start that ends at once must not starve the window.

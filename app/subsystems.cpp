@@ -1,5 +1,7 @@
 #include "app/subsystems.h"
 
+#include "audio/sound_codes.h"
+#include "audio/sound_effects.h"
 #include "audio/sound_install.h"
 #include "engine/engine_statements.h"
 #include "engine/random.h"
@@ -26,6 +28,9 @@
 #include "sprite/sprite_codes.h"
 #include "sprite/sprite_update.h"
 #include "text/font_codes.h"
+#include "text/message_links.h"
+#include "text/message_stream.h"
+#include "text/text_codes.h"
 
 namespace r72 {
 
@@ -66,6 +71,17 @@ void install_window_services()
     };
 }
 
+// The sound-effect controls of the message text: code 0x1308 queues its
+// control, which plays when the display reaches it.
+void link_message_sounds()
+{
+    message_audio_links().sound_play = [](std::string_view name, int32_t loop) { se_play_if_enabled(name, loop); };
+    sound_code_links().queue_sound = [](std::string_view name, int32_t loop) {
+        message_entry(message_control_entry(message_code::sound, {loop}, name));
+    };
+    sound_code_links().queue_pause = [] { message_entry(message_control_entry(message_code::pause)); };
+}
+
 }  // namespace
 
 void subsystems_install()
@@ -81,7 +97,9 @@ void subsystems_install()
     picture_codes_install();
     font_codes_install();
     save_install();
+    text_codes_install();
     sound_install();
+    link_message_sounds();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };

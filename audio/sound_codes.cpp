@@ -6,7 +6,9 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_output.h"
 #include "engine/interpreter.h"
+#include "engine/script_services.h"
 #include "engine/value_functions.h"
+#include "resource/environment.h"
 #include "resource/file_layer.h"
 
 namespace r72 {
@@ -28,10 +30,9 @@ void in_text_sound(uint16_t)
 
 void in_text_sound_wait(uint16_t)
 {
-    if (links.queue_sound_wait)
-        links.queue_sound_wait();
-    else
-        se_wait();
+    script_services().moji_out_flush();
+    if (se_wait() != 0 && env_get_int("NOPAUSEONSOUND", 0) == 0)
+        links.queue_pause();
 }
 
 void stop_sound_effect(uint16_t) { se_stop(); }

@@ -12,12 +12,14 @@
 
 namespace r72 {
 
-// Codes 0x1308 and 0x130A put their controls into the message text; the
-// message layer plays them when its display reaches them. Until it is
-// linked the sound effect plays, and the wait waits, at once.
+// Code 0x1308 puts its sound-effect control into the message text, which
+// plays it when the display reaches it; until the message layer is linked
+// the sound effect plays at once. Code 0x130A waits for the sound effect
+// (the message display has reached it: entries are processed as they
+// come) and, when the sound is not ready, queues the pause control.
 struct SoundCodeLinks {
     void (*queue_sound)(std::string_view name, int32_t loop) = nullptr;
-    void (*queue_sound_wait)() = nullptr;
+    void (*queue_pause)() = [] {};
 };
 SoundCodeLinks& sound_code_links();
 
