@@ -285,9 +285,12 @@ int bgm_stream_refill(int blocks, bool rate_limited)
     } else {
         IoBusy busy;
         if (!next_wav_block(block)) {
-            if (stream.ogg)
+            if (stream.ogg) {
+                const bool failed_before = stream.ogg->failed();
                 block = stream.ogg->next_block(stream.block_size);
-            else
+                if (stream.ogg->failed() && !failed_before)
+                    sound_debug("%s: a damaged Ogg Vorbis stream plays on as silence", stream.path.c_str());
+            } else
                 block = silence_block();
         }
     }

@@ -2,7 +2,6 @@
 
 #include "audio/sound_slots.h"
 #include "host/player_settings.h"
-#include "resource/environment.h"
 
 namespace r72 {
 
@@ -26,12 +25,8 @@ void apply_volume(int32_t volume)
 
 SoundEffectLinks& sound_effect_links() { return links; }
 
-bool se_enabled()
-{
-    if (env_get_int("SOUNDFX", 1) == 0)
-        return true;
-    return player_settings().sound == 0;
-}
+// The start-up already took the setting as 0 (on) when SOUNDFX is 0.
+bool se_enabled() { return player_settings().sound == 0; }
 
 void se_play(std::string_view name, int32_t loop)
 {
