@@ -35,6 +35,7 @@ std::atomic<int> idle_reentry{0};
 int callback_mark_flag = 0;
 int32_t wait_count = 0;
 int32_t click_wait_limit = 0;
+int timers_suspended = 0;
 
 uint32_t clock_distance(uint32_t a, uint32_t b) { return static_cast<uint32_t>(std::abs(static_cast<int32_t>(a - b))); }
 
@@ -101,13 +102,18 @@ void timer_callback_statement(uint16_t)
 
 void timer_callback_remove_statement(uint16_t) { timer_callback_remove(scr_get_string()); }
 void rclick_call_statement(uint16_t) { rclick_call(); }
-void callback_mark_on_statement(uint16_t) { callback_mark_flag = 1; }
-void callback_mark_off_statement(uint16_t) { callback_mark_flag = 0; }
-void callback_mark_reset_statement(uint16_t)
+// Codes 0x1115 to 0x1117; the quick save and load permissions follow.
+void callback_mark_set(int32_t mark, bool counter_cleared)
 {
-    callback_mark_flag = 0;
-    wait_count = 0;
+    callback_mark_flag = mark;
+    if (counter_cleared)
+        wait_count = 0;
+    script_services().permissions_apply();
 }
+
+void callback_mark_on_statement(uint16_t) { callback_mark_set(1, false); }
+void callback_mark_off_statement(uint16_t) { callback_mark_set(0, false); }
+void callback_mark_reset_statement(uint16_t) { callback_mark_set(0, true); }
 
 int32_t clock_value(uint16_t) { return static_cast<int32_t>(engine_clock()); }
 int32_t wait_second_press_value(uint16_t) { return wait_second_press(); }
@@ -122,6 +128,13 @@ IdleServices& idle_services()
 
 bool callback_mark() { return callback_mark_flag != 0; }
 int32_t wait_counter() { return wait_count; }
+int32_t rclick_callback() { return rclick_call(); }
+void timer_callbacks_suspend() { ++timers_suspended; }
+void timer_callbacks_resume()
+{
+    if (timers_suspended > 0)
+        --timers_suspended;
+}
 
 void script_waits_install()
 {
@@ -160,6 +173,7 @@ void script_waits_reset()
 {
     timer_callbacks.fill({});
     click_wait_limit = 0;
+    timers_suspended = 0;
     idle_reentry = 0;
     timer_callbacks_reentry = 0;
 }
@@ -349,7 +363,7 @@ void timer_callback_remove(std::string_view name)
 
 void timer_callbacks_fire()
 {
-    if (interp.unwind)
+    if (interp.unwind || timers_suspended > 0)
         return;
     if (timer_callbacks_reentry.exchange(1))
         return;

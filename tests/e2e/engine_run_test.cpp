@@ -1,6 +1,7 @@
 // Runs the r72 and r72tool binaries as a player or a script would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "host/single_instance.h"
@@ -12,11 +13,15 @@ namespace {
 
 std::string engine(const std::string& arguments) { return shell_quote(engine_path()) + " " + arguments; }
 
-// A game folder of its own for each test: one engine runs per folder.
+// A game folder of its own for each test (one engine runs per folder),
+// whose game waits for ever.
 struct MinimalGame {
-    explicit MinimalGame(const std::string& name) : folder(name) { write_file(folder / "R72SYS.ENV", "SCREEN_WIDTH 640\n"); }
-    std::string path() const { return shell_quote(folder.path().string()); }
-    TempFolder folder;
+    explicit MinimalGame(const std::string& name) : game(name, "SCREEN_WIDTH 640\n")
+    {
+        game.idle_scripts();
+    }
+    std::string path() const { return shell_quote(game.path().string()); }
+    ScriptGame game;
 };
 
 }  // namespace
@@ -54,6 +59,23 @@ TEST(EngineRun, AFolderWithoutEnvironmentFileShowsTheMessageAndExits1)
     EXPECT_NE(result.output.find("環境設定ファイル[r72sys.env]が見つかりません！\\n製品CD-ROMから起動してください"),
               std::string::npos)
         << result.output;
+}
+
+TEST(EngineRun, AFolderWithoutInitScriptAsksToRetryAndCancelExits1)
+{
+    TempFolder game("no_init");
+    write_file(game / "R72SYS.ENV", "SCREEN_WIDTH 640\n");
+    ProgramResult result = run_program(engine("--headless --answer cancel " + shell_quote(game.path().string())));
+    EXPECT_EQ(result.exit_code, 1) << result.output;
+    EXPECT_NE(result.output.find("message box: confirm"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("init.hgo]が開けません"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("r72: " + game.path().string() + " is not a game folder"), std::string::npos)
+        << result.output;
+
+    // Answered OK, the prompt comes back until the time limit.
+    result = run_program(engine("--headless --max-ms 3500 " + shell_quote(game.path().string())));
+    EXPECT_EQ(result.exit_code, 124) << result.output;
+    EXPECT_GE(std::count(result.output.begin(), result.output.end(), '\n'), 3) << result.output;
 }
 
 TEST(EngineRun, TheTimeLimitEndsAHeadlessRunWith124AndDumpsTheScreen)
@@ -111,7 +133,8 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(R72_SOURCE_DIR) / "games/sample"))
         if (entry.path().extension() == ".r72")
             game.script(entry.path().stem().string(), read_file(entry.path()));
-    game.file("input.txt", "100 click 320 200\n250 key enter\n300 click 320 200\n");
+    // Start in the title menu, blue in the question, then the story's pages.
+    game.file("input.txt", "50 click 320 190\n120 click 320 260\n200 click 320 200\n250 key enter\n300 click 320 200\n");
     auto frame_name = [](int i) {
         const std::string number = std::to_string(i);
         return "frame" + std::string(6 - number.size(), '0') + number + ".bmp";
@@ -146,20 +169,21 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
 {
     MinimalGame game("second");
     // This test process plays the running engine.
-    ASSERT_TRUE(r72::single_instance_acquire(game.folder.path()));
-    const auto before = std::distance(std::filesystem::directory_iterator(game.folder.path()), {});
+    ASSERT_TRUE(r72::single_instance_acquire(game.game.path()));
+    const auto before = std::distance(std::filesystem::directory_iterator(game.game.path()), {});
     ProgramResult result = run_program(engine("--headless " + game.path()));
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.folder.path()), {}), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.game.path()), {}), before);
 }
 
 TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
 {
     TempFolder out("sample");
-    // Two clicks through the story's pages first.
-    write_file(out / "input.txt",
-               "300 click 5 5\n600 click 5 5\n900 click 320 200\n1200 key enter\n1600 rclick 5 5\n");
+    // Start in the title menu, red (the first colour) in the question, two
+    // clicks through the story's pages, then the game.
+    write_file(out / "input.txt", "300 click 320 190\n600 click 320 170\n900 click 5 5\n1200 click 5 5\n"
+                                  "1500 click 320 200\n1800 key enter\n2200 rclick 5 5\n");
     const auto dump = out / "screen.bmp";
     ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +
                                               " --dump-screen " + shell_quote(dump.string()) + " " +
