@@ -1,5 +1,8 @@
 #include "app/subsystems.h"
 
+#include "audio/sound_codes.h"
+#include "audio/sound_effects.h"
+#include "audio/sound_install.h"
 #include "engine/engine_statements.h"
 #include "engine/random.h"
 #include "engine/script_services.h"
@@ -30,6 +33,7 @@
 #include "sprite/sprite_compose.h"
 #include "sprite/sprite_update.h"
 #include "text/font_codes.h"
+#include "text/message_links.h"
 #include "text/message_stream.h"
 #include "text/text_codes.h"
 
@@ -45,6 +49,7 @@ void reset_subsystems()
     sprite_reset();
     sprite_buttons_reset();
     save_reset();
+    sound_reset();
     menu_codes_reset();
 }
 
@@ -70,6 +75,17 @@ void install_window_services()
         if (save_settings().capture)
             screen_capture();
     };
+}
+
+// The sound-effect controls of the message text: code 0x1308 queues its
+// control, which plays when the display reaches it.
+void link_message_sounds()
+{
+    message_audio_links().sound_play = [](std::string_view name, int32_t loop) { se_play_if_enabled(name, loop); };
+    sound_code_links().queue_sound = [](std::string_view name, int32_t loop) {
+        message_entry(message_control_entry(message_code::sound, {loop}, name));
+    };
+    sound_code_links().queue_pause = [] { message_entry(message_control_entry(message_code::pause)); };
 }
 
 // What the transitions reach in the skip modes, the music, the sprite
@@ -106,6 +122,8 @@ void subsystems_install()
     save_install();
     menu_codes_install();
     text_codes_install();
+    sound_install();
+    link_message_sounds();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     install_transition_services();
