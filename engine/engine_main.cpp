@@ -50,6 +50,7 @@
 #include "menu/input_commands.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
+#include "movie/movie_codes.h"
 #include "sprite/sprite_links.h"
 #include "sprite/sprite_update.h"
 
@@ -120,6 +121,7 @@ void reset_subsystems()
     sprite_reset();
     sprite_buttons_reset();
     save_reset();
+    movie_codes_reset();
 }
 
 // What the main window's keys and the game menu's commands reach in the
@@ -159,6 +161,7 @@ void install_subsystems()
     sprite_buttons_install();
     picture_values_install();
     save_install();
+    movie_codes_install();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };

@@ -136,7 +136,14 @@ void load_slot_statement(uint16_t)
         start_restore();
 }
 
-void save_title_statement(uint16_t) { set_title(scr_get_string()); }
+void (*save_title_hook)(std::string_view title) = [](std::string_view) {};
+
+void save_title_statement(uint16_t)
+{
+    const std::string title = scr_get_string();
+    set_title(title);
+    save_title_hook(title);
+}
 
 template <size_t N>
 void read_values(int32_t (&into)[N])
@@ -360,6 +367,8 @@ std::string named_save_proposal(std::string_view title)
     }
     return name;
 }
+
+void save_title_set_hook(void (*hook)(std::string_view title)) { save_title_hook = hook; }
 
 void save_files_install()
 {

@@ -70,4 +70,8 @@ void save_files_reset();
 // the characters a file name cannot hold replaced by full-width ones.
 std::string named_save_proposal(std::string_view title);
 
+// Called by code 0x1408 with the text after it set the save title (the
+// video capture starts from there).
+void save_title_set_hook(void (*hook)(std::string_view title));
+
 }  // namespace r72
