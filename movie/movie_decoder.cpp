@@ -17,6 +17,10 @@ namespace r72 {
 
 namespace {
 
+// The libraries' own messages stay quiet: what goes wrong comes back as
+// an error or a warning of ours.
+void quiet_library_logs() { av_log_set_level(AV_LOG_FATAL); }
+
 // Sound decoded ahead of the clock, so a mixer fed from it never runs dry
 // between two turns of the caller.
 constexpr int64_t audio_lead_ms = 250;
@@ -400,6 +404,7 @@ MovieDecoder::~MovieDecoder() = default;
 
 bool MovieDecoder::open_file(const std::string& path, std::string& error)
 {
+    quiet_library_logs();
     state_ = std::make_unique<State>();
     const int result = avformat_open_input(&state_->format, path.c_str(), nullptr, nullptr);
     if (result < 0) {
@@ -411,6 +416,7 @@ bool MovieDecoder::open_file(const std::string& path, std::string& error)
 
 bool MovieDecoder::open_memory(const uint8_t* data, size_t size, std::string& error)
 {
+    quiet_library_logs();
     state_ = std::make_unique<State>();
     State& s = *state_;
     s.memory = {data, size, 0};

@@ -18,6 +18,10 @@ namespace r72 {
 
 namespace {
 
+// The libraries' own messages stay quiet: what goes wrong comes back as
+// an error or a warning of ours.
+void quiet_library_logs() { av_log_set_level(AV_LOG_FATAL); }
+
 std::string av_error_text(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -228,6 +232,7 @@ MovieEncoder::~MovieEncoder() = default;
 
 bool MovieEncoder::open(const std::string& path, const MovieFormat& format, std::string& error)
 {
+    quiet_library_logs();
     state_ = std::make_unique<State>();
     State& s = *state_;
     s.format = format;
