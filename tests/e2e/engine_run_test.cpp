@@ -103,11 +103,17 @@ TEST(EngineRun, ABadInputFileIsReportedWithItsLine)
 
 TEST(EngineRun, HeadlessRunsAreRepeatable)
 {
-    // The sample game, compiled into a folder of its own, animates and
-    // reacts to clicks: two runs with the same input show the same frames.
-    ScriptGame game("repeat_game", read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample/R72SYS.ENV"));
-    for (const char* name : {"init", "start"})
-        game.script(name, read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample" / (std::string(name) + ".r72")));
+    // The sample game, compiled into a folder of its own, plays its intro
+    // movie (skipped by the first click), animates and reacts to clicks:
+    // two runs with the same input show the same frames.
+    const std::filesystem::path sample = std::filesystem::path(R72_SOURCE_DIR) / "games/sample";
+    ScriptGame game("repeat_game", read_file(sample / "R72SYS.ENV"));
+    for (const auto& entry : std::filesystem::directory_iterator(sample))
+        if (entry.path().extension() == ".r72")
+            game.script(entry.path().stem().string(), read_file(entry.path()));
+    const std::filesystem::path movies = std::filesystem::path(R72_BINARY_DIR) / "games/sample/movie";
+    for (const auto& entry : std::filesystem::directory_iterator(movies))
+        game.file("movie/" + entry.path().filename().string(), read_file(entry.path()));
     game.file("input.txt", "100 click 320 200\n250 key enter\n");
     auto frame_name = [](int i) {
         const std::string number = std::to_string(i);
@@ -154,7 +160,8 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
 TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
 {
     TempFolder out("sample");
-    write_file(out / "input.txt", "300 click 320 200\n600 key enter\n1000 rclick 5 5\n");
+    // Escape skips the intro movie first.
+    write_file(out / "input.txt", "100 key escape\n300 click 320 200\n600 key enter\n1000 rclick 5 5\n");
     const auto dump = out / "screen.bmp";
     ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +
                                               " --dump-screen " + shell_quote(dump.string()) + " " +
