@@ -38,18 +38,15 @@ function(r72_test name)
       "R72_TOOL=$<TARGET_FILE:r72tool>;R72_ENGINE=$<TARGET_FILE:r72>;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endfunction()
 
-# r72_fuzz_target(NAME SOURCE LIBS... [SEEDS FOLDER] [SEED_DIR PATH]): a
-# fuzz entry point. With R72_FUZZ it becomes a libFuzzer program; otherwise
-# it is built with a small driver that feeds it every file of its seed
-# folder (tests/fuzz/seeds/NAME unless SEEDS names another, or the full
-# path SEED_DIR for seeds made by the build), and that run is a test.
+# r72_fuzz_target(NAME SOURCE LIBS... [SEEDS FOLDER]): a fuzz entry point.
+# With R72_FUZZ it becomes a libFuzzer program; otherwise it is built with a
+# small driver that feeds it every file of its seed folders
+# (tests/fuzz/seeds/NAME unless SEEDS names another, and the same name
+# under the build's tests/fuzz/seeds), and that run is a test.
 function(r72_fuzz_target name source)
-  cmake_parse_arguments(F "" "SEEDS;SEED_DIR" "" ${ARGN})
+  cmake_parse_arguments(F "" "SEEDS" "" ${ARGN})
   if(NOT F_SEEDS)
     set(F_SEEDS ${name})
-  endif()
-  if(NOT F_SEED_DIR)
-    set(F_SEED_DIR ${PROJECT_SOURCE_DIR}/tests/fuzz/seeds/${F_SEEDS})
   endif()
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${F_UNPARSED_ARGUMENTS})
@@ -58,6 +55,7 @@ function(r72_fuzz_target name source)
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
     add_test(NAME fuzz_seeds.${name}
-             COMMAND ${name} ${F_SEED_DIR})
+             COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/seeds/${F_SEEDS}
+                     ${CMAKE_CURRENT_BINARY_DIR}/seeds/${F_SEEDS})
   endif()
 endfunction()

@@ -13,6 +13,7 @@
 #include "resource/environment.h"
 #include "resource/external_programs.h"
 #include "resource/file_layer.h"
+#include "save/save_codes.h"
 #include "save/save_files.h"
 #include "save/save_folder.h"
 #include "save/skip_modes.h"

@@ -308,8 +308,12 @@ function $main() {
     EXPECT_EQ(run.global("inside"), 0);
     EXPECT_EQ(run.global("width"), 7);
     const auto boxes = run.boxes();
-    for (const char* name : {"se_play", "music_table", "ifmenu", "backlog_page_before"})
-        EXPECT_TRUE(contains(boxes, std::string(name) + " : この機能はまだ使えません")) << name << run.output;
+    // Each names its code and the subsystem that will provide it.
+    for (const char* report : {"se_play : この機能はまだ使えません (0x1308, audio)",
+                               "music_table : この機能はまだ使えません (0x130E, audio)",
+                               "ifmenu : この機能はまだ使えません (0x0480, menu)",
+                               "backlog_page_before : この機能はまだ使えません (0x1213, text)"})
+        EXPECT_TRUE(contains(boxes, report)) << report << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));
 }
 

@@ -3,35 +3,31 @@
 // It checks the game folder, opens the main window, prepares the script
 // engine, runs the script file init once and then the script file start
 // for ever: each run of start is one game from the title back to the
-// title. A game folder without compiled scripts only keeps the window
-// open.
-#include "engine/engine_main.h"
+// title. A folder without the init script is refused after the retry
+// prompt.
+#include "app/engine_main.h"
 
-#include "engine/drawing_statements.h"
+#include <cstdio>
+#include <filesystem>
+
+#include "app/subsystems.h"
 #include "engine/engine_reset.h"
 #include "engine/engine_settings.h"
-#include "engine/engine_statements.h"
 #include "engine/game_state.h"
-#include "engine/host_value_functions.h"
 #include "engine/interpreter.h"
-#include "engine/picture_values.h"
 #include "engine/random.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
 #include "engine/script_waits.h"
-#include "engine/sprite_buttons.h"
 #include "engine/variables.h"
-#include "graphics/graphics_init.h"
 #include "graphics/draw_fill.h"
-#include "graphics/graphics_links.h"
+#include "graphics/graphics_init.h"
 #include "graphics/screen_gate.h"
 #include "graphics/video_buffer.h"
-#include "graphics/page_script.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/ime.h"
 #include "host/main_window.h"
-#include "host/menu_commands.h"
 #include "host/message_pump.h"
 #include "host/platform.h"
 #include "host/player_settings.h"
@@ -39,18 +35,12 @@
 #include "host/settings_store.h"
 #include "host/sjis.h"
 #include "host/timer.h"
+#include "menu/input_events.h"
 #include "resource/environment.h"
 #include "resource/external_programs.h"
 #include "resource/file_layer.h"
 #include "resource/standard_archives.h"
-#include "save/save_folder.h"
 #include "save/save_install.h"
-#include "save/screen_capture.h"
-#include "save/skip_modes.h"
-#include "menu/input_commands.h"
-#include "menu/input_devices.h"
-#include "menu/input_events.h"
-#include "movie/movie_codes.h"
 #include "sprite/sprite_links.h"
 #include "sprite/sprite_update.h"
 
@@ -60,10 +50,15 @@ namespace {
 
 // The player's settings key named by the environment file, the window
 // placement and the abnormal-end check of the previous run.
-void start_player_settings()
+void use_settings_key()
 {
     settings_use_key(env_get_string_default("INIFILE", default_settings_key.ini_name),
                      env_get_string_default("INISECTION", default_settings_key.section));
+}
+
+void start_player_settings()
+{
+    use_settings_key();
     settings_start_placement();
     settings_start_abnormal_end();
 }
@@ -113,62 +108,6 @@ void open_main_window()
     main_window_place(player_settings().win_show, player_settings().win_pos_x, player_settings().win_pos_y);
 }
 
-// The per-game reset of every subsystem, in the order of the start-up.
-void reset_subsystems()
-{
-    script_waits_reset();
-    graphics_reset();
-    sprite_reset();
-    sprite_buttons_reset();
-    save_reset();
-    movie_codes_reset();
-}
-
-// What the main window's keys and the game menu's commands reach in the
-// other subsystems.
-void install_window_services()
-{
-    MainHookServices& keys = main_hook_services();
-    keys.modes_running = [] { return skip_mode_on() != 0 || auto_mode_on() != 0 || read_skip_requested() != 0; };
-    keys.modes_end = [] { script_services().modes_end(); };
-    keys.caps_released = [] { input_press(input_middle, 0); };
-    MenuCommandServices& menu = menu_command_services();
-    menu.modes_end = [] { script_services().modes_end(); };
-    menu.joystick_select = joystick_select;
-    menu.help = [] {
-        std::string help_name;
-        if (env_get_string("HELPNAME", help_name) == 0)
-            help_open(help_name);
-    };
-    menu.skip_toggle = skip_toggle;
-    // F7 and the menu's command capture only when the game offers it.
-    menu.capture = [] {
-        if (save_settings().capture)
-            screen_capture();
-    };
-}
-
-// The script codes of each subsystem and the services the interpreter
-// asks of them.
-void install_subsystems()
-{
-    engine_statements_install();
-    script_waits_install();
-    input_commands_install();
-    page_script_install();
-    drawing_statements_install();
-    host_value_functions_install();
-    sprite_buttons_install();
-    picture_values_install();
-    save_install();
-    movie_codes_install();
-    script_services().subsystems_reset = reset_subsystems;
-    install_window_services();
-    graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
-    graphics_links().random = [] { return static_cast<int>(engine_random()); };
-    input_start();
-}
-
 // Pages 11, 12 and 1, in this order, become the drawing target and are
 // filled with colour 0; then page 0 is the display and the drawing target,
 // filled with colour 0 in one drawing batch.
@@ -182,6 +121,18 @@ void clear_pages_for_a_new_game()
     if (page_select(0) == 0)
         page_fill(0, 0, page_current()->width, page_current()->height, 0);
     drawing_batch_close();
+}
+
+// A folder with an environment file but no init script is not a game (or
+// its archive is damaged): the file layer's retry prompt, and giving up
+// ends the engine with a line that says what is missing.
+void require_init_script()
+{
+    if (file_wait_until_found("init.hgo"))
+        return;
+    std::fprintf(stderr, "r72: %s is not a game folder: its init script (init.hgo) is neither in it nor in its archives\n",
+                 std::filesystem::current_path().string().c_str());
+    engine_exit(1);
 }
 
 // One game: cleared variables, the reset with $cb_init, the run of start.
@@ -206,6 +157,12 @@ void engine_main()
     standard_archives_add_cancel_action(settings_save);
     standard_archives_register_startup();
     env_load();
+    // The save folder may hold the installed archives and the patch
+    // environment file, so it is settled before they are looked up. The
+    // player's setting that may name it lives under the key the
+    // environment file gives.
+    use_settings_key();
+    save_folder_install();
     standard_archives_register();
     env_load();
     engine_settings_read();
@@ -217,12 +174,9 @@ void engine_main()
     script_services().settings_save = settings_save;
     exec_set_wait_pump(msg_pump);
     timer_start();
-    if (!file_exists("init.hgo")) {
-        for (;;)
-            wait_ticks(4);
-    }
+    require_init_script();
     engine_random_seed(engine_clock());
-    install_subsystems();
+    subsystems_install();
     script_engine_start();
     script_run_file("init", 0);
     screen_calibrate();
