@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/subsystems.h"
+#include "audio/sound_install.h"
 #include "engine/engine_reset.h"
 #include "engine/engine_settings.h"
 #include "engine/game_state.h"
@@ -143,6 +144,7 @@ void run_game()
     input_forget_from(0);
     clear_pages_for_a_new_game();
     script_run_file("start", 0);
+    script_services().console_break_finish();
     if (game_state.level != 0 && script_debug_mode())
         error_box(utf8_to_sjis("なんだかスタックポインタが区切り良くない"));
     // A start that ends at once must not starve the window.
@@ -174,6 +176,7 @@ void engine_main()
     script_services().settings_save = settings_save;
     exec_set_wait_pump(msg_pump);
     timer_start();
+    sound_start_up();
     require_init_script();
     engine_random_seed(engine_clock());
     subsystems_install();

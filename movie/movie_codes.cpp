@@ -94,7 +94,7 @@ void capture_from_title(std::string_view title)
 {
     if (!capture_armed || !host().options.capture.empty())
         return;
-    movie_links().sound_stop();
+    movie_links().sounds_and_music_stop();
     auto_on();
     const fs::path folder = capture_folder(title);
     std::error_code error;

@@ -47,6 +47,8 @@ struct Movie {
     bool started = false;
     uint32_t start_ms = 0;
     int stream = -1;
+    std::deque<int16_t> stream_pending;  // decoded, not yet taken by the mixer
+    int64_t stream_written = 0;          // frames the mixer took
     FrameView view;
     std::deque<int16_t> capture_sound;
 };
@@ -177,23 +179,38 @@ int64_t movie_time()
     const int64_t clock = static_cast<int64_t>(clock_tick() - movie->start_ms);
     if (movie->stream < 0 || capture_running())
         return clock;
-    const int64_t played = links.stream_played(movie->stream);
-    if (played < 0)
+    const int64_t played = movie->stream_written - static_cast<int64_t>(links.stream_queued(movie->stream));
+    if (played <= 0)
         return clock;
     const int64_t audio = played * 1000 / movie_audio_rate;
     return std::abs(audio - clock) <= audio_clock_tolerance_ms ? audio : clock;
+}
+
+// Hands the mixer what it has room for; the rest waits for the next turn.
+void feed_stream()
+{
+    std::deque<int16_t>& pending = movie->stream_pending;
+    if (movie->stream < 0 || pending.empty())
+        return;
+    const std::vector<int16_t> samples(pending.begin(), pending.end());
+    const size_t taken = links.stream_write(movie->stream, samples.data(), samples.size() / 2);
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(std::min(taken * 2, pending.size())));
+    movie->stream_written += static_cast<int64_t>(taken);
 }
 
 void feed_sound()
 {
     std::vector<int16_t> samples;
     const size_t frames = movie->decoder.audio_take(samples);
-    if (frames == 0)
+    if (frames == 0) {
+        feed_stream();
         return;
+    }
     if (movie->stream >= 0)
-        links.stream_write(movie->stream, samples.data(), frames);
+        movie->stream_pending.insert(movie->stream_pending.end(), samples.begin(), samples.end());
     if (capture_running())
         movie->capture_sound.insert(movie->capture_sound.end(), samples.begin(), samples.end());
+    feed_stream();
 }
 
 // One turn of the playing movie: true while it still plays.
@@ -224,7 +241,7 @@ void play_to_end()
     for (;;) {
         pump_wait(turn_ticks);
         if (!stop_sound)
-            links.music_idle();
+            idle_services().music_idle();
         if (!movie || (movie->skippable && click_pending()) || !movie_turn())
             break;
     }

@@ -30,13 +30,16 @@ struct MovieRequest {
 struct MovieLinks {
     void (*sound_stop)() = [] {};
     void (*sound_start)() = [] {};
-    void (*music_idle)() = [] {};
-    // A streaming source of the mixer at 44100 Hz stereo: open returns a
-    // handle (negative: none), write queues frames, played answers the
-    // frames the device has taken so far (negative: not known).
+    // Stops the sound effects and the music (a video capture starts).
+    void (*sounds_and_music_stop)() = [] {};
+    // A streaming voice of the mixer at 44100 Hz stereo, playing: open
+    // returns a handle (negative: none), write queues frames and returns
+    // how many fitted, queued answers the frames not yet played.
     int (*stream_open)() = [] { return -1; };
-    void (*stream_write)(int handle, const int16_t* samples, size_t frames) = [](int, const int16_t*, size_t) {};
-    int64_t (*stream_played)(int handle) = [](int) { return int64_t{-1}; };
+    size_t (*stream_write)(int handle, const int16_t* samples, size_t frames) = [](int, const int16_t*, size_t) {
+        return size_t{0};
+    };
+    size_t (*stream_queued)(int handle) = [](int) { return size_t{0}; };
     void (*stream_close)(int handle) = [](int) {};
     // The mixer's sound of the running video capture: adds `frames` frames
     // of every sound playing into `block`.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "host/single_instance.h"
 #include "tests/support/script_game.h"
@@ -137,7 +138,7 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
     const std::filesystem::path movies = std::filesystem::path(R72_BINARY_DIR) / "games/sample/movie";
     for (const auto& entry : std::filesystem::directory_iterator(movies))
         game.file("movie/" + entry.path().filename().string(), read_file(entry.path()));
-    game.file("input.txt", "100 click 320 200\n250 key enter\n");
+    game.file("input.txt", "100 click 320 200\n250 key enter\n300 click 320 200\n");
     auto frame_name = [](int i) {
         const std::string number = std::to_string(i);
         return "frame" + std::string(6 - number.size(), '0') + number + ".bmp";
@@ -183,8 +184,10 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
 TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
 {
     TempFolder out("sample");
-    // Escape skips the intro movie first.
-    write_file(out / "input.txt", "100 key escape\n300 click 320 200\n600 key enter\n1000 rclick 5 5\n");
+    // Escape skips the intro movie, then two clicks through the story's
+    // pages.
+    write_file(out / "input.txt",
+               "100 key escape\n300 click 5 5\n600 click 5 5\n900 click 320 200\n1200 key enter\n1600 rclick 5 5\n");
     const auto dump = out / "screen.bmp";
     ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +
                                               " --dump-screen " + shell_quote(dump.string()) + " " +
