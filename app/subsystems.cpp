@@ -17,6 +17,7 @@
 #include "graphics/page_codes.h"
 #include "graphics/picture_codes.h"
 #include "host/main_window.h"
+#include "host/platform.h"
 #include "host/menu_commands.h"
 #include "resource/environment.h"
 #include "resource/external_programs.h"
@@ -89,7 +90,11 @@ void link_message_sounds()
 }
 
 // Movies play their sound on a streaming voice of the mixer's movie
-// channel; the sound output stops and starts around them.
+// channel. The sound output is stopped around most movies, as the movie
+// once played through a device of its own: the movie then opens the mixer
+// on the device for itself, and closes it again at its end.
+bool movie_opened_mixer = false;
+
 void link_movie_sound()
 {
     MovieLinks& links = movie_links();
@@ -101,6 +106,8 @@ void link_movie_sound()
         bgm_stream_stop();
     };
     links.stream_open = [] {
+        if (!mixer().is_open() && host().audio)
+            movie_opened_mixer = mixer().open(*host().audio);
         const MixerVoice voice = mixer().stream_create(PcmFormat{2, mixer_rate, 16}, MixerChannel::movie, mixer_rate);
         if (voice == 0)
             return -1;
@@ -111,7 +118,12 @@ void link_movie_sound()
         return mixer().stream_write(static_cast<MixerVoice>(voice), samples, frames);
     };
     links.stream_queued = [](int voice) { return mixer().stream_queued(static_cast<MixerVoice>(voice)); };
-    links.stream_close = [](int voice) { mixer().free(static_cast<MixerVoice>(voice)); };
+    links.stream_close = [](int voice) {
+        mixer().free(static_cast<MixerVoice>(voice));
+        if (movie_opened_mixer)
+            mixer().close();
+        movie_opened_mixer = false;
+    };
 }
 
 }  // namespace
