@@ -192,3 +192,37 @@ TEST(MovieRun, TheCommandLineCapturesARunIntoOneMovie)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MovieRun, AWallpaperSetTwiceLeavesOneCopyAndAMissingPictureSaysSo)
+{
+    ScriptGame game("wallpaper_game", "WALLPAPER paper\n");
+    game.script("init", init_source);
+    game.script("start", R"(
+function $main() {
+    wallpaper_set("pic.bmp", 0);
+    wallpaper_set("pic.bmp", 1);
+    wallpaper_set("none.bmp", 0);
+    went_on = 1;
+    exit;
+}
+)");
+    game.file("pic.bmp", "BM not really a picture, but copied as it is");
+    const auto data = game.path() / "data";
+    const GameRun run = game.run("--data-dir " + shell_quote(data.string()));
+    EXPECT_EQ(run.global("went_on"), 1) << run.output;
+    const auto copies = files_in(data / "wallpaper", ".bmp");
+    ASSERT_EQ(copies.size(), 1u) << run.output;
+    const std::string name = copies[0].filename().string();
+    EXPECT_EQ(name.size(), std::string("paper0000.bmp").size());
+    EXPECT_EQ(name.substr(0, 5), "paper");
+    EXPECT_EQ(read_file(copies[0]), "BM not really a picture, but copied as it is");
+    EXPECT_NE(run.output.find("壁紙のコピーに失敗しました"), std::string::npos) << run.output;
+    // Headless runs never touch the desktop, and say so once.
+    const size_t said = run.output.find("could not be set");
+    ASSERT_NE(said, std::string::npos);
+    EXPECT_EQ(run.output.find("could not be set", said + 1), std::string::npos);
+}
+
+}  // namespace
