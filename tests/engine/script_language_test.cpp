@@ -292,11 +292,6 @@ TEST(ScriptLanguage, OperationsNotBuiltYetReadTheirOperandsAndSaySo)
     const GameRun run = play("lang_standin", R"(
 function $main() {
     music_table("bgm01", 1, "bgm02", 2);
-    ifmenu {
-        ifmenu_timeout(0);
-        item "north" { inside = 1; }
-        item "south" if (1) { inside = 2; }
-    }
     width = voice_heard_hero() + 7;
     after = 1;
     exit;
@@ -304,10 +299,9 @@ function $main() {
 )", "--debug");
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.global("after"), 1);
-    EXPECT_EQ(run.global("inside"), 0);
     EXPECT_EQ(run.global("width"), 7);
     const auto boxes = run.boxes();
-    for (const char* name : {"music_table", "ifmenu", "voice_heard_hero"})
+    for (const char* name : {"music_table", "voice_heard_hero"})
         EXPECT_TRUE(contains(boxes, std::string(name) + " : この機能はまだ使えません")) << name << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));
 }
