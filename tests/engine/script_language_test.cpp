@@ -301,8 +301,10 @@ function $main() {
     EXPECT_EQ(run.global("after"), 1);
     EXPECT_EQ(run.global("width"), 7);
     const auto boxes = run.boxes();
-    for (const char* name : {"music_table", "voice_heard_hero"})
-        EXPECT_TRUE(contains(boxes, std::string(name) + " : この機能はまだ使えません")) << name << run.output;
+    // Each names its code and the subsystem that will provide it.
+    for (const char* report : {"music_table : この機能はまだ使えません (0x130E, audio)",
+                               "voice_heard_hero : この機能はまだ使えません (0x130F, audio)"})
+        EXPECT_TRUE(contains(boxes, report)) << report << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));
 }
 
