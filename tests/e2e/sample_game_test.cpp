@@ -39,6 +39,8 @@ std::string play_input()
         {9000, "key f12"},
         {12600, "key f3"},
         {13000, std::string("click ") + slot_1},
+        {26000, "key escape"},  // the intro again, after the ending
+        {28000, "key escape"},
         {30000, std::string("click ") + settings_item},
         {31000, std::string("click ") + read_skip_item},
         {32500, std::string("click ") + start_item},
