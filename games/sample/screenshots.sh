@@ -25,6 +25,8 @@ fi
 engine=$!
 sleep 4
 window="$(xdotool search --sync --pid "$engine" | head -n 1)"
+xdotool key --window "$window" Escape    # skips the intro movie
+sleep 3
 
 shot() {
     import -window "$window" "$work/$1.bmp"
