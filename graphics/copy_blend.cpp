@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -136,11 +137,14 @@ __attribute__((target("avx2"))) size_t blend_anti_avx2(const uint8_t* s, uint8_t
                                                        int add, bool keep_full)
 {
     constexpr size_t chunk = 256;
-    // The last lane of a block reads two weights past it: the slack.
-    alignas(32) std::array<uint16_t, chunk + 16> weights{};
+    // The last lane of a block reads two weights past it: the slack, kept
+    // zero. Only that part is cleared: a row costs little more than its
+    // blocks.
+    alignas(32) std::array<uint16_t, chunk + 16> weights;
     size_t p = 0;
     while (pixels - p >= 32) {
         const size_t n = std::min(chunk, (pixels - p) / 32 * 32);
+        std::fill_n(weights.begin() + n, 16, uint16_t{0});
         if (keep_full)
             anti_weights_avx2<true>(v + p, weights.data(), n, add);
         else
@@ -155,6 +159,30 @@ __attribute__((target("avx2"))) size_t blend_anti_avx2(const uint8_t* s, uint8_t
         p += n;
     }
     return p;
+}
+
+// The last 1 to 31 pixels of a row as one more block, through a scratch
+// copy padded to 32 pixels: cheaper than the narrower paths.
+__attribute__((target("avx2"))) void blend_anti_tail_avx2(const uint8_t* s, uint8_t* t, const uint8_t* v,
+                                                          size_t pixels, int add, bool keep_full)
+{
+    alignas(32) std::array<uint8_t, 96> s_block{}, t_block{};
+    alignas(32) std::array<uint8_t, 32> v_block{};
+    std::memcpy(s_block.data(), s, pixels * 3);
+    std::memcpy(t_block.data(), t, pixels * 3);
+    std::memcpy(v_block.data(), v, pixels);
+    blend_anti_avx2(s_block.data(), t_block.data(), v_block.data(), 32, add, keep_full);
+    std::memcpy(t, t_block.data(), pixels * 3);
+}
+
+// The last 1 to 31 bytes of a constant blend, the same way.
+__attribute__((target("avx2"))) void blend_constant_tail_avx2(const uint8_t* s, uint8_t* t, size_t n, int d)
+{
+    alignas(32) std::array<uint8_t, 32> s_block{}, t_block{};
+    std::memcpy(s_block.data(), s, n);
+    std::memcpy(t_block.data(), t, n);
+    blend_constant_avx2(s_block.data(), t_block.data(), 32, d);
+    std::memcpy(t, t_block.data(), n);
 }
 
 // 16 pixels (48 bytes) at a time: the 16 anti values become 16-bit
@@ -231,9 +259,12 @@ void blend_row_anti(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixel
 {
     size_t p = 0;
 #if R72_X86
-    if (use(BlendIsa::avx2)) p = blend_anti_avx2(s, t, v, pixels, add, keep_full);
-    // The 128-bit path also takes what is left of a row after 32-pixel blocks.
-    if (use(BlendIsa::sse)) p += blend_anti_ssse3(s + p * 3, t + p * 3, v + p, pixels - p, add, keep_full);
+    if (use(BlendIsa::avx2)) {
+        p = blend_anti_avx2(s, t, v, pixels, add, keep_full);
+        if (p < pixels) blend_anti_tail_avx2(s + p * 3, t + p * 3, v + p, pixels - p, add, keep_full);
+        return;
+    }
+    if (use(BlendIsa::sse)) p = blend_anti_ssse3(s, t, v, pixels, add, keep_full);
 #endif
     for (; p < pixels; ++p) {
         const int sum = v[p] + add;
@@ -249,7 +280,11 @@ void blend_row_constant(const uint8_t* s, uint8_t* t, size_t n, int d)
     const uint16_t ws = static_cast<uint16_t>(256 - d);
     size_t i = 0;
 #if R72_X86
-    if (use(BlendIsa::avx2)) i = blend_constant_avx2(s, t, n, d);
+    if (use(BlendIsa::avx2)) {
+        i = blend_constant_avx2(s, t, n, d);
+        if (i < n) blend_constant_tail_avx2(s + i, t + i, n - i, d);
+        return;
+    }
 #endif
 #if defined(__SSE2__)
     if (use(BlendIsa::sse)) {
