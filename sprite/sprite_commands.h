@@ -18,9 +18,12 @@ void sprite_release(int32_t number);
 // speed; a duration of 0 moves at once.
 void sprite_sprite_move(int32_t number, int32_t x, int32_t y, int32_t time);
 
-// The transition speed (percent, larger is slower) that scales move times.
-// Default: the player's effect speed setting.
+// The transition speed (percent, larger is slower) that scales move and
+// fade times. Default: the player's effect speed setting.
 void sprite_commands_set_transition_speed(int32_t (*speed)());
+// A move or fade time of a command in engine milliseconds: time x the
+// transition speed / 100.
+int32_t sprite_command_duration(int32_t time);
 
 // Installs the statement codes.
 void sprite_commands_install();

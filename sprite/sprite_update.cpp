@@ -206,6 +206,7 @@ void sprite_draw_callback_remove(std::string_view name)
 void sprite_reset()
 {
     sprite_table_clear();
+    last_update = 0;
     for (std::string& slot : draw_callbacks) slot.clear();
 }
 
