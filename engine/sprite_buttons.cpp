@@ -13,7 +13,7 @@
 #include "host/timer.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
-#include "sprite/sprite_commands.h"
+#include "sprite/sprite_codes.h"
 #include "sprite/sprite_table.h"
 
 namespace r72 {
@@ -283,7 +283,7 @@ void sprite_buttons_install()
     idle_services().buttons_poll = [] { buttons_poll(); };
     main_hook_services().key_path = buttons_key_path;
     // The sprite statements the buttons stand on.
-    sprite_commands_install();
+    sprite_codes_install();
 }
 
 void sprite_buttons_reset()

@@ -25,7 +25,4 @@ void sprite_commands_set_transition_speed(int32_t (*speed)());
 // transition speed / 100.
 int32_t sprite_command_duration(int32_t time);
 
-// Installs the statement codes.
-void sprite_commands_install();
-
 }  // namespace r72

@@ -80,7 +80,9 @@ TEST(LipsyncFrames, LevelsBecomeMouthCells)
         const int i = lipsync_immediate_frames(c.levels, {10, 11, 12}, frames);
         EXPECT_EQ(cells_of(frames, i + 2), c.immediate);
         EXPECT_EQ(frames[i].duration, lipsync_rest_ms);
-        if (i > 0) EXPECT_EQ(frames[0].duration, lipsync_frame_ms);
+        if (i > 0) {
+            EXPECT_EQ(frames[0].duration, lipsync_frame_ms);
+        }
         const int r = lipsync_registered_frames(c.levels, {20, 21, 22, 23}, frames);
         EXPECT_EQ(cells_of(frames, r + 2), c.registered);
         EXPECT_EQ(frames[r].duration, lipsync_rest_ms);

@@ -1,0 +1,166 @@
+// A game in the script language moves, fades and animates sprites over a
+// known background; the frames the headless engine presents (--frames)
+// show where the sprite stood at each update, and a draw callback stamps
+// each update's time into a corner of the screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/bmp_file.h"
+#include "tests/support/script_game.h"
+
+using namespace r72::test;
+
+namespace {
+
+// A presented frame: colours 0xBBGGRR by position.
+class Frame {
+public:
+    explicit Frame(const std::filesystem::path& path)
+    {
+        const std::string bytes = read_file(path);
+        std::string error;
+        ok_ = r72::bmp_read(std::vector<uint8_t>(bytes.begin(), bytes.end()), image_, error);
+    }
+    bool ok() const { return ok_; }
+    int at(int x, int y) const
+    {
+        const int stride = (image_.width * 3 + 3) & ~3;
+        const uint8_t* p = image_.pixels.data() + y * stride + x * 3;
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+    // The first column of `row` in that colour, or -1.
+    int first(int row, int colour) const
+    {
+        for (int x = 0; x < image_.width; ++x)
+            if (at(x, row) == colour) return x;
+        return -1;
+    }
+
+private:
+    bool ok_ = false;
+    r72::BmpImage image_;
+};
+
+std::vector<Frame> frames_of(const std::filesystem::path& folder)
+{
+    std::vector<Frame> frames;
+    for (int i = 1;; ++i) {
+        const std::string number = std::to_string(i);
+        const auto path = folder / ("frame" + std::string(6 - number.size(), '0') + number + ".bmp");
+        if (!std::filesystem::exists(path)) break;
+        frames.emplace_back(path);
+    }
+    return frames;
+}
+
+constexpr int background = 0x102040;
+constexpr int red = 0x0000FF;
+constexpr int no_stamp = 0x000000;
+
+// The background on the screen and on the background page, the draw
+// callback that stamps the time of every update at (0, 0), and a red
+// 40 x 30 sprite number 5 on page 1000.
+const char* const game_start = R"(
+function $main() {
+    page_create(11, 640, 480, 1);
+    grp_boxfill(11, 0, 0, 640, 480, 0x102040);
+    grp_boxfill(0, 0, 0, 640, 480, 0x102040);
+    page_create(1000, 40, 30, 1);
+    grp_boxfill(1000, 0, 0, 40, 30, 0x0000FF);
+    sprite_create(5, 1000, 0, 0, -1, -1);
+    sprite_sprite_move(5, 0, 100, 0);
+    wait_ms(100);
+    play();
+    while (1) { wait_ms(100); }
+}
+
+function stamp(_now) {
+    grp_boxfill(0, 0, 0, 4, 4, _now);
+}
+)";
+
+}  // namespace
+
+TEST(SpriteRun, AMoveShowsEachUpdatesPositionOnTheClockOfTheFirstUpdate)
+{
+    ScriptGame game("sprite_move_run");
+    game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
+    game.script("start", std::string(game_start) + R"(
+function play() {
+    sprite_draw_callback("stamp");
+    sprite_sprite_move(5, 400, 100, 1000);
+    sprite_move_wait(5);
+    sprite_draw_callback_remove("stamp");
+    moved_x = sprite_get_pos_x(5);
+    state = sprite_state(5);
+}
+)");
+    const auto folder = game.path() / "frames";
+    const GameRun run = game.run("--max-ms 2000 --frames " + shell_quote(folder.string()));
+    EXPECT_EQ(run.exit_code, 124) << run.output;
+    EXPECT_EQ(run.global("moved_x"), 400);
+    EXPECT_EQ(run.global("state"), 1);
+
+    const std::vector<Frame> frames = frames_of(folder);
+    ASSERT_GT(frames.size(), 20u);
+    // The first stamped frame is the update that starts the move's clock.
+    int start = -1, stamped = 0, arrived = 0, shown = 0;
+    for (const Frame& frame : frames) {
+        ASSERT_TRUE(frame.ok());
+        const int now = frame.at(1, 1);
+        const int x = frame.first(110, red);
+        if (x < 0 && shown == 0) continue;  // the start, before the sprite shows
+        ++shown;
+        EXPECT_EQ(frame.at(x + 40, 110), background) << "nothing is left behind the sprite";
+        if (now == no_stamp || now == background) {
+            EXPECT_TRUE(x == 0 || x == 400) << x;
+            continue;
+        }
+        if (start < 0) start = now;
+        ++stamped;
+        const int expected = now - start > 1000 ? 400 : 400 * (now - start) / 1000;
+        EXPECT_EQ(x, expected) << "at " << now - start << " ms";
+        arrived += x == 400;
+    }
+    // An update every 12 ms or so over one second.
+    EXPECT_GT(stamped, 50);
+    EXPECT_GE(arrived, 1);
+}
+
+TEST(SpriteRun, FadesAnimationsAndOrderReachTheScreen)
+{
+    ScriptGame game("sprite_fade_run");
+    game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
+    game.script("start", std::string(game_start) + R"(
+function play() {
+    // A green sprite over the red one, then under it.
+    page_create(1001, 80, 30, 1);
+    grp_boxfill(1001, 0, 0, 40, 30, 0x00FF00);
+    grp_boxfill(1001, 40, 0, 40, 30, 0xFF0000);
+    sprite_create(6, 1001, 0, 0, 40, 30);
+    sprite_sprite_move(6, 20, 100, 0);
+    sprite_priority_set_before(6, 5);
+    sprite_tl_set(5, 255, 200);
+    wait_ms(300);
+    faded = sprite_state(5);
+    sprite_animate_define(6, 1, 100, 0, 100, -9999, 0);
+    wait_ms(150);
+    sprite_off(6);
+    hidden = sprite_state(6);
+    sprite_release(6);
+    released = sprite_state(6);
+}
+)");
+    const auto dump = game.path() / "screen.bmp";
+    const GameRun run = game.run("--max-ms 1500 --dump-screen " + shell_quote(dump.string()));
+    EXPECT_EQ(run.exit_code, 124) << run.output;
+    EXPECT_EQ(run.global("faded"), 1);
+    EXPECT_EQ(run.global("hidden"), 2);
+    EXPECT_EQ(run.global("released"), 0);
+    const Frame screen(dump);
+    ASSERT_TRUE(screen.ok());
+    EXPECT_EQ(screen.at(10, 110), background);  // the red sprite faded out
+    EXPECT_EQ(screen.at(30, 110), background);  // the animated one released
+}
