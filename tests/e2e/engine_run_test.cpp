@@ -106,7 +106,7 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
     // The sample game, compiled into a folder of its own, animates and
     // reacts to clicks: two runs with the same input show the same frames.
     ScriptGame game("repeat_game", read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample/R72SYS.ENV"));
-    for (const char* name : {"init", "start"})
+    for (const char* name : {"init", "start", "sprites"})
         game.script(name, read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample" / (std::string(name) + ".r72")));
     game.file("input.txt", "100 click 320 200\n250 key enter\n");
     auto frame_name = [](int i) {
