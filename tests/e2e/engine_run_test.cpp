@@ -108,6 +108,8 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
     ScriptGame game("repeat_game", read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample/R72SYS.ENV"));
     for (const char* name : {"init", "start", "sprites"})
         game.script(name, read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample" / (std::string(name) + ".r72")));
+    // The pictures the build drew for it.
+    std::filesystem::copy(std::filesystem::path(R72_BINARY_DIR) / "games/sample/chara", game.path() / "chara");
     game.file("input.txt", "100 click 320 200\n250 key enter\n");
     auto frame_name = [](int i) {
         const std::string number = std::to_string(i);
