@@ -185,6 +185,33 @@ __attribute__((target("avx2"))) void blend_constant_tail_avx2(const uint8_t* s, 
     std::memcpy(t, t_block.data(), n);
 }
 
+// Eight keyed pixels at a time: their colours gathered from the palette
+// row, packed to 24 bytes and blended into the 32 bytes at t under a mask
+// that keeps the key's pixels and the 8 bytes past the block (written back
+// as they were). So a row needs 11 pixels left for a block.
+__attribute__((target("avx2"))) size_t keyed_row_24_avx2(const uint8_t* in, uint8_t* t, const uint32_t* bgr0,
+                                                         int key, size_t n)
+{
+    // Bytes 0-2 of each dword, four dwords to 12 bytes per 128-bit lane.
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
+                                          8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    // The two 12-byte halves together, then the zeroed dword 3 twice.
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 3);
+    const __m256i keys = _mm256_set1_epi32(key);
+    size_t x = 0;
+    for (; x + 11 <= n; x += 8) {
+        const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x)));
+        const __m256i colour = _mm256_i32gather_epi32(reinterpret_cast<const int*>(bgr0), index, 4);
+        const __m256i write = _mm256_xor_si256(_mm256_cmpeq_epi32(index, keys), _mm256_set1_epi32(-1));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(colour, pack), join);
+        const __m256i mask = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(write, pack), join);
+        uint8_t* out = t + x * 3;
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blendv_epi8(old, bytes, mask));
+    }
+    return x;
+}
+
 // 16 pixels (48 bytes) at a time: the 16 anti values become 16-bit
 // weights, spread over the pixels' three bytes by byte shuffles.
 __attribute__((target("ssse3"))) inline __m128i blend_weighted_ssse3(__m128i s, __m128i t, __m128i wlo, __m128i whi)
@@ -332,6 +359,16 @@ void blend_row_weighted(const uint8_t* s, uint8_t* t, const uint16_t* w, size_t 
     }
 #endif
     for (; i < n; ++i) t[i] = static_cast<uint8_t>((t[i] * w[i] + s[i] * (256 - w[i])) >> 8);
+}
+
+void keyed_row_24(const uint8_t* indices, uint8_t* t, const uint32_t* bgr0, int key, size_t n)
+{
+    size_t x = 0;
+#if R72_X86
+    if (use(BlendIsa::avx2)) x = keyed_row_24_avx2(indices, t, bgr0, key, n);
+#endif
+    for (; x < n; ++x)
+        if (indices[x] != key) std::memcpy(t + x * 3, &bgr0[indices[x]], 3);
 }
 
 }  // namespace r72
