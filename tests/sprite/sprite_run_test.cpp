@@ -7,45 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "host/bmp_file.h"
+#include "tests/support/screen_dump.h"
 #include "tests/support/script_game.h"
 
 using namespace r72::test;
 
 namespace {
 
-// A presented frame: colours 0xBBGGRR by position.
-class Frame {
-public:
-    explicit Frame(const std::filesystem::path& path)
-    {
-        const std::string bytes = read_file(path);
-        std::string error;
-        ok_ = r72::bmp_read(std::vector<uint8_t>(bytes.begin(), bytes.end()), image_, error);
-    }
-    bool ok() const { return ok_; }
-    int at(int x, int y) const
-    {
-        const int stride = (image_.width * 3 + 3) & ~3;
-        const uint8_t* p = image_.pixels.data() + y * stride + x * 3;
-        return (p[0] << 16) | (p[1] << 8) | p[2];
-    }
-    // The first column of `row` in that colour, or -1.
-    int first(int row, int colour) const
-    {
-        for (int x = 0; x < image_.width; ++x)
-            if (at(x, row) == colour) return x;
-        return -1;
-    }
-
-private:
-    bool ok_ = false;
-    r72::BmpImage image_;
-};
-
-std::vector<Frame> frames_of(const std::filesystem::path& folder)
+// The first column of `row` in that colour, or -1.
+int first(const ScreenDump& frame, int row, int colour)
 {
-    std::vector<Frame> frames;
+    for (int x = 0; x < frame.width(); ++x)
+        if (frame.at(x, row) == colour) return x;
+    return -1;
+}
+
+std::vector<ScreenDump> frames_of(const std::filesystem::path& folder)
+{
+    std::vector<ScreenDump> frames;
     for (int i = 1;; ++i) {
         const std::string number = std::to_string(i);
         const auto path = folder / ("frame" + std::string(6 - number.size(), '0') + number + ".bmp");
@@ -103,14 +82,14 @@ function play() {
     EXPECT_EQ(run.global("moved_x"), 400);
     EXPECT_EQ(run.global("state"), 1);
 
-    const std::vector<Frame> frames = frames_of(folder);
+    const std::vector<ScreenDump> frames = frames_of(folder);
     ASSERT_GT(frames.size(), 20u);
     // The first stamped frame is the update that starts the move's clock.
     int start = -1, stamped = 0, arrived = 0, shown = 0;
-    for (const Frame& frame : frames) {
+    for (const ScreenDump& frame : frames) {
         ASSERT_TRUE(frame.ok());
         const int now = frame.at(1, 1);
-        const int x = frame.first(110, red);
+        const int x = first(frame, 110, red);
         if (x < 0 && shown == 0) continue;  // the start, before the sprite shows
         ++shown;
         EXPECT_EQ(frame.at(x + 40, 110), background) << "nothing is left behind the sprite";
@@ -159,7 +138,7 @@ function play() {
     EXPECT_EQ(run.global("faded"), 1);
     EXPECT_EQ(run.global("hidden"), 2);
     EXPECT_EQ(run.global("released"), 0);
-    const Frame screen(dump);
+    const ScreenDump screen(dump);
     ASSERT_TRUE(screen.ok());
     EXPECT_EQ(screen.at(10, 110), background);  // the red sprite faded out
     EXPECT_EQ(screen.at(30, 110), background);  // the animated one released
