@@ -143,3 +143,38 @@ function play() {
     EXPECT_EQ(screen.at(10, 110), background);  // the red sprite faded out
     EXPECT_EQ(screen.at(30, 110), background);  // the animated one released
 }
+
+TEST(SpriteRun, BadInputIsReportedInDebugModeAndTheGameGoesOn)
+{
+    ScriptGame game("sprite_bad_run");
+    game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
+    game.script("start", std::string(game_start) + R"(
+function play() {
+    sprite_on(-77);
+    sprite_off(2147483647);
+    sprite_animate_define(5, -9999, 0);
+    sprite_animate_define(5, 0, 0, -9999, 0);
+    sprite_set_callback(5, "no_such_function");
+    sprite_set_callback(5, "release_myself");
+    sprite_tl_set(99, 0, 0);
+    sprite_priority_set(5, 99);
+    sprite_get_pos_x(99);
+    voice_kuchipaku("missing", 99, 0, 1, 2);
+    survived = 1 + sprite_state(5);
+}
+
+function release_myself(_n, _x, _y) {
+    sprite_release(_n);
+}
+)");
+    const GameRun run = game.run("--debug --max-ms 600");
+    EXPECT_EQ(run.exit_code, 124) << run.output;
+    EXPECT_EQ(run.global("survived"), 1);  // sprite 5 released itself
+    const std::vector<std::string> boxes = run.boxes();
+    std::string all;
+    for (const std::string& box : boxes) all += box + "\n";
+    for (const char* message : {"sprite_on : 不正な番号", "sprite_off : 不正な番号", "[no_such_function]",
+                                "sprite_tl_set : データのページが有りません", "sprite_priority_set: スプライトが有りません",
+                                "sprite_get_pos: データのページが有りません"})
+        EXPECT_NE(all.find(message), std::string::npos) << message << "\n" << all;
+}
