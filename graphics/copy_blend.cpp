@@ -161,8 +161,27 @@ __attribute__((target("avx2"))) size_t blend_anti_avx2(const uint8_t* s, uint8_t
     return p;
 }
 
-// The last 1 to 31 pixels of a row as one more block, through a scratch
-// copy padded to 32 pixels: cheaper than the narrower paths.
+// The last 1 to 31 pixels of a row of 32 or more: the row's last 32 pixels
+// as one more block, whose pixels that the blocks before already blended
+// take the weight 256, which keeps t as it is.
+__attribute__((target("avx2"))) void blend_anti_last_block_avx2(const uint8_t* s, uint8_t* t, const uint8_t* v,
+                                                                size_t pixels, size_t done, int add, bool keep_full)
+{
+    const size_t q = pixels - 32;
+    alignas(32) std::array<uint16_t, 48> weights;
+    if (keep_full)
+        anti_weights_avx2<true>(v + q, weights.data(), 32, add);
+    else
+        anti_weights_avx2<false>(v + q, weights.data(), 32, add);
+    std::fill_n(weights.begin() + 32, 16, uint16_t{0});
+    std::fill_n(weights.begin(), done - q, uint16_t{2 * 256});
+    blend_anti_vector_avx2<0>(s + q * 3, t + q * 3, weights.data());
+    blend_anti_vector_avx2<1>(s + q * 3, t + q * 3, weights.data());
+    blend_anti_vector_avx2<2>(s + q * 3, t + q * 3, weights.data());
+}
+
+// A row of fewer than 32 pixels as one block, through a scratch copy
+// padded to 32 pixels: cheaper than the narrower paths.
 __attribute__((target("avx2"))) void blend_anti_tail_avx2(const uint8_t* s, uint8_t* t, const uint8_t* v,
                                                           size_t pixels, int add, bool keep_full)
 {
@@ -288,7 +307,11 @@ void blend_row_anti(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixel
 #if R72_X86
     if (use(BlendIsa::avx2)) {
         p = blend_anti_avx2(s, t, v, pixels, add, keep_full);
-        if (p < pixels) blend_anti_tail_avx2(s + p * 3, t + p * 3, v + p, pixels - p, add, keep_full);
+        if (p == pixels) return;
+        if (pixels >= 32)
+            blend_anti_last_block_avx2(s, t, v, pixels, p, add, keep_full);
+        else
+            blend_anti_tail_avx2(s, t, v, pixels, add, keep_full);
         return;
     }
     if (use(BlendIsa::sse)) p = blend_anti_ssse3(s, t, v, pixels, add, keep_full);
