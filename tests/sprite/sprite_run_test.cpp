@@ -170,6 +170,7 @@ function release_myself(_n, _x, _y) {
     const GameRun run = game.run("--debug --max-ms 600");
     EXPECT_EQ(run.exit_code, 124) << run.output;
     EXPECT_EQ(run.global("survived"), 1);  // sprite 5 released itself
+    EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;  // sanitizer builds
     const std::vector<std::string> boxes = run.boxes();
     std::string all;
     for (const std::string& box : boxes) all += box + "\n";
