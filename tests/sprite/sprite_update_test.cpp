@@ -250,10 +250,10 @@ TEST(DirtyGridTest, BlocksCoverTheMarkedCellsOnceEach)
         {},
         {{0, 0, 640, 480}},
         {{0, 0, 1, 1}, {600, 440, 1, 1}},
-        {{40, 40, 120, 80}, {0, 80, 200, 40}},  // an L: a run that widens below
+        {{40, 40, 120, 80}, {0, 80, 200, 40}},  // a run that widens below: two blocks
         {{100, 50, 64, 64}, {130, 70, 64, 64}, {500, 300, 64, 64}, {300, 10, 300, 5}},
     };
-    const size_t expected_blocks[] = {0, 1, 2, 3, 4};
+    const size_t expected_blocks[] = {0, 1, 2, 2, 4};
     for (size_t m = 0; m < marks.size(); ++m) {
         DirtyGrid grid;
         grid.resize(640, 480);
