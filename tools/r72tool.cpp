@@ -10,6 +10,7 @@
 #include "tools/cpx_command.h"
 #include "tools/pak_command.h"
 #include "tools/img_command.h"
+#include "tools/midi_command.h"
 #include "tools/tool_command.h"
 
 namespace r72::tool {
@@ -21,6 +22,7 @@ const ToolCommand commands[] = {
     {"cpx", cpx_summary, cpx_usage, cpx_command},
     {"pak", pak_summary, pak_usage, pak_command},
     {"img", img_summary, img_usage, img_command},
+    {"midi", midi_summary, midi_usage, midi_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
