@@ -7,6 +7,7 @@
 // open.
 #include "engine/engine_main.h"
 
+#include "audio/sound_install.h"
 #include "engine/drawing_statements.h"
 #include "engine/engine_reset.h"
 #include "engine/engine_settings.h"
@@ -120,6 +121,7 @@ void reset_subsystems()
     sprite_reset();
     sprite_buttons_reset();
     save_reset();
+    sound_reset();
 }
 
 // What the main window's keys and the game menu's commands reach in the
@@ -159,6 +161,7 @@ void install_subsystems()
     sprite_buttons_install();
     picture_values_install();
     save_install();
+    sound_install();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
@@ -214,6 +217,7 @@ void engine_main()
     script_services().settings_save = settings_save;
     exec_set_wait_pump(msg_pump);
     timer_start();
+    sound_start_up();
     if (!file_exists("init.hgo")) {
         for (;;)
             wait_ticks(4);
