@@ -53,6 +53,7 @@
 #include "menu/input_events.h"
 #include "sprite/sprite_links.h"
 #include "sprite/sprite_update.h"
+#include "text/text_codes.h"
 
 namespace r72 {
 
@@ -162,6 +163,7 @@ void install_subsystems()
     picture_values_install();
     save_install();
     sound_install();
+    text_codes_install();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
@@ -192,6 +194,7 @@ void run_game()
     input_forget_from(0);
     clear_pages_for_a_new_game();
     script_run_file("start", 0);
+    script_services().console_break_finish();
     if (game_state.level != 0 && script_debug_mode())
         error_box(utf8_to_sjis("なんだかスタックポインタが区切り良くない"));
     // A start that ends at once must not starve the window.
