@@ -36,6 +36,9 @@ MidiSynth::MidiSynth(int rate) : rate_(rate)
     fluid_settings_setnum(settings_, "synth.sample-rate", rate);
     fluid_settings_setint(settings_, "synth.cpu-cores", 1);
     fluid_settings_setstr(settings_, "player.timing-source", "sample");
+    // FluidSynth's default gain of 0.2 leaves General MIDI music far below
+    // sampled sound; 0.5 keeps full arrangements clear of clipping.
+    fluid_settings_setnum(settings_, "synth.gain", 0.5);
     synth_ = new_fluid_synth(settings_);
 }
 

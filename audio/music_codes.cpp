@@ -91,6 +91,8 @@ void cd_track_lengths_code(uint16_t)
         music_services().cd_set_track_lengths(check.alternative_lengths);
 }
 
+void ignored_code(uint16_t) {}
+
 int32_t music_type_value(uint16_t)
 {
     return music_state().type;
@@ -108,6 +110,7 @@ void music_codes_install()
     statement_handler_set(0x131C, cd_check_code);
     statement_handler_set(0x132B, cd_check_code);
     statement_handler_set(0x132C, cd_track_lengths_code);
+    statement_handler_set(0x130D, ignored_code);
     value_function_set(0x100A, music_type_value);
 }
 

@@ -7,6 +7,7 @@
 // open.
 #include "engine/engine_main.h"
 
+#include "audio/music_install.h"
 #include "audio/sound_install.h"
 #include "engine/drawing_statements.h"
 #include "engine/engine_reset.h"
@@ -123,6 +124,7 @@ void reset_subsystems()
     sprite_buttons_reset();
     save_reset();
     sound_reset();
+    music_reset();
 }
 
 // What the main window's keys and the game menu's commands reach in the
@@ -164,6 +166,7 @@ void install_subsystems()
     save_install();
     sound_install();
     text_codes_install();
+    music_install();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
@@ -189,6 +192,7 @@ void clear_pages_for_a_new_game()
 // One game: cleared variables, the reset with $cb_init, the run of start.
 void run_game()
 {
+    music_new_game();
     vars_clear();
     engine_reset();
     input_forget_from(0);
@@ -221,6 +225,7 @@ void engine_main()
     exec_set_wait_pump(msg_pump);
     timer_start();
     sound_start_up();
+    music_start_up();
     if (!file_exists("init.hgo")) {
         for (;;)
             wait_ticks(4);
