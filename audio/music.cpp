@@ -25,6 +25,7 @@ MusicServices default_services()
     s.synth_available = [] { return false; };
     s.cd_play_track = [](int, bool) { return -1; };
     s.cd_stop = [] {};
+    s.cd_set_volume = [](int32_t) {};
     s.cd_disc_present = [] { return false; };
     s.cd_track_length_ms = [](int) { return int64_t{-1}; };
     s.cd_device_available = [] { return false; };
@@ -63,8 +64,11 @@ int32_t loop_of(std::string_view name)
     return state.table.lookup(name).loop;
 }
 
+// MIDI and CD audio play through the engine's mixer here, so they take
+// the music volume too (the synthesised type takes it 750 lower).
 int midi_play_name(std::string_view name)
 {
+    services.synth_set_volume(services.music_volume());
     return services.midi_play_file(music_midi_file(name), loop_of(name) != 0);
 }
 
@@ -88,6 +92,7 @@ int cd_play_name(std::string_view name)
             return 1;
     }
     int32_t track = state.table.lookup(name).index + state.cd_track_offset;
+    services.cd_set_volume(services.music_volume());
     return services.cd_play_track(track, loop_of(name) != 0);
 }
 

@@ -39,6 +39,7 @@ struct MusicServices {
     std::function<bool()> synth_available;
     std::function<int(int track, bool loop)> cd_play_track;
     std::function<void()> cd_stop;
+    std::function<void(int32_t volume)> cd_set_volume;
     std::function<bool()> cd_disc_present;
     std::function<int64_t(int track)> cd_track_length_ms;  // -1: unknown
     std::function<bool()> cd_device_available;

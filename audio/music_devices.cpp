@@ -28,6 +28,9 @@ struct Devices {
     CdDevice cd;
     MixerVoice midi_voice = 0;
     MixerVoice cd_voice = 0;
+    // The volumes the voices take, also before they exist.
+    int32_t midi_volume = 0;
+    int32_t cd_volume = 0;
     std::string font;
     bool font_missing_said = false;
     int cd_present = -1;  // -1: not looked yet
@@ -67,10 +70,12 @@ bool read_quietly(const std::string& name, std::vector<uint8_t>& data)
     return true;
 }
 
-void ensure_voice(MixerVoice& voice, MixerPull pull)
+void ensure_voice(MixerVoice& voice, int32_t volume, MixerPull pull)
 {
-    if (voice == 0)
+    if (voice == 0) {
         voice = mixer().stream_create_pull(PcmFormat{2, mixer_rate, 16}, MixerChannel::music, std::move(pull));
+        mixer().set_volume(voice, volume);
+    }
     if (!mixer().playing(voice))
         mixer().play(voice, false);
 }
@@ -93,7 +98,7 @@ int midi_play(const std::string& file, bool loop)
     if (!read_quietly(file, data))
         return -1;
     std::shared_ptr<MidiSynth> synth = devices->midi.synth();
-    ensure_voice(devices->midi_voice, [synth](int16_t* out, size_t frames) {
+    ensure_voice(devices->midi_voice, devices->midi_volume, [synth](int16_t* out, size_t frames) {
         synth->render(out, frames);
         return frames;
     });
@@ -116,7 +121,7 @@ int cd_play(int track, bool loop)
     if (path.empty())
         return 1;
     std::shared_ptr<CdPlayer> player = devices->cd.player();
-    ensure_voice(devices->cd_voice, [player](int16_t* out, size_t frames) { return player->pull(out, frames); });
+    ensure_voice(devices->cd_voice, devices->cd_volume, [player](int16_t* out, size_t frames) { return player->pull(out, frames); });
     int result = devices->cd.play(path, track, loop);
     settle(devices->cd);
     return result;
@@ -137,6 +142,20 @@ bool cd_present()
     return devices->cd_present == 1;
 }
 
+void set_midi_volume(int32_t volume)
+{
+    devices->midi_volume = volume;
+    if (devices->midi_voice != 0)
+        mixer().set_volume(devices->midi_voice, volume);
+}
+
+void set_cd_volume(int32_t volume)
+{
+    devices->cd_volume = volume;
+    if (devices->cd_voice != 0)
+        mixer().set_volume(devices->cd_voice, volume);
+}
+
 void fill_services()
 {
     MusicServices& s = music_services();
@@ -151,15 +170,13 @@ void fill_services()
         return devices->midi.state() == 0 ? 0 : -1;
     };
     s.synth_stop = midi_close;
-    s.synth_set_volume = [](int32_t volume) {
-        if (devices->midi_voice != 0)
-            mixer().set_volume(devices->midi_voice, volume);
-    };
+    s.synth_set_volume = set_midi_volume;
     s.synth_open = [] {};
     s.synth_close = [] {};
     s.synth_available = [] { return !devices->font.empty(); };
     s.cd_play_track = cd_play;
     s.cd_stop = cd_stop;
+    s.cd_set_volume = set_cd_volume;
     s.cd_disc_present = cd_present;
     s.cd_device_available = cd_present;
     s.cd_track_length_ms = [](int track) {
@@ -215,18 +232,9 @@ bool music_devices_set_volume(int32_t volume)
     if (!devices)
         return false;
     switch (music_type_in_use()) {
-    case music_type_midi:
-        if (devices->midi_voice != 0)
-            mixer().set_volume(devices->midi_voice, volume);
-        return true;
-    case music_type_synth:
-        if (devices->midi_voice != 0)
-            mixer().set_volume(devices->midi_voice, volume - 750);
-        return true;
-    case music_type_cd:
-        if (devices->cd_voice != 0)
-            mixer().set_volume(devices->cd_voice, volume);
-        return true;
+    case music_type_midi: set_midi_volume(volume); return true;
+    case music_type_synth: set_midi_volume(volume - 750); return true;
+    case music_type_cd: set_cd_volume(volume); return true;
     default:
         return false;
     }
