@@ -115,24 +115,27 @@ void midi_close()
         mixer().stop(devices->midi_voice);
 }
 
-int cd_play(int track, bool loop)
-{
-    std::string path = cd_track_path(track, game_path_find);
-    if (path.empty())
-        return 1;
-    std::shared_ptr<CdPlayer> player = devices->cd.player();
-    ensure_voice(devices->cd_voice, devices->cd_volume, [player](int16_t* out, size_t frames) { return player->pull(out, frames); });
-    int result = devices->cd.play(path, track, loop);
-    settle(devices->cd);
-    return result;
-}
-
 void cd_stop()
 {
     devices->cd.stop_playing();
     settle(devices->cd);
     if (devices->cd_voice != 0)
         mixer().stop(devices->cd_voice);
+}
+
+int cd_play(int track, bool loop)
+{
+    std::string path = cd_track_path(track, game_path_find);
+    if (path.empty()) {
+        // As a disc that cannot play the track, the CD stops.
+        cd_stop();
+        return 1;
+    }
+    std::shared_ptr<CdPlayer> player = devices->cd.player();
+    ensure_voice(devices->cd_voice, devices->cd_volume, [player](int16_t* out, size_t frames) { return player->pull(out, frames); });
+    int result = devices->cd.play(path, track, loop);
+    settle(devices->cd);
+    return result;
 }
 
 bool cd_present()

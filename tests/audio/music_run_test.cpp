@@ -170,3 +170,51 @@ TEST(MusicRun, MidiMusicIsLoweredWhileTheVoiceSpeaks)
 
 }  // namespace
 }  // namespace r72::test
+
+namespace r72::test {
+namespace {
+
+// CD audio without a disc: the music table's index plus the track offset
+// names a track file in the game's CD folder; a missing track is reported
+// once.
+TEST(MusicRun, CdAudioPlaysTrackFiles)
+{
+    ScriptGame game("music_cd", "USE_DS 1\nCDDA 1\n");
+    game.script("init", init_source).script("start", R"(
+function $main() {
+    music_table("opening", 1, "song", 1);
+    cd_track_offset(1);
+    music_play("song");
+    wait_ms(1000);
+    music_play("opening");
+    wait_ms(500);
+    music_play("missing");
+    wait_ms(500);
+    music_play("opening");
+    wait_ms(200);
+    music_play("missing");
+    wait_ms(200);
+    exit;
+}
+)");
+    // Track 2 (index 1 + offset 1) is a tone; track 1 is absent below.
+    std::filesystem::create_directories(game.path() / "cd");
+    write_file(game.path() / "cd" / "track02.WAV", voice_wav());
+    TempFolder config("music_cd_config");
+    write_file(config / "MORVELJP.INI", "[R72SYS_SEC]\nMusic=\"5\"\n");
+    const std::string dump = (config / "dump.wav").string();
+    GameRun run = game.run("--max-ms 5000 --config-dir " + shell_quote(config.path().string()) + " --dump-audio " +
+                           shell_quote(dump));
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::vector<double> left = dump_left(read_file(dump));
+    EXPECT_GT(magnitude(left, 0.5, voice_hz), 50) << "track 2 plays";
+    EXPECT_LT(magnitude(left, 1.2, voice_hz), 5) << "track 1 has no file: silence";
+    std::vector<std::string> boxes = run.boxes();
+    int reports = 0;
+    for (const std::string& box : boxes)
+        reports += box.find("CD音声が再生できませんでした") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reports, 1) << run.output;
+}
+
+}  // namespace
+}  // namespace r72::test
