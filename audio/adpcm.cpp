@@ -39,22 +39,22 @@ void put(std::vector<uint8_t>& out, int16_t value)
     out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8));
 }
 
-// The coefficient pairs of the format's extra bytes: size (2), samples
-// per block (2), number of pairs (2), then the pairs.
+// The coefficient pairs of the format's extra bytes: samples per block
+// (2), number of pairs (2), then the pairs.
 bool coefficients(const SoundFormat& format, std::vector<std::array<int, 2>>& out, std::string& error)
 {
     const std::vector<uint8_t>& extra = format.extra;
-    if (extra.size() < 6) {
+    if (extra.size() < 4) {
         error = "the ADPCM format has no coefficient table";
         return false;
     }
-    const size_t count = static_cast<uint16_t>(extra[4] | (extra[5] << 8));
-    if (count == 0 || extra.size() < 6 + count * 4) {
+    const size_t count = static_cast<uint16_t>(extra[2] | (extra[3] << 8));
+    if (count == 0 || extra.size() < 4 + count * 4) {
         error = "the ADPCM coefficient table is empty or cut short";
         return false;
     }
     for (size_t i = 0; i < count; ++i)
-        out.push_back({s16(&extra[6 + 4 * i]), s16(&extra[8 + 4 * i])});
+        out.push_back({s16(&extra[4 + 4 * i]), s16(&extra[6 + 4 * i])});
     return true;
 }
 
@@ -67,8 +67,8 @@ int adpcm_frames_per_block(const SoundFormat& format)
     if (channels < 1 || channels > 2 || format.block_align <= header)
         return 0;
     const int most = 2 + (format.block_align - header) * 2 / channels;
-    if (format.extra.size() >= 4) {
-        const int stated = format.extra[2] | (format.extra[3] << 8);
+    if (format.extra.size() >= 2) {
+        const int stated = format.extra[0] | (format.extra[1] << 8);
         if (stated >= 2 && stated <= most)
             return stated;
     }

@@ -69,6 +69,7 @@ struct Mixer::Voice {
 
     // Streams: the current frame and the FIFO or the pull function.
     int32_t current[2] = {0, 0};
+    bool has_current = false;
     std::vector<int16_t> queue;  // capacity × channels samples
     size_t queue_frames = 0;
     size_t read = 0;
@@ -216,33 +217,53 @@ size_t take_queued(Mixer::Voice& voice, int16_t* out, size_t frames)
     return taken;
 }
 
+// Pulls up to `frames` frames of a stream (from its FIFO or its pull
+// function) into `out`; returns how many came.
+size_t take_stream(Mixer::Voice& voice, int16_t* out, size_t frames)
+{
+    if (frames == 0)
+        return 0;
+    if (voice.kind == Mixer::Voice::Kind::fifo)
+        return take_queued(voice, out, frames);
+    return voice.pull ? std::min(frames, voice.pull(out, frames)) : 0;
+}
+
+// A stream plays its current frame, moving towards the next by the
+// fraction of the position; each source frame is taken once, in order.
 void mix_stream_voice(Mixer::Voice& voice, int32_t* out, size_t frames, int32_t gain, int& level,
                       std::vector<int16_t>& scratch)
 {
     const int channels = voice.format.channels;
-    // Source frames this turn moves past: each is read once, in order.
-    const size_t wanted = static_cast<size_t>(((voice.position & 0xFFFFFFFFu) + voice.step * frames) >> 32);
-    scratch.assign(wanted * channels, 0);
-    size_t got = 0;
-    if (voice.kind == Mixer::Voice::Kind::fifo)
-        got = take_queued(voice, scratch.data(), wanted);
-    else if (voice.pull)
-        got = std::min(wanted, voice.pull(scratch.data(), wanted));
-    if (got < wanted && voice.kind == Mixer::Voice::Kind::fifo && voice.finished && voice.queued == 0 && got == 0) {
-        voice.playing = false;
-        voice.current[0] = voice.current[1] = 0;
-        return;
+    if (!voice.has_current) {
+        int16_t first[2] = {0, 0};
+        if (take_stream(voice, first, 1) == 0) {
+            if (voice.kind == Mixer::Voice::Kind::fifo && voice.finished)
+                voice.playing = false;
+            return;
+        }
+        voice.current[0] = first[0];
+        voice.current[1] = channels == 2 ? first[1] : first[0];
+        voice.has_current = true;
+        voice.position = 0;
     }
-    uint64_t position = voice.position & 0xFFFFFFFFu;
+    const size_t wanted = static_cast<size_t>((voice.position + voice.step * frames) >> 32);
+    scratch.assign(wanted * channels, 0);
+    const size_t got = take_stream(voice, scratch.data(), wanted);
+    if (got == 0 && wanted > 0 && voice.kind == Mixer::Voice::Kind::fifo && voice.finished) {
+        voice.playing = false;
+        voice.has_current = false;
+    }
+    uint64_t position = voice.position;
     size_t next = 0;
-    auto source = [&](size_t index, int32_t& left, int32_t& right) {
-        const int16_t* p = scratch.data() + index * channels;
-        left = p[0];
-        right = channels == 2 ? p[1] : left;
-    };
     int32_t next_left = 0, next_right = 0;
-    if (wanted > 0)
-        source(0, next_left, next_right);
+    auto load_next = [&] {
+        if (next < wanted) {
+            const int16_t* p = scratch.data() + next * channels;
+            next_left = p[0];
+            next_right = channels == 2 ? p[1] : p[0];
+        }
+    };
+    load_next();
     for (size_t n = 0; n < frames; ++n) {
         int32_t left = voice.current[0], right = voice.current[1];
         if (position != 0 && next < wanted) {
@@ -259,8 +280,8 @@ void mix_stream_voice(Mixer::Voice& voice, int32_t* out, size_t frames, int32_t 
             position -= one;
             voice.current[0] = next_left;
             voice.current[1] = next_right;
-            if (++next < wanted)
-                source(next, next_left, next_right);
+            ++next;
+            load_next();
         }
     }
     voice.position = position;

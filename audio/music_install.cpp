@@ -22,7 +22,6 @@
 #include "resource/environment.h"
 #include "resource/file_layer.h"
 #include "text/console_record.h"
-#include "text/message_links.h"
 #include "text/message_stream.h"
 
 namespace r72 {
@@ -122,20 +121,6 @@ void link_voice()
     };
 }
 
-void link_message_window()
-{
-    MessageAudioLinks& links = message_audio_links();
-    links.speaker_check = voice_speaker_check;
-    links.name_replaced = voice_set_alternative;
-    links.page_cleared = voice_new_page;
-    links.voice_play = voice_play;
-    links.voice_start_pending = voice_start_pending;
-    links.voice_wait = voice_wait;
-    links.voice_output_on = sound_ready;
-    links.voice_playing = [] { return voice_is_playing() != 0; };
-    links.voice_stop = voice_stop;
-}
-
 void link_script_engine()
 {
     IdleServices& idle = idle_services();
@@ -163,7 +148,6 @@ void music_install()
     music_codes_install();
     voice_codes_install();
     link_voice();
-    link_message_window();
     link_script_engine();
 }
 

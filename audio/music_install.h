@@ -11,7 +11,8 @@ namespace r72 {
 // against what the machine can play, then applied).
 void music_start_up();
 // The script codes, and what the music and the voices need of the script
-// engine, the message window and the sound output.
+// engine and the sound output. (The message window's voice hooks are
+// joined by the composition root.)
 void music_install();
 // The per-game reset: the pending voice, the lip-sync target and the
 // voice; the music stops.

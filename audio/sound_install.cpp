@@ -1,5 +1,6 @@
 #include "audio/sound_install.h"
 
+#include "audio/bgm_stream.h"
 #include "audio/sound_codes.h"
 #include "audio/sound_effects.h"
 #include "audio/sound_output.h"
@@ -10,6 +11,7 @@
 #include "engine/script_waits.h"
 #include "host/message_pump.h"
 #include "host/settings_store.h"
+#include "host/timer.h"
 #include "menu/input_events.h"
 #include "resource/environment.h"
 #include "save/skip_modes.h"
@@ -32,6 +34,21 @@ int load_abort()
     if (env_get_int("IS_UPDATE", 1) != 0)
         msg_pump();
     return skip_mode_on() != 0 || mouse_button_down();
+}
+
+// The waiting loops keep the music stream filled: a burst refill at most
+// every 200 ms. (The music layer replaces this with its own idle work,
+// which does the same for the stream.)
+void stream_idle()
+{
+    static uint32_t last = 0;
+    static bool started = false;
+    const uint32_t now = engine_clock();
+    if (started && now - last < 200)
+        return;
+    started = true;
+    last = now;
+    bgm_stream_pump();
 }
 
 }  // namespace
@@ -59,6 +76,8 @@ void sound_install()
     links.wait_poll = [] { return script_wait_poll(0); };
     links.idle_step = [] { idle_step(0); };
     links.unwinding = [] { return interp.unwind != 0; };
+    idle_services().music_idle = stream_idle;
+    idle_services().se_poll = [] { se_is_playing(); };
 }
 
 void sound_reset() { se_stop(); }

@@ -13,7 +13,6 @@
 #include "host/timer.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
-#include "sprite/sprite_commands.h"
 #include "sprite/sprite_table.h"
 
 namespace r72 {
@@ -282,8 +281,6 @@ void sprite_buttons_install()
     statement_handler_set(0x1610, enable_statement);
     idle_services().buttons_poll = [] { buttons_poll(); };
     main_hook_services().key_path = buttons_key_path;
-    // The sprite statements the buttons stand on.
-    sprite_commands_install();
 }
 
 void sprite_buttons_reset()

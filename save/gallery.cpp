@@ -3,10 +3,9 @@
 #include <cstring>
 
 #include "engine/game_state.h"
-#include "engine/interpreter.h"
+#include "engine/interpreter_state.h"
 #include "engine/script_callback.h"
 #include "engine/string_area.h"
-#include "engine/value_functions.h"
 #include "engine/variables.h"
 #include "resource/file_name.h"
 
@@ -16,7 +15,6 @@ namespace {
 
 constexpr size_t group_name_max = 15;
 constexpr int default_page_size = 10;
-constexpr std::string_view list_end = "SYSTEMOFDOWN";
 
 struct GroupEntry {
     std::string name;  // lower-cased
@@ -43,19 +41,6 @@ int head_of(int index)
     while (index > 0 && !groups[size_t(index)].head)
         --index;
     return index;
-}
-
-// Strings up to the end marker (or the end of the code).
-std::vector<std::string> read_name_list()
-{
-    std::vector<std::string> names;
-    while (!scr_at_end()) {
-        std::string name = scr_get_string();
-        if (name == list_end)
-            break;
-        names.push_back(std::move(name));
-    }
-    return names;
 }
 
 std::string wide_number(int n)
@@ -155,20 +140,7 @@ void cg_mode_run(const std::vector<std::string>& all)
     page_size = default_page_size;
 }
 
-void gallery_install()
-{
-    auto run = [](uint16_t) { cg_mode_run(read_name_list()); };
-    statement_handler_set(0x1120, run);
-    statement_handler_set(0x2026, run);
-    statement_handler_set(0x202A, [](uint16_t) { page_size = scr_get_value(); });
-    statement_handler_set(0x202D, [](uint16_t) { cg_group_define(read_name_list()); });
-    value_function_set(0x202E, [](uint16_t) { return cg_count(scr_get_string()); });
-    value_function_set(0x202F, [](uint16_t) {
-        const std::string name = scr_get_string();
-        const int32_t index = scr_get_value();
-        return string_new(cg_name(name, index));
-    });
-}
+void cg_page_size_set(int size) { page_size = size; }
 
 void gallery_forget()
 {

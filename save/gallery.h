@@ -31,7 +31,8 @@ std::string cg_page_text(int page, int pages);
 // The gallery run over `names` (codes 0x1120 and 0x2026).
 void cg_mode_run(const std::vector<std::string>& names);
 
-void gallery_install();
+// Code 0x202A: the pictures per page of the next run.
+void cg_page_size_set(int size);
 void gallery_forget();
 
 }  // namespace r72

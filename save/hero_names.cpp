@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/value_functions.h"
 #include "host/boxes.h"
 #include "host/ime.h"
 #include "host/sjis.h"
@@ -85,11 +84,6 @@ int32_t name_entry()
     }
     ime_disable();
     return result;
-}
-
-void hero_names_install()
-{
-    value_function_set(0x1004, [](uint16_t) { return name_entry(); });
 }
 
 }  // namespace r72

@@ -14,6 +14,5 @@ int name_check(std::string_view name);
 // 1 names registered, 0 cancelled.
 int32_t name_entry();
 
-void hero_names_install();
 
 }  // namespace r72

@@ -5,12 +5,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/interpreter.h"
+#include "engine/interpreter_state.h"
 #include "engine/script_callback.h"
 #include "engine/script_services.h"
 #include "engine/script_waits.h"
 #include "engine/string_area.h"
-#include "engine/value_functions.h"
 #include "engine/variables.h"
 #include "host/calendar.h"
 #include "host/boxes.h"
@@ -57,15 +56,6 @@ int write_snapshot(const fs::path& path)
     return save_file_write(path, game_state_bytes(state_snapshot)) ? 0 : 1;
 }
 
-void set_title(std::string_view title)
-{
-    char* fields[] = {game_state.title, state_snapshot.title};
-    for (char* field : fields) {
-        std::memset(field, 0, sizeof game_state.title);
-        std::memcpy(field, title.data(), std::min(title.size(), title_max));
-    }
-}
-
 void message_callback(std::string_view utf8)
 {
     const int number = temp_string_new(utf8_to_sjis(utf8));
@@ -95,66 +85,6 @@ int choose_target(SlotMode mode, RequestType type, std::string& path)
     modes_end();
     return target;
 }
-
-void start_restore()
-{
-    interp.unwind = 1;
-    interp.load_request = 1;
-    flags.save_lock = 0;
-}
-
-// Codes 0x1401 to 0x140F.
-void save_lock_on(uint16_t)
-{
-    flags.save_lock = 1;
-    permissions_apply();
-}
-
-void save_lock_off(uint16_t)
-{
-    flags.save_lock = 0;
-    permissions_apply();
-}
-
-void save_point_title(uint16_t)
-{
-    const std::string title = scr_get_string();
-    if (!title.empty())
-        set_title(title);
-    if (save_point())
-        auto_save();
-}
-
-void quick_save_statement(uint16_t) { var_set("@@@result_save", quick_save(), game_state.level); }
-void quick_load_statement(uint16_t) { quick_load(); }
-void save_slot_statement(uint16_t) { save_slot(scr_get_value()); }
-
-// A load that fails changes nothing: the game goes on where it is.
-void load_slot_statement(uint16_t)
-{
-    if (load_slot(scr_get_value()) == 0)
-        start_restore();
-}
-
-void save_title_statement(uint16_t) { set_title(scr_get_string()); }
-
-template <size_t N>
-void read_values(int32_t (&into)[N])
-{
-    for (int32_t& value : into)
-        value = scr_get_value();
-}
-
-void slot_delete(uint16_t)
-{
-    const int32_t slot = scr_get_value();
-    if (slot < 0 || slot > 99)
-        return;
-    std::error_code error;
-    fs::remove(save_path(slot_file_name(slot)), error);
-}
-
-int32_t save_unlocked(uint16_t) { return flags.save_lock == 0; }
 
 bool request_allowed(int command)
 {
@@ -297,7 +227,7 @@ int quick_load()
     flags.save_request = false;
     flags.load_request = false;
     message_callback("ロードしました");
-    start_restore();
+    restore_start();
     return 0;
 }
 
@@ -361,24 +291,42 @@ std::string named_save_proposal(std::string_view title)
     return name;
 }
 
-void save_files_install()
+void save_title_set(std::string_view title)
 {
-    statement_handler_set(0x1401, save_lock_on);
-    statement_handler_set(0x1402, save_lock_off);
-    statement_handler_set(0x1403, save_point_title);
-    statement_handler_set(0x1404, quick_save_statement);
-    statement_handler_set(0x1405, quick_load_statement);
-    statement_handler_set(0x1406, save_slot_statement);
-    statement_handler_set(0x1407, load_slot_statement);
-    statement_handler_set(0x1408, save_title_statement);
-    statement_handler_set(0x1409, [](uint16_t) { read_values(look.colors); });
-    statement_handler_set(0x140A, [](uint16_t) { read_values(look.geometry); });
-    statement_handler_set(0x140B, [](uint16_t) { read_values(look.caption_colors); });
-    statement_handler_set(0x140C, [](uint16_t) { read_values(look.caption_area); });
-    statement_handler_set(0x140D, [](uint16_t) { read_values(look.caption_font); });
-    statement_handler_set(0x140E, slot_delete);
-    statement_handler_set(0x140F, [](uint16_t) { read_values(look.entry_font); });
-    value_function_set(0x1120, save_unlocked);
+    char* fields[] = {game_state.title, state_snapshot.title};
+    for (char* field : fields) {
+        std::memset(field, 0, sizeof game_state.title);
+        std::memcpy(field, title.data(), std::min(title.size(), title_max));
+    }
+}
+
+void save_point_titled(std::string_view title)
+{
+    if (!title.empty())
+        save_title_set(title);
+    if (save_point())
+        auto_save();
+}
+
+void save_lock_set(int locked)
+{
+    flags.save_lock = locked;
+    permissions_apply();
+}
+
+void restore_start()
+{
+    interp.unwind = 1;
+    interp.load_request = 1;
+    flags.save_lock = 0;
+}
+
+void slot_delete(int slot)
+{
+    if (slot < 0 || slot > 99)
+        return;
+    std::error_code error;
+    fs::remove(save_path(slot_file_name(slot)), error);
 }
 
 void save_files_reset()

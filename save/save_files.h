@@ -62,8 +62,20 @@ uint32_t save_command(int command);
 // Whether the game menu's item `command` is enabled.
 bool save_command_enabled(int command);
 
-// The statement and value codes; the quick-key hook unless MENU_LOADSAVE.
-void save_files_install();
+// The save lock (codes 0x1401, 0x1402), then the permission rule.
+void save_lock_set(int locked);
+// The title of the next saves (0x1408): in the state and its snapshot.
+void save_title_set(std::string_view title);
+// A save point (0x1403): a non-empty title is set first; a point taken
+// makes the auto save.
+void save_point_titled(std::string_view title);
+// After a successful load: the interpreter unwinds and restores the
+// snapshot; the save lock is lifted.
+void restore_start();
+// Removes the file of slot 0 to 99 (0x140E); other numbers do nothing.
+void slot_delete(int slot);
+
+// The per-game reset: the start of each game grants both permissions.
 void save_files_reset();
 
 // The proposed name of a named save: "YY年MM月DD日_HH時MM分_TITLE" with

@@ -6,9 +6,9 @@
 #include "host/message_pump.h"
 #include "host/player_settings.h"
 #include "resource/file_layer.h"
-#include "save/gallery.h"
-#include "save/hero_names.h"
+#include "save/mode_codes.h"
 #include "save/read_data.h"
+#include "save/save_codes.h"
 #include "save/save_files.h"
 #include "save/save_folder.h"
 #include "save/save_keys.h"
@@ -77,11 +77,9 @@ void save_install()
     config_read();
     ar_load();
     install_services();
-    save_files_install();
-    skip_modes_install();
+    save_codes_install();
+    mode_codes_install();
     system_config_install();
-    hero_names_install();
-    gallery_install();
     quit_confirm_set_hooks(settings_save, save_exit_writes);
     AddWndPorc(save_key_hook);
 }

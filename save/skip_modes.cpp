@@ -1,6 +1,6 @@
 #include "save/skip_modes.h"
 
-#include "engine/interpreter.h"
+#include "engine/interpreter_state.h"
 #include "engine/script_cache.h"
 #include "engine/script_callback.h"
 #include "engine/script_services.h"
@@ -48,7 +48,7 @@ void announce_read_skip(const char* own, const char* fallback)
 
 void refresh_screen() { screen_update(); }
 
-void caps_mode_on(uint16_t)
+void caps_mode_on_held_or_chosen()
 {
     if (caps_lock_on()) {
         skip_on();
@@ -60,16 +60,6 @@ void caps_mode_on(uint16_t)
     case caps_auto: auto_on(); break;
     default: break;
     }
-}
-
-void modes_off_caps(uint16_t)
-{
-    modes_end();
-    if (player_settings().caps_mode != caps_none)
-        caps_lock_set(false);
-    script_services().clicks_clear();
-    modes_announce();
-    refresh_screen();
 }
 
 }  // namespace
@@ -188,25 +178,34 @@ void modes_announce_allow(bool allowed) { modes.announce_allowed = allowed; }
 bool instant_text_on() { return modes.instant_text != 0; }
 void modes_last_hit(int hit) { modes.last_hit = hit; }
 
-void skip_modes_install()
+void caps_mode_on()
 {
-    statement_handler_set(0x1107, [](uint16_t) { skip_on(); modes_announce(); });
-    statement_handler_set(0x1108, [](uint16_t) { modes_end(); modes_announce(); refresh_screen(); });
-    statement_handler_set(0x1109, [](uint16_t) { modes.skip_forbidden = 1; });
-    statement_handler_set(0x110A, [](uint16_t) { modes.skip_forbidden = 0; });
-    statement_handler_set(0x1121, [](uint16_t) { auto_on(); modes_announce(); });
-    statement_handler_set(0x1123, [](uint16_t) { modes.auto_forbidden = 1; });
-    statement_handler_set(0x1124, [](uint16_t) { modes.auto_forbidden = 0; });
-    statement_handler_set(0x1125, [](uint16_t) { modes.read_skip_forbidden = 1; });
-    statement_handler_set(0x1126, [](uint16_t) { modes.read_skip_forbidden = 0; });
-    statement_handler_set(0x1127, [](uint16_t) { read_skip_on(); modes_announce(); });
-    statement_handler_set(0x1128, [](uint16_t code) { caps_mode_on(code); modes_announce(); });
-    statement_handler_set(0x1129, [](uint16_t) { read_data_exclude(scr_get_string()); });
-    statement_handler_set(0x112A, modes_off_caps);
-    statement_handler_set(0x112B, [](uint16_t) { ar_reset(); });
-    statement_handler_set(0x112C, [](uint16_t) { modes.instant_text = 1; });
-    statement_handler_set(0x112D, [](uint16_t) { modes.instant_text = 0; });
+    caps_mode_on_held_or_chosen();
+    modes_announce();
 }
+
+void modes_off_caps()
+{
+    modes_end();
+    if (player_settings().caps_mode != caps_none)
+        caps_lock_set(false);
+    script_services().clicks_clear();
+    modes_announce();
+    refresh_screen();
+}
+
+
+void modes_stop()
+{
+    modes_end();
+    modes_announce();
+    refresh_screen();
+}
+
+void skip_forbid(bool forbidden) { modes.skip_forbidden = forbidden; }
+void auto_forbid(bool forbidden) { modes.auto_forbidden = forbidden; }
+void read_skip_forbid(bool forbidden) { modes.read_skip_forbidden = forbidden; }
+void instant_text_set(bool on) { modes.instant_text = on; }
 
 void skip_modes_reset()
 {

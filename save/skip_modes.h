@@ -37,8 +37,21 @@ bool instant_text_on();
 // The result of the latest read test.
 void modes_last_hit(int hit);
 
-// The statement codes; the per-game reset (flags, forbids, announcements).
-void skip_modes_install();
+// Code 0x1128: the mode Caps Lock is used for (skip while it is down),
+// then the announcements.
+void caps_mode_on();
+// Code 0x112A: every mode off, Caps Lock released when it drives one, the
+// clicks cleared, the announcements and the screen refreshed.
+void modes_off_caps();
+// Code 0x1108: every mode off, the announcements and the screen refreshed.
+void modes_stop();
+// The script's forbids of each mode (0x1109/0x110A, 0x1123 to 0x1126).
+void skip_forbid(bool forbidden);
+void auto_forbid(bool forbidden);
+void read_skip_forbid(bool forbidden);
+// Codes 0x112C / 0x112D.
+void instant_text_set(bool on);
+// The per-game reset (flags, forbids, announcements).
 void skip_modes_reset();
 
 }  // namespace r72

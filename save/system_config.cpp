@@ -4,8 +4,6 @@
 #include <optional>
 
 #include "engine/engine_statements.h"
-#include "engine/interpreter.h"
-#include "engine/value_functions.h"
 #include "engine/variables.h"
 #include "host/boxes.h"
 #include "host/sjis.h"
@@ -38,12 +36,6 @@ int32_t compare_sign(const char* name, size_t size, const std::string& fallback)
         return 0;
     const int c = name_of(name, size).compare(fallback);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-void names_set_statement(uint16_t)
-{
-    const std::string family = scr_get_string();
-    names_set(family, scr_get_string());
 }
 
 // Code 0x1003 cleared the persistent table: the record follows.
@@ -157,10 +149,6 @@ int32_t given_name_changed()
 void system_config_install()
 {
     set_clear_all_hook(after_clear_all);
-    statement_handler_set(0x1005, names_set_statement);
-    value_function_set(0x100C, [](uint16_t) { return family_name_changed() | given_name_changed(); });
-    value_function_set(0x100D, [](uint16_t) { return family_name_changed(); });
-    value_function_set(0x100E, [](uint16_t) { return given_name_changed(); });
 }
 
 }  // namespace r72

@@ -60,7 +60,7 @@ const std::string& default_given_name();
 int32_t family_name_changed();
 int32_t given_name_changed();
 
-// Installs codes 0x1003's hook, 0x1005, 0x100C to 0x100E.
+// Joins the record to code 0x1003 (clear the persistent table).
 void system_config_install();
 
 }  // namespace r72

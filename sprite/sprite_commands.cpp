@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/interpreter.h"
 #include "engine/script_error.h"
 #include "graphics/video_buffer.h"
 #include "host/player_settings.h"
@@ -27,28 +26,6 @@ Rect bounding_box(const Rect& a, const Rect& b)
     const int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
     const int32_t right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
     return {left, top, right - left, bottom - top};
-}
-
-void create_statement(uint16_t)
-{
-    const int32_t number = scr_get_value();
-    const int32_t page = scr_get_value();
-    const int32_t sx = scr_get_value();
-    const int32_t sy = scr_get_value();
-    const int32_t w = scr_get_value();
-    const int32_t h = scr_get_value();
-    sprite_create(number, page, sx, sy, w, h);
-}
-
-void release_statement(uint16_t) { sprite_release(scr_get_value()); }
-
-void move_statement(uint16_t)
-{
-    const int32_t number = scr_get_value();
-    const int32_t x = scr_get_value();
-    const int32_t y = scr_get_value();
-    const int32_t time = scr_get_value();
-    sprite_sprite_move(number, x, y, time);
 }
 
 }  // namespace
@@ -145,12 +122,5 @@ void sprite_sprite_move(int32_t number, int32_t x, int32_t y, int32_t time)
 }
 
 void sprite_commands_set_transition_speed(int32_t (*speed)()) { transition_speed = speed ? speed : effect_speed; }
-
-void sprite_commands_install()
-{
-    statement_handler_set(0x1606, create_statement);
-    statement_handler_set(0x1607, release_statement);
-    statement_handler_set(0x1609, move_statement);
-}
 
 }  // namespace r72

@@ -1,6 +1,6 @@
-// The script statements that create, move and release sprites. Each reads
-// its operands first, then looks the sprite up; errors go to the script
-// error report and leave the table unchanged.
+// The operations that create, move and release sprites (the statements of
+// sprite/sprite_codes.cpp). Each looks the sprite up; errors go to the
+// script error report and leave the table unchanged.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,5 @@ void sprite_sprite_move(int32_t number, int32_t x, int32_t y, int32_t time);
 // The transition speed (percent, larger is slower) that scales move times.
 // Default: the player's effect speed setting.
 void sprite_commands_set_transition_speed(int32_t (*speed)());
-
-// Installs the statement codes.
-void sprite_commands_install();
 
 }  // namespace r72

@@ -1,6 +1,6 @@
 # Fails when a source file of an engine folder (everything but host/, the
 # tools and the tests) includes an SDL or operating-system header.
-set(engine_folders engine graphics text sprite menu save resource audio)
+set(engine_folders app engine graphics text sprite menu save resource audio)
 set(forbidden "SDL|windows\\.h|unistd\\.h|sys/|pthread\\.h|dlfcn\\.h|fcntl\\.h|iconv\\.h|dirent\\.h|spawn\\.h|X11/|fontconfig/")
 set(offenders "")
 foreach(folder ${engine_folders})

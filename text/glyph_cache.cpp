@@ -10,6 +10,8 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,6 +28,9 @@ struct SizedFace {
     bool bold = false;
     int32_t ascent = 0;
     std::unordered_map<char32_t, Glyph> glyphs;
+    // The glyphs by Shift-JIS code, filled as they are asked for: a page
+    // of text costs one indexed load per character.
+    std::vector<const Glyph*> by_code;
 };
 
 namespace {
@@ -133,8 +138,20 @@ Glyph runs_of(const FT_Bitmap& bitmap, int left, int top)
             }
         }
     }
+    if (!glyph.runs.empty()) {
+        glyph.left = glyph.top = INT16_MAX;
+        glyph.right = glyph.bottom = INT16_MIN;
+        for (const GlyphRun& run : glyph.runs) {
+            glyph.left = std::min(glyph.left, run.x);
+            glyph.right = std::max(glyph.right, int16_t(run.x + run.length));
+            glyph.top = std::min(glyph.top, run.y);
+            glyph.bottom = std::max(glyph.bottom, int16_t(run.y + 1));
+        }
+    }
     return glyph;
 }
+
+const Glyph& glyph_make(SizedFace& face, uint16_t code);
 
 const FaceRequest* request_of(const SizedFace& face)
 {
@@ -171,6 +188,19 @@ SizedFace& glyph_face(const FaceRequest& request)
 
 const Glyph& glyph_get(SizedFace& face, uint16_t code)
 {
+    if (face.by_code.empty())
+        face.by_code.resize(65536, nullptr);
+    if (const Glyph* known = face.by_code[code])
+        return *known;
+    const Glyph& glyph = glyph_make(face, code);
+    face.by_code[code] = &glyph;
+    return glyph;
+}
+
+namespace {
+
+const Glyph& glyph_make(SizedFace& face, uint16_t code)
+{
     const char32_t code_point = sjis_code_point(code);
     if (code_point == 0 || !face.face)
         return rasteriser().empty;
@@ -193,6 +223,8 @@ const Glyph& glyph_get(SizedFace& face, uint16_t code)
     glyph = runs_of(slot->bitmap, slot->bitmap_left, face.ascent - slot->bitmap_top);
     return glyph;
 }
+
+}  // namespace
 
 void glyph_cache_clear() { rasteriser().sized.clear(); }
 

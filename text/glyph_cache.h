@@ -19,6 +19,9 @@ struct GlyphRun {
 
 struct Glyph {
     std::vector<GlyphRun> runs;
+    // The box around the runs, relative to the cell: drawing skips the
+    // clipping of each run when the box lies inside the page.
+    int16_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
 // A face at one size: the glyphs drawn so far.

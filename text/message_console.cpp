@@ -196,8 +196,7 @@ void message_name_display(std::string_view name)
         for (;;) {
             if (!text.empty() && text.back() == ' ') {
                 text.pop_back();
-            } else if (text.size() >= full_space.size() &&
-                       sjis_find(text, full_space) == text.size() - full_space.size()) {
+            } else if (!text.empty() && sjis_last_character(text) == full_space) {
                 text.resize(text.size() - full_space.size());
             } else {
                 break;

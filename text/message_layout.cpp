@@ -6,6 +6,7 @@
 #include "text/message_layout.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "graphics/screen_gate.h"
 #include "graphics/vidpage.h"
@@ -25,8 +26,9 @@ constexpr size_t pending_line_limit = 191;
 
 const std::string& sjis_set(const char* utf8)
 {
-    // Each set is converted once; the sets are few and fixed.
-    static std::vector<std::pair<const char*, std::string>> sets;
+    // Each set is converted once; the sets are few and fixed. A deque
+    // keeps the texts handed out in place as more are added.
+    static std::deque<std::pair<const char*, std::string>> sets;
     for (const auto& [key, text] : sets)
         if (key == utf8)
             return text;
@@ -112,18 +114,6 @@ void auto_enter_space(std::string& pending, std::string_view character)
         pending += full_width_space();
 }
 
-// The last character of a text (one or two bytes), found from its start
-// since a trail byte may look like anything.
-std::string_view last_character(std::string_view text)
-{
-    size_t at = 0, last = 0;
-    while (at < text.size()) {
-        last = at;
-        at += sjis_char_length(text, at);
-    }
-    return text.substr(last);
-}
-
 void draw_pending(std::string& pending, bool wait)
 {
     if (!pending.empty())
@@ -173,7 +163,7 @@ void message_layout(std::string_view input, bool wait)
     state.line_end_pending = !settings.auto_crlf;
     if (settings.name_change)
         replace_names(text);
-    if (last_character(text) == "\\") {
+    if (sjis_last_character(text) == "\\") {
         text.pop_back();
         state.line_end_pending = false;
     }
@@ -228,7 +218,7 @@ void message_layout(std::string_view input, bool wait)
         }
     }
     if (!pending.empty()) {
-        const std::string last(last_character(pending));
+        const std::string last(sjis_last_character(pending));
         draw_pending(pending, wait);
         state.last_char = last;
     }

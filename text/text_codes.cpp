@@ -243,9 +243,11 @@ void text_codes_install()
     message_settings_read();
 }
 
+// A game that can show no message text (it has no $cb_moji_out to reveal
+// it) needs no font, and is not told about one.
 void text_after_init()
 {
-    if (!message_window_reset())
+    if (!message_window_reset() && message_script_links().function_exists("$cb_moji_out"))
         error_box(utf8_to_sjis("$cb_init関数でフォントの設定がされていません"));
 }
 

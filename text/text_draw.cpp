@@ -71,37 +71,82 @@ std::string_view c_text(std::string_view text)
     return end == std::string_view::npos ? text : text.substr(0, end);
 }
 
-// Writes the runs of one glyph at (x, y) of `buffer`, clipped.
-template <bool is8bit>
-void blit_glyph(VideoBuffer& buffer, const Glyph& glyph, int32_t x, int32_t y, const uint8_t* pixel)
+// One pixel value in the form the run filler writes it: the byte of an
+// 8-bit page, or blue, green, red twice over (the stores of a 24-bit run
+// write two pixels at a time, each store's spare bytes overwritten by the
+// next one).
+struct RunPixel {
+    uint8_t bytes[3] = {};
+    uint32_t one = 0;  // blue, green, red, spare
+    uint64_t two = 0;  // two pixels, two spare bytes
+};
+
+RunPixel run_pixel(uint8_t blue, uint8_t green, uint8_t red)
 {
-    for (const GlyphRun& run : glyph.runs) {
-        const int32_t row = y + run.y;
-        if (row < 0 || row >= buffer.height)
-            continue;
-        int32_t from = x + run.x;
-        int32_t to = from + run.length;
-        from = std::max(from, 0);
-        to = std::min(to, buffer.width);
-        if (from >= to)
-            continue;
-        uint8_t* out = buffer.row(row);
-        if constexpr (is8bit) {
-            std::memset(out + from, pixel[0], size_t(to - from));
-        } else {
-            for (uint8_t* p = out + from * 3, *end = out + to * 3; p != end; p += 3) {
-                p[0] = pixel[0];
-                p[1] = pixel[1];
-                p[2] = pixel[2];
-            }
+    RunPixel pixel;
+    pixel.bytes[0] = blue;
+    pixel.bytes[1] = green;
+    pixel.bytes[2] = red;
+    pixel.one = uint32_t(blue) | uint32_t(green) << 8 | uint32_t(red) << 16;
+    pixel.two = uint64_t(pixel.one) | uint64_t(pixel.one) << 24;
+    return pixel;
+}
+
+// Fills `length` pixels from `out` with one pixel value; never writes
+// past the run's last pixel.
+template <bool is8bit>
+inline void fill_run(uint8_t* out, int32_t length, const RunPixel& pixel)
+{
+    if constexpr (is8bit) {
+        std::memset(out, pixel.bytes[0], size_t(length));
+    } else {
+        for (; length >= 3; length -= 2, out += 6)
+            std::memcpy(out, &pixel.two, 8);
+        for (; length >= 2; --length, out += 3)
+            std::memcpy(out, &pixel.one, 4);
+        if (length == 1) {
+            out[0] = pixel.bytes[0];
+            out[1] = pixel.bytes[1];
+            out[2] = pixel.bytes[2];
         }
     }
 }
 
-// Draws the string with the current font at (x, y) of `buffer`, each byte
-// one advance, in the colour (for an 8-bit buffer: the palette index given).
+// Writes the runs of one glyph at (x, y) of `buffer`, each clipped.
 template <bool is8bit>
-void draw_string(VideoBuffer& buffer, std::string_view text, int32_t x, int32_t y, const uint8_t* pixel)
+void blit_glyph_clipped(VideoBuffer& buffer, const Glyph& glyph, int32_t x, int32_t y, const RunPixel& pixel)
+{
+    constexpr int bytes = is8bit ? 1 : 3;
+    for (const GlyphRun& run : glyph.runs) {
+        const int32_t row = y + run.y;
+        if (row < 0 || row >= buffer.height)
+            continue;
+        const int32_t from = std::max(x + run.x, 0);
+        const int32_t to = std::min(x + run.x + run.length, buffer.width);
+        if (from < to)
+            fill_run<is8bit>(buffer.row(row) + from * bytes, to - from, pixel);
+    }
+}
+
+// Writes the runs of one glyph at (x, y) of `buffer`; only a glyph that
+// reaches over the page's edge has its runs clipped.
+template <bool is8bit>
+void blit_glyph(VideoBuffer& buffer, const Glyph& glyph, int32_t x, int32_t y, const RunPixel& pixel)
+{
+    constexpr int bytes = is8bit ? 1 : 3;
+    if (x + glyph.left < 0 || x + glyph.right > buffer.width || y + glyph.top < 0 || y + glyph.bottom > buffer.height) {
+        blit_glyph_clipped<is8bit>(buffer, glyph, x, y, pixel);
+        return;
+    }
+    uint8_t* origin = buffer.pixels + ptrdiff_t(y) * buffer.pitch + ptrdiff_t(x) * bytes;
+    for (const GlyphRun& run : glyph.runs)
+        fill_run<is8bit>(origin + ptrdiff_t(run.y) * buffer.pitch + run.x * bytes, run.length, pixel);
+}
+
+// Draws the string with the current font at (x, y) of `buffer`, each byte
+// one advance.
+template <bool is8bit>
+void draw_string(VideoBuffer& buffer, std::string_view text, int32_t x, int32_t y, const RunPixel& pixel)
 {
     SizedFace& face = current_face();
     const int32_t advance = text_font_current().advance;
@@ -120,10 +165,9 @@ void draw_string_in(VideoBuffer& buffer, std::string_view text, int32_t x, int32
         if (buffer.palette_dirty)
             buffer.palette_dirty = false;
         const uint8_t index = uint8_t(nearest_palette_index(*buffer.palette, colour));
-        draw_string<true>(buffer, text, x, y, &index);
+        draw_string<true>(buffer, text, x, y, run_pixel(index, index, index));
     } else {
-        const uint8_t pixel[3] = {colour_blue(colour), colour_green(colour), colour_red(colour)};
-        draw_string<false>(buffer, text, x, y, pixel);
+        draw_string<false>(buffer, text, x, y, run_pixel(colour_blue(colour), colour_green(colour), colour_red(colour)));
     }
 }
 
@@ -222,9 +266,9 @@ void render_coverage(std::string_view text)
         return;
     ++renderer.renders;
     std::memset(large->pixels, 255, size_t(large->pitch) * size_t(large->height));
-    const uint8_t black = 0;
+    const RunPixel black = run_pixel(0, 0, 0);
     for (auto [dx, dy] : {std::pair{0, 0}, {2, 2}, {0, 2}, {2, 0}})
-        draw_string<true>(*large, text, dx, dy, &black);
+        draw_string<true>(*large, text, dx, dy, black);
     filter_coverage(*large, *coverage);
 }
 

@@ -24,6 +24,18 @@ inline size_t sjis_char_length(std::string_view text, size_t at)
     return is_lead_byte(uint8_t(text[at])) && at + 1 < text.size() && text[at + 1] != '\0' ? 2 : 1;
 }
 
+// The last character of a text (one or two bytes), found from its start
+// since a trail byte may look like anything.
+inline std::string_view sjis_last_character(std::string_view text)
+{
+    size_t at = 0, last = 0;
+    while (at < text.size()) {
+        last = at;
+        at += sjis_char_length(text, at);
+    }
+    return text.substr(last);
+}
+
 // At start: the glyph renderer's state, default colours and font. Safe to
 // call again (tests); the faces found are kept.
 void text_init();

@@ -256,15 +256,7 @@ bool ogg_vorbis_image(const std::vector<int16_t>& samples, int channels, int rat
     flush_pages(true);
     const size_t frames = samples.size() / channels;
     constexpr size_t piece = 1024;
-    for (size_t start = 0; start <= frames; start += piece) {
-        const size_t count = std::min(piece, frames - std::min(start, frames));
-        if (count > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-            for (size_t n = 0; n < count; ++n)
-                for (int c = 0; c < channels; ++c)
-                    buffer[c][n] = samples[(start + n) * channels + c] / 32768.0f;
-        }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+    auto drain = [&] {
         while (vorbis_analysis_blockout(&dsp, &block) == 1) {
             vorbis_analysis(&block, nullptr);
             vorbis_bitrate_addblock(&block);
@@ -273,9 +265,18 @@ bool ogg_vorbis_image(const std::vector<int16_t>& samples, int channels, int rat
                 flush_pages(false);
             }
         }
-        if (count == 0)
-            break;
+    };
+    for (size_t start = 0; start < frames; start += piece) {
+        const size_t count = std::min(piece, frames - start);
+        float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
+        for (size_t n = 0; n < count; ++n)
+            for (int c = 0; c < channels; ++c)
+                buffer[c][n] = samples[(start + n) * channels + c] / 32768.0f;
+        vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+        drain();
     }
+    vorbis_analysis_wrote(&dsp, 0);  // the end of the stream
+    drain();
     flush_pages(true);
     ogg_stream_clear(&stream);
     vorbis_block_clear(&block);

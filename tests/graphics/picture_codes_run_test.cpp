@@ -41,9 +41,9 @@ std::map<std::string, int32_t> globals_of(const std::string& state)
     return globals;
 }
 
-TEST(PictureValues, ScriptsReadPictureSizesKindsAndTransparency)
+TEST(PictureCodes, ScriptsReadPictureSizesKindsAndTransparency)
 {
-    TempFolder game("picture_values");
+    TempFolder game("picture_codes");
     r72::PictureImage keyed;
     keyed.reset(7, 3, 8);
     keyed.palette_count = 2;

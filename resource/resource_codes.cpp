@@ -1,10 +1,9 @@
-#include "engine/host_value_functions.h"
+#include "resource/resource_codes.h"
 
 #include <string>
 
 #include "engine/interpreter.h"
 #include "engine/value_functions.h"
-#include "host/player_settings.h"
 #include "resource/external_programs.h"
 #include "resource/standard_archives.h"
 
@@ -35,15 +34,13 @@ int32_t program_in(uint16_t)
     return start(folder, operand()) ? 0 : 1;
 }
 
-int32_t font_setting(uint16_t) { return player_settings().font; }
 int32_t install_level_value(uint16_t) { return install_level(); }
 
 }  // namespace
 
-void host_value_functions_install()
+void resource_codes_install()
 {
     value_function_set(0x1018, install_level_value);
-    value_function_set(0x1219, font_setting);
     value_function_set(0x1314, program<exec_program>);
     value_function_set(0x1315, program<exec_program_cd>);
     value_function_set(0x1316, program_in<exec_program_in>);

@@ -5,35 +5,28 @@
 // for ever: each run of start is one game from the title back to the
 // title. A game folder without compiled scripts only keeps the window
 // open.
-#include "engine/engine_main.h"
+#include "app/engine_main.h"
 
+#include "app/subsystems.h"
 #include "audio/music_install.h"
 #include "audio/sound_install.h"
-#include "engine/drawing_statements.h"
 #include "engine/engine_reset.h"
 #include "engine/engine_settings.h"
-#include "engine/engine_statements.h"
 #include "engine/game_state.h"
-#include "engine/host_value_functions.h"
 #include "engine/interpreter.h"
-#include "engine/picture_values.h"
 #include "engine/random.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
 #include "engine/script_waits.h"
-#include "engine/sprite_buttons.h"
 #include "engine/variables.h"
-#include "graphics/graphics_init.h"
 #include "graphics/draw_fill.h"
-#include "graphics/graphics_links.h"
+#include "graphics/graphics_init.h"
 #include "graphics/screen_gate.h"
 #include "graphics/video_buffer.h"
-#include "graphics/page_script.h"
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/ime.h"
 #include "host/main_window.h"
-#include "host/menu_commands.h"
 #include "host/message_pump.h"
 #include "host/platform.h"
 #include "host/player_settings.h"
@@ -41,20 +34,13 @@
 #include "host/settings_store.h"
 #include "host/sjis.h"
 #include "host/timer.h"
+#include "menu/input_events.h"
 #include "resource/environment.h"
 #include "resource/external_programs.h"
 #include "resource/file_layer.h"
 #include "resource/standard_archives.h"
-#include "save/save_folder.h"
-#include "save/save_install.h"
-#include "save/screen_capture.h"
-#include "save/skip_modes.h"
-#include "menu/input_commands.h"
-#include "menu/input_devices.h"
-#include "menu/input_events.h"
 #include "sprite/sprite_links.h"
 #include "sprite/sprite_update.h"
-#include "text/text_codes.h"
 
 namespace r72 {
 
@@ -115,65 +101,6 @@ void open_main_window()
     main_window_place(player_settings().win_show, player_settings().win_pos_x, player_settings().win_pos_y);
 }
 
-// The per-game reset of every subsystem, in the order of the start-up.
-void reset_subsystems()
-{
-    script_waits_reset();
-    graphics_reset();
-    sprite_reset();
-    sprite_buttons_reset();
-    save_reset();
-    sound_reset();
-    music_reset();
-}
-
-// What the main window's keys and the game menu's commands reach in the
-// other subsystems.
-void install_window_services()
-{
-    MainHookServices& keys = main_hook_services();
-    keys.modes_running = [] { return skip_mode_on() != 0 || auto_mode_on() != 0 || read_skip_requested() != 0; };
-    keys.modes_end = [] { script_services().modes_end(); };
-    keys.caps_released = [] { input_press(input_middle, 0); };
-    MenuCommandServices& menu = menu_command_services();
-    menu.modes_end = [] { script_services().modes_end(); };
-    menu.joystick_select = joystick_select;
-    menu.help = [] {
-        std::string help_name;
-        if (env_get_string("HELPNAME", help_name) == 0)
-            help_open(help_name);
-    };
-    menu.skip_toggle = skip_toggle;
-    // F7 and the menu's command capture only when the game offers it.
-    menu.capture = [] {
-        if (save_settings().capture)
-            screen_capture();
-    };
-}
-
-// The script codes of each subsystem and the services the interpreter
-// asks of them.
-void install_subsystems()
-{
-    engine_statements_install();
-    script_waits_install();
-    input_commands_install();
-    page_script_install();
-    drawing_statements_install();
-    host_value_functions_install();
-    sprite_buttons_install();
-    picture_values_install();
-    save_install();
-    sound_install();
-    text_codes_install();
-    music_install();
-    script_services().subsystems_reset = reset_subsystems;
-    install_window_services();
-    graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
-    graphics_links().random = [] { return static_cast<int>(engine_random()); };
-    input_start();
-}
-
 // Pages 11, 12 and 1, in this order, become the drawing target and are
 // filled with colour 0; then page 0 is the display and the drawing target,
 // filled with colour 0 in one drawing batch.
@@ -231,7 +158,7 @@ void engine_main()
             wait_ticks(4);
     }
     engine_random_seed(engine_clock());
-    install_subsystems();
+    subsystems_install();
     script_engine_start();
     script_run_file("init", 0);
     screen_calibrate();

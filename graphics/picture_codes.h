@@ -6,6 +6,6 @@ namespace r72 {
 
 // Installs the value functions and makes the picture files the video
 // pages' picture loader.
-void picture_values_install();
+void picture_codes_install();
 
 }  // namespace r72

@@ -1,15 +1,11 @@
-#include "engine/drawing_statements.h"
+#include "graphics/drawing_codes.h"
 
 #include <array>
 
 #include "engine/interpreter.h"
-#include "engine/script_callback.h"
 #include "engine/script_error.h"
-#include "engine/script_waits.h"
 #include "graphics/draw_commands.h"
 #include "graphics/graphics_links.h"
-#include "sprite/sprite_links.h"
-#include "sprite/sprite_update.h"
 
 namespace r72 {
 
@@ -86,21 +82,9 @@ void gradation(uint16_t)
 
 void ignored(uint16_t) {}
 
-void join_sprite_layer()
-{
-    SpriteLinks& links = sprite_links();
-    links.draw_callback = [](std::string_view name, int32_t now) { script_callback(name, 1, {now}); };
-    links.move_callback = [](std::string_view name, int32_t number, int32_t x, int32_t y) {
-        script_callback(name, 1, {number, x, y});
-    };
-    links.unwinding = [] { return interp.unwind != 0; };
-    idle_services().sprite_animate = [] { sprite_update(false, nullptr); };
-    graphics_links().report = [](std::string_view text_sjis) { script_error_report(text_sjis); };
-}
-
 }  // namespace
 
-void drawing_statements_install()
+void drawing_codes_install()
 {
     statement_handler_set(0x2007, point_set);
     statement_handler_set(0x2008, grpcopy);
@@ -113,7 +97,7 @@ void drawing_statements_install()
     statement_handler_set(0x2033, extcopy_opacity);
     statement_handler_set(0x2034, gradation);
     statement_handler_set(0x2035, extcopy_transparency);
-    join_sprite_layer();
+    graphics_links().report = [](std::string_view text_sjis) { script_error_report(text_sjis); };
 }
 
 }  // namespace r72

@@ -1,4 +1,4 @@
-#include "graphics/page_script.h"
+#include "graphics/page_codes.h"
 
 #include <string>
 
@@ -79,7 +79,7 @@ int32_t grp_point_get(uint16_t)
 
 }  // namespace
 
-void page_script_install()
+void page_codes_install()
 {
     statement_handler_set(0x1501, page_create);
     statement_handler_set(0x1502, page_release);

@@ -1,4 +1,4 @@
-#include "menu/input_commands.h"
+#include "menu/input_codes.h"
 
 #include "engine/interpreter.h"
 #include "engine/value_functions.h"
@@ -18,7 +18,7 @@ int32_t key_input_used_value(uint16_t) { return mouse_used() ? 0 : 1; }
 
 }  // namespace
 
-void input_commands_install()
+void input_codes_install()
 {
     statement_handler_set(0x131A, click_repeat_guard_statement);
     statement_handler_set(0x1332, mc_cursor_statement);

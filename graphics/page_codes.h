@@ -4,6 +4,6 @@
 
 namespace r72 {
 
-void page_script_install();
+void page_codes_install();
 
 }  // namespace r72

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/engine_main.h"
+#include "app/engine_main.h"
 #include "engine/state_dump.h"
 #include "host/bmp_file.h"
 #include "host/engine_exit.h"

@@ -1,4 +1,4 @@
-#include "engine/picture_values.h"
+#include "graphics/picture_codes.h"
 
 #include "engine/interpreter.h"
 #include "engine/value_functions.h"
@@ -27,7 +27,7 @@ int32_t pic_is_truecolor(uint16_t)
 
 }  // namespace
 
-void picture_values_install()
+void picture_codes_install()
 {
     pictures_install();
     value_function_set(0x2010, pic_len_x);

@@ -1,0 +1,132 @@
+#include "app/subsystems.h"
+
+#include "audio/music_install.h"
+#include "audio/sound_codes.h"
+#include "audio/sound_effects.h"
+#include "audio/sound_install.h"
+#include "audio/voice.h"
+#include "audio/sound_slots.h"
+#include "engine/engine_statements.h"
+#include "engine/random.h"
+#include "engine/script_services.h"
+#include "engine/script_waits.h"
+#include "engine/sprite_buttons.h"
+#include "graphics/drawing_codes.h"
+#include "graphics/graphics_init.h"
+#include "graphics/graphics_links.h"
+#include "graphics/page_codes.h"
+#include "graphics/picture_codes.h"
+#include "host/main_window.h"
+#include "host/menu_commands.h"
+#include "resource/environment.h"
+#include "resource/external_programs.h"
+#include "resource/resource_codes.h"
+#include "save/save_folder.h"
+#include "save/save_install.h"
+#include "save/screen_capture.h"
+#include "save/skip_modes.h"
+#include "menu/input_codes.h"
+#include "menu/input_devices.h"
+#include "menu/input_events.h"
+#include "sprite/sprite_codes.h"
+#include "sprite/sprite_update.h"
+#include "text/font_codes.h"
+#include "text/message_links.h"
+#include "text/message_stream.h"
+#include "text/text_codes.h"
+
+namespace r72 {
+
+namespace {
+
+// The per-game reset of every subsystem, in the order of the start-up.
+void reset_subsystems()
+{
+    script_waits_reset();
+    graphics_reset();
+    sprite_reset();
+    sprite_buttons_reset();
+    save_reset();
+    sound_reset();
+    music_reset();
+}
+
+// What the main window's keys and the game menu's commands reach in the
+// other subsystems.
+void install_window_services()
+{
+    MainHookServices& keys = main_hook_services();
+    keys.modes_running = [] { return skip_mode_on() != 0 || auto_mode_on() != 0 || read_skip_requested() != 0; };
+    keys.modes_end = [] { script_services().modes_end(); };
+    keys.caps_released = [] { input_press(input_middle, 0); };
+    MenuCommandServices& menu = menu_command_services();
+    menu.modes_end = [] { script_services().modes_end(); };
+    menu.joystick_select = joystick_select;
+    menu.help = [] {
+        std::string help_name;
+        if (env_get_string("HELPNAME", help_name) == 0)
+            help_open(help_name);
+    };
+    menu.skip_toggle = skip_toggle;
+    // F7 and the menu's command capture only when the game offers it.
+    menu.capture = [] {
+        if (save_settings().capture)
+            screen_capture();
+    };
+}
+
+// The sound-effect controls of the message text: code 0x1308 queues its
+// control, which plays when the display reaches it.
+void link_message_sounds()
+{
+    message_audio_links().sound_play = [](std::string_view name, int32_t loop) { se_play_if_enabled(name, loop); };
+    sound_code_links().queue_sound = [](std::string_view name, int32_t loop) {
+        message_entry(message_control_entry(message_code::sound, {loop}, name));
+    };
+    sound_code_links().queue_pause = [] { message_entry(message_control_entry(message_code::pause)); };
+}
+
+// The voice controls of the message text: the display calls the voice
+// layer when it reaches them, and tells it the speaker and the page.
+void link_message_voices()
+{
+    MessageAudioLinks& links = message_audio_links();
+    links.speaker_check = voice_speaker_check;
+    links.name_replaced = voice_set_alternative;
+    links.page_cleared = voice_new_page;
+    links.voice_play = voice_play;
+    links.voice_start_pending = voice_start_pending;
+    links.voice_wait = voice_wait;
+    links.voice_output_on = sound_ready;
+    links.voice_playing = [] { return voice_is_playing() != 0; };
+    links.voice_stop = voice_stop;
+}
+
+}  // namespace
+
+void subsystems_install()
+{
+    engine_statements_install();
+    script_waits_install();
+    input_codes_install();
+    page_codes_install();
+    drawing_codes_install();
+    resource_codes_install();
+    sprite_buttons_install();
+    sprite_codes_install();
+    picture_codes_install();
+    font_codes_install();
+    save_install();
+    text_codes_install();
+    sound_install();
+    link_message_sounds();
+    music_install();
+    link_message_voices();
+    script_services().subsystems_reset = reset_subsystems;
+    install_window_services();
+    graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
+    graphics_links().random = [] { return static_cast<int>(engine_random()); };
+    input_start();
+}
+
+}  // namespace r72

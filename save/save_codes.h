@@ -1,0 +1,11 @@
+// The script codes of the save slots, the hero's names and the gallery.
+#pragma once
+
+namespace r72 {
+
+// Installs 0x1401 to 0x140F and value 0x1120 (save slots), 0x1005 and
+// values 0x1004, 0x100C to 0x100E (names), 0x1120, 0x2026, 0x202A, 0x202D
+// and values 0x202E, 0x202F (gallery).
+void save_codes_install();
+
+}  // namespace r72

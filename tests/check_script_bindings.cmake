@@ -1,0 +1,22 @@
+# Fails when a source file outside engine/ includes the interpreter's
+# operand API without being one of its subsystem's *_codes.cpp files. The
+# composition root in app/ runs the interpreter and is exempt.
+set(subsystem_folders graphics text sprite menu save resource audio host)
+set(operand_api "engine/(interpreter|value_functions)\\.h")
+set(offenders "")
+foreach(folder ${subsystem_folders})
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  foreach(source ${sources})
+    if(source MATCHES "_codes\\.cpp$")
+      continue()
+    endif()
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"${operand_api}\"")
+    if(lines)
+      list(APPEND offenders "${source}: ${lines}")
+    endif()
+  endforeach()
+endforeach()
+if(offenders)
+  string(REPLACE ";" "\n" report "${offenders}")
+  message(FATAL_ERROR "the operand API outside engine/ and *_codes.cpp files:\n${report}")
+endif()
