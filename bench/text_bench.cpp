@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "graphics/graphics_init.h"
 #include "graphics/video_buffer.h"
 #include "graphics/vidpage.h"
@@ -28,26 +29,9 @@ namespace {
 constexpr int32_t target = 20;
 constexpr int width = 640, height = 480, line_height = 16, lines = height / line_height;
 
-using Clock = std::chrono::steady_clock;
-
-double nanoseconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
-
-double memcpy_nanoseconds(size_t bytes, int rounds)
-{
-    std::vector<uint8_t> from(bytes, 1), to(bytes);
-    double best = 1e18;
-    for (int round = 0; round < rounds; ++round) {
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        best = std::min(best, nanoseconds_since(start));
-    }
-    return best;
-}
+using r72::bench::Clock;
+using r72::bench::memcpy_nanoseconds;
+using r72::bench::nanoseconds_since;
 
 // 30 different lines of 80 bytes of Japanese text.
 std::vector<std::string> page_lines()

@@ -302,13 +302,21 @@ void moji_out_flush(bool wait)
     if (links.skip_mode_on() || links.read_skip_hit() || state.reveal_skip ||
         (links.in_callback() && !state.redisplaying) || state.no_wait || !wait)
         time = speed = 0;
+    const bool was_running = state.moji_out_running;
+    state.moji_out_running = true;
     const int32_t result = links.callback("$cb_moji_out", {rect.x, rect.y, rect.w, rect.h, time, speed});
+    state.moji_out_running = was_running;
     if (time != 0)
         links.mark_read();
     if (result != 0) {
         state.reveal_skip = true;
         links.clicks_clear();
     }
+}
+
+bool message_text_without_delay()
+{
+    return message_script_links().text_speed() == 0 && !message_state().moji_out_running;
 }
 
 int32_t message_text_counter_take()

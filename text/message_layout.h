@@ -21,6 +21,9 @@ void message_line_end();
 // Reports the area drawn and not yet revealed to $cb_moji_out.
 void moji_out_flush(bool wait);
 
+// True while text shows without delay: the text speed is 0 and no
+// $cb_moji_out call is running.
+bool message_text_without_delay();
 // Bytes of text shown plus 10 per new line since the last pen reset; the
 // auto mode reads and resets it.
 int32_t message_text_counter_take();

@@ -63,6 +63,7 @@ struct MessageState {
     std::array<RingSlot, 16> ring;
     int ring_index = 0;
     int moji_out_known = -1;  // -1 not looked up, 0 absent, 1 present
+    bool moji_out_running = false;
     // Message macros (code 0x1029).
     std::string macro_text_callback;
     std::string macro_after_callback;

@@ -224,11 +224,13 @@ void install_links()
 
     ScriptServices& services = script_services();
     services.moji_out_flush = [] { moji_out_flush(true); };
+    services.text_without_delay = [] { return message_text_without_delay() ? 1 : 0; };
     services.console_on = [] { console_show(); };
     services.console_break_finish = console_break;
     save_dialogs().console_break_finish = console_break;
     services.after_init_callback = text_after_init;
     idle_services().characters_since_auto_wait = message_text_counter_take;
+    idle_services().text_speed = [] { return message_script_links().text_speed(); };
     save_dialogs().console_shown = [] { return console_visible(); };
 }
 
