@@ -8,6 +8,8 @@
 #include "app/engine_main.h"
 
 #include "app/subsystems.h"
+#include "audio/music_install.h"
+#include "audio/sound_install.h"
 #include "engine/engine_reset.h"
 #include "engine/engine_settings.h"
 #include "engine/game_state.h"
@@ -117,11 +119,13 @@ void clear_pages_for_a_new_game()
 // One game: cleared variables, the reset with $cb_init, the run of start.
 void run_game()
 {
+    music_new_game();
     vars_clear();
     engine_reset();
     input_forget_from(0);
     clear_pages_for_a_new_game();
     script_run_file("start", 0);
+    script_services().console_break_finish();
     if (game_state.level != 0 && script_debug_mode())
         error_box(utf8_to_sjis("なんだかスタックポインタが区切り良くない"));
     // A start that ends at once must not starve the window.
@@ -147,6 +151,8 @@ void engine_main()
     script_services().settings_save = settings_save;
     exec_set_wait_pump(msg_pump);
     timer_start();
+    sound_start_up();
+    music_start_up();
     if (!file_exists("init.hgo")) {
         for (;;)
             wait_ticks(4);

@@ -1,5 +1,11 @@
 #include "app/subsystems.h"
 
+#include "audio/music_install.h"
+#include "audio/sound_codes.h"
+#include "audio/sound_effects.h"
+#include "audio/sound_install.h"
+#include "audio/voice.h"
+#include "audio/sound_slots.h"
 #include "engine/engine_statements.h"
 #include "engine/random.h"
 #include "engine/script_services.h"
@@ -25,6 +31,9 @@
 #include "sprite/sprite_codes.h"
 #include "sprite/sprite_update.h"
 #include "text/font_codes.h"
+#include "text/message_links.h"
+#include "text/message_stream.h"
+#include "text/text_codes.h"
 
 namespace r72 {
 
@@ -38,6 +47,8 @@ void reset_subsystems()
     sprite_reset();
     sprite_buttons_reset();
     save_reset();
+    sound_reset();
+    music_reset();
 }
 
 // What the main window's keys and the game menu's commands reach in the
@@ -64,6 +75,33 @@ void install_window_services()
     };
 }
 
+// The sound-effect controls of the message text: code 0x1308 queues its
+// control, which plays when the display reaches it.
+void link_message_sounds()
+{
+    message_audio_links().sound_play = [](std::string_view name, int32_t loop) { se_play_if_enabled(name, loop); };
+    sound_code_links().queue_sound = [](std::string_view name, int32_t loop) {
+        message_entry(message_control_entry(message_code::sound, {loop}, name));
+    };
+    sound_code_links().queue_pause = [] { message_entry(message_control_entry(message_code::pause)); };
+}
+
+// The voice controls of the message text: the display calls the voice
+// layer when it reaches them, and tells it the speaker and the page.
+void link_message_voices()
+{
+    MessageAudioLinks& links = message_audio_links();
+    links.speaker_check = voice_speaker_check;
+    links.name_replaced = voice_set_alternative;
+    links.page_cleared = voice_new_page;
+    links.voice_play = voice_play;
+    links.voice_start_pending = voice_start_pending;
+    links.voice_wait = voice_wait;
+    links.voice_output_on = sound_ready;
+    links.voice_playing = [] { return voice_is_playing() != 0; };
+    links.voice_stop = voice_stop;
+}
+
 }  // namespace
 
 void subsystems_install()
@@ -79,6 +117,11 @@ void subsystems_install()
     picture_codes_install();
     font_codes_install();
     save_install();
+    text_codes_install();
+    sound_install();
+    link_message_sounds();
+    music_install();
+    link_message_voices();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };

@@ -1,6 +1,8 @@
 // Runs the r72 and r72tool binaries as a player or a script would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host/single_instance.h"
 #include "tests/support/script_game.h"
 
@@ -106,11 +108,12 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
     // The sample game, compiled into a folder of its own, animates and
     // reacts to clicks: two runs with the same input show the same frames.
     ScriptGame game("repeat_game", read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample/R72SYS.ENV"));
-    for (const char* name : {"init", "start", "sprites"})
-        game.script(name, read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample" / (std::string(name) + ".r72")));
-    // The pictures the build drew for it.
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(R72_SOURCE_DIR) / "games/sample"))
+        if (entry.path().extension() == ".r72")
+            game.script(entry.path().stem().string(), read_file(entry.path()));
+    // The pictures the build drew for the character scene.
     std::filesystem::copy(std::filesystem::path(R72_BINARY_DIR) / "games/sample/chara", game.path() / "chara");
-    game.file("input.txt", "100 click 320 200\n250 key enter\n");
+    game.file("input.txt", "100 click 320 200\n250 key enter\n300 click 320 200\n");
     auto frame_name = [](int i) {
         const std::string number = std::to_string(i);
         return "frame" + std::string(6 - number.size(), '0') + number + ".bmp";
@@ -156,7 +159,9 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
 TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
 {
     TempFolder out("sample");
-    write_file(out / "input.txt", "300 click 320 200\n600 key enter\n1000 rclick 5 5\n");
+    // Two clicks through the story's pages first.
+    write_file(out / "input.txt",
+               "300 click 5 5\n600 click 5 5\n900 click 320 200\n1200 key enter\n1600 rclick 5 5\n");
     const auto dump = out / "screen.bmp";
     ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +
                                               " --dump-screen " + shell_quote(dump.string()) + " " +

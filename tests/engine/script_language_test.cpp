@@ -298,7 +298,7 @@ function $main() {
         item "north" { inside = 1; }
         item "south" if (1) { inside = 2; }
     }
-    width = backlog_page_before(0) + 7;
+    width = voice_heard_hero() + 7;
     after = 1;
     exit;
 }
@@ -308,7 +308,7 @@ function $main() {
     EXPECT_EQ(run.global("inside"), 0);
     EXPECT_EQ(run.global("width"), 7);
     const auto boxes = run.boxes();
-    for (const char* name : {"se_play", "music_table", "ifmenu", "backlog_page_before"})
+    for (const char* name : {"se_play", "music_table", "ifmenu", "voice_heard_hero"})
         EXPECT_TRUE(contains(boxes, std::string(name) + " : この機能はまだ使えません")) << name << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));
 }
