@@ -28,7 +28,9 @@
 #include "menu/input_codes.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
+#include "sprite/lipsync.h"
 #include "sprite/sprite_codes.h"
+#include "sprite/sprite_links.h"
 #include "sprite/sprite_update.h"
 #include "text/font_codes.h"
 #include "text/message_links.h"
@@ -102,6 +104,19 @@ void link_message_voices()
     links.voice_stop = voice_stop;
 }
 
+// The mouth animation of a speaking sprite: the sprite commands hand the
+// voice layer their level arrays and queue the voice through the message
+// display; the voice layer starts the animation when the voice starts.
+void link_lipsync()
+{
+    SpriteLinks& links = sprite_links();
+    links.lipsync_target = voice_set_lipsync_target;
+    links.voice_queue = [](std::string_view file_name) {
+        message_entry(message_control_entry(message_code::voice, file_name));
+    };
+    voice_services().lipsync_start = [](std::span<int32_t> levels) { lipsync_start(levels); };
+}
+
 }  // namespace
 
 void subsystems_install()
@@ -122,6 +137,7 @@ void subsystems_install()
     link_message_sounds();
     music_install();
     link_message_voices();
+    link_lipsync();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
