@@ -179,3 +179,57 @@ function release_myself(_n, _x, _y) {
                                 "sprite_get_pos: データのページが有りません"})
         EXPECT_NE(all.find(message), std::string::npos) << message << "\n" << all;
 }
+
+namespace {
+
+// A mono 16-bit WAV at 22,050 Hz: 125 ms windows that are silent or loud
+// in turn (mouth levels 0 and 2), `windows` of them.
+std::string voice_wav(int windows)
+{
+    constexpr int rate = 22050, window = rate * 125 / 1000;
+    std::string pcm;
+    for (int w = 0; w < windows; ++w)
+        for (int i = 0; i < window; ++i) {
+            const int16_t sample = w % 2 ? static_cast<int16_t>(i % 20 < 10 ? 20000 : -20000) : int16_t{0};
+            pcm.append(reinterpret_cast<const char*>(&sample), 2);
+        }
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    return "RIFF" + u32(36 + pcm.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2) +
+           u16(2) + u16(16) + "data" + u32(pcm.size()) + pcm;
+}
+
+}  // namespace
+
+TEST(SpriteRun, TheMouthMovesWhileTheVoicePlaysAndRestsAfter)
+{
+    ScriptGame game("sprite_lipsync_run", "VOICE 2\n");
+    game.file("talk.wav", voice_wav(8));
+    game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
+    game.script("start", std::string(game_start) + R"(
+function play() {
+    // Four cells of 10 x 10: closed (blue), half (green), open (white), rest (yellow).
+    page_create(1001, 40, 10, 1);
+    grp_boxfill(1001, 0, 0, 10, 10, 0xFF0000);
+    grp_boxfill(1001, 10, 0, 10, 10, 0x00FF00);
+    grp_boxfill(1001, 20, 0, 10, 10, 0xFFFFFF);
+    grp_boxfill(1001, 30, 0, 10, 10, 0x00FFFF);
+    sprite_create(6, 1001, 0, 0, 10, 10);
+    sprite_sprite_move(6, 200, 200, 0);
+    voice_lipsync_register("talk", 6, 0, 1, 2, 3);
+}
+)");
+    const auto folder = game.path() / "frames";
+    const GameRun run = game.run("--max-ms 2500 --frames " + shell_quote(folder.string()));
+    EXPECT_EQ(run.exit_code, 124) << run.output;
+    // The mouth's cells in the order the frames show them.
+    std::vector<int> cells;
+    for (const ScreenDump& frame : frames_of(folder)) {
+        const int colour = frame.at(205, 205);
+        const int cell = colour == 0xFF0000 ? 0 : colour == 0x00FF00 ? 1 : colour == 0xFFFFFF ? 2 : colour == 0x00FFFF ? 3 : -1;
+        if (cell >= 0 && (cells.empty() || cells.back() != cell)) cells.push_back(cell);
+    }
+    // Levels 0 and 2 in turn for eight windows, the closed mouth for one
+    // frame, then the rest.
+    EXPECT_EQ(cells, (std::vector<int>{0, 2, 0, 2, 0, 2, 0, 2, 0, 3})) << run.output;
+}
