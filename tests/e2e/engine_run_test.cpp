@@ -181,9 +181,10 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
 TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
 {
     TempFolder out("sample");
-    // Two clicks through the story's pages first.
-    write_file(out / "input.txt",
-               "300 click 5 5\n600 click 5 5\n900 click 320 200\n1200 key enter\n1600 rclick 5 5\n");
+    // Two clicks through the story's pages and three through the voiced
+    // lines first.
+    write_file(out / "input.txt", "300 click 5 5\n600 click 5 5\n900 click 5 5\n1200 click 5 5\n1500 click 5 5\n"
+                                  "1800 click 320 200\n2100 key enter\n2500 rclick 5 5\n");
     const auto dump = out / "screen.bmp";
     ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +
                                               " --dump-screen " + shell_quote(dump.string()) + " " +
