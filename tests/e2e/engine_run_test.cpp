@@ -111,14 +111,17 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(R72_SOURCE_DIR) / "games/sample"))
         if (entry.path().extension() == ".r72")
             game.script(entry.path().stem().string(), read_file(entry.path()));
-    game.file("input.txt", "100 click 320 200\n250 key enter\n300 click 320 200\n");
+    // Two clicks through the story and three through the voiced lines, then
+    // the square.
+    game.file("input.txt", "100 click 5 5\n150 click 5 5\n200 click 5 5\n250 click 5 5\n300 click 5 5\n"
+                           "400 click 320 200\n550 key enter\n600 click 320 200\n");
     auto frame_name = [](int i) {
         const std::string number = std::to_string(i);
         return "frame" + std::string(6 - number.size(), '0') + number + ".bmp";
     };
     auto run_once = [&](const std::string& name) {
         const auto frames = game.path() / name;
-        game.run("--max-ms 400 --input " + shell_quote((game.path() / "input.txt").string()) + " --frames " +
+        game.run("--max-ms 700 --input " + shell_quote((game.path() / "input.txt").string()) + " --frames " +
                  shell_quote(frames.string()));
         std::vector<std::string> all;
         for (int i = 1; std::filesystem::exists(frames / frame_name(i)); ++i)
@@ -157,9 +160,10 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
 TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
 {
     TempFolder out("sample");
-    // Two clicks through the story's pages first.
-    write_file(out / "input.txt",
-               "300 click 5 5\n600 click 5 5\n900 click 320 200\n1200 key enter\n1600 rclick 5 5\n");
+    // Two clicks through the story's pages and three through the voiced
+    // lines first.
+    write_file(out / "input.txt", "300 click 5 5\n600 click 5 5\n900 click 5 5\n1200 click 5 5\n1500 click 5 5\n"
+                                  "1800 click 320 200\n2100 key enter\n2500 rclick 5 5\n");
     const auto dump = out / "screen.bmp";
     ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +
                                               " --dump-screen " + shell_quote(dump.string()) + " " +

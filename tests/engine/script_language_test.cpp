@@ -291,8 +291,7 @@ TEST(ScriptLanguage, OperationsNotBuiltYetReadTheirOperandsAndSaySo)
 {
     const GameRun run = play("lang_standin", R"(
 function $main() {
-    se_play("se01", 1 + 2);
-    music_table("bgm01", 1, "bgm02", 2);
+    wallpaper_set("wall", 1 + 2);
     ifmenu {
         ifmenu_timeout(0);
         item "north" { inside = 1; }
@@ -308,7 +307,7 @@ function $main() {
     EXPECT_EQ(run.global("inside"), 0);
     EXPECT_EQ(run.global("width"), 7);
     const auto boxes = run.boxes();
-    for (const char* name : {"se_play", "music_table", "ifmenu", "voice_heard_hero"})
+    for (const char* name : {"wallpaper_set", "ifmenu"})
         EXPECT_TRUE(contains(boxes, std::string(name) + " : この機能はまだ使えません")) << name << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));
 }
