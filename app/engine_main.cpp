@@ -3,9 +3,12 @@
 // It checks the game folder, opens the main window, prepares the script
 // engine, runs the script file init once and then the script file start
 // for ever: each run of start is one game from the title back to the
-// title. A game folder without compiled scripts only keeps the window
-// open.
+// title. A folder without the init script is refused after the retry
+// prompt.
 #include "app/engine_main.h"
+
+#include <cstdio>
+#include <filesystem>
 
 #include "app/subsystems.h"
 #include "audio/music_install.h"
@@ -39,6 +42,7 @@
 #include "resource/external_programs.h"
 #include "resource/file_layer.h"
 #include "resource/standard_archives.h"
+#include "save/save_install.h"
 #include "sprite/sprite_links.h"
 #include "sprite/sprite_update.h"
 
@@ -48,10 +52,15 @@ namespace {
 
 // The player's settings key named by the environment file, the window
 // placement and the abnormal-end check of the previous run.
-void start_player_settings()
+void use_settings_key()
 {
     settings_use_key(env_get_string_default("INIFILE", default_settings_key.ini_name),
                      env_get_string_default("INISECTION", default_settings_key.section));
+}
+
+void start_player_settings()
+{
+    use_settings_key();
     settings_start_placement();
     settings_start_abnormal_end();
 }
@@ -116,6 +125,18 @@ void clear_pages_for_a_new_game()
     drawing_batch_close();
 }
 
+// A folder with an environment file but no init script is not a game (or
+// its archive is damaged): the file layer's retry prompt, and giving up
+// ends the engine with a line that says what is missing.
+void require_init_script()
+{
+    if (file_wait_until_found("init.hgo"))
+        return;
+    std::fprintf(stderr, "r72: %s is not a game folder: its init script (init.hgo) is neither in it nor in its archives\n",
+                 std::filesystem::current_path().string().c_str());
+    engine_exit(1);
+}
+
 // One game: cleared variables, the reset with $cb_init, the run of start.
 void run_game()
 {
@@ -140,6 +161,12 @@ void engine_main()
     standard_archives_add_cancel_action(settings_save);
     standard_archives_register_startup();
     env_load();
+    // The save folder may hold the installed archives and the patch
+    // environment file, so it is settled before they are looked up. The
+    // player's setting that may name it lives under the key the
+    // environment file gives.
+    use_settings_key();
+    save_folder_install();
     standard_archives_register();
     env_load();
     engine_settings_read();
@@ -153,10 +180,7 @@ void engine_main()
     timer_start();
     sound_start_up();
     music_start_up();
-    if (!file_exists("init.hgo")) {
-        for (;;)
-            wait_ticks(4);
-    }
+    require_init_script();
     engine_random_seed(engine_clock());
     subsystems_install();
     script_engine_start();

@@ -40,8 +40,9 @@ endfunction()
 
 # r72_fuzz_target(NAME SOURCE LIBS... [SEEDS FOLDER]): a fuzz entry point.
 # With R72_FUZZ it becomes a libFuzzer program; otherwise it is built with a
-# small driver that feeds it every file of its seed folder
-# (tests/fuzz/seeds/NAME unless SEEDS names another), and that run is a test.
+# small driver that feeds it every file of its seed folders
+# (tests/fuzz/seeds/NAME unless SEEDS names another, and the same name
+# under the build's tests/fuzz/seeds), and that run is a test.
 function(r72_fuzz_target name source)
   cmake_parse_arguments(F "" "SEEDS" "" ${ARGN})
   if(NOT F_SEEDS)
@@ -54,6 +55,7 @@ function(r72_fuzz_target name source)
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
     add_test(NAME fuzz_seeds.${name}
-             COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/seeds/${F_SEEDS})
+             COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/seeds/${F_SEEDS}
+                     ${CMAKE_CURRENT_BINARY_DIR}/seeds/${F_SEEDS})
   endif()
 endfunction()

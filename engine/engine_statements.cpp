@@ -108,6 +108,9 @@ void engine_statements_install()
     statement_handler_set(0x1023, array_set_list_statement);
     statement_handler_set(0x1029, text_tags_statement);
     statement_handler_set(0x1080, var_dump_statement);
+    // Codes that games still contain but that do nothing any more.
+    for (const uint16_t ignored : {0x130D, 0x1601, 0x1602, 0x200E})
+        statement_handler_set(ignored, [](uint16_t) {});
 }
 
 }  // namespace r72

@@ -1,6 +1,6 @@
 // Statement handlers of the script engine itself, outside the interpreter
 // loop: clearing variables, arrays, message boxes, the callback message,
-// the text tag table.
+// the text tag table, and the codes accepted and ignored.
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
 #include "engine/placeholders.h"
 
 #include <limits>
+#include <span>
+#include <utility>
 #include <string>
 
 #include "engine/bytecode.h"
@@ -96,9 +98,63 @@ void read_operand(Operand kind)
     }
 }
 
-void report_not_available(std::string_view name)
+// The subsystem a code belongs to, for the report of a code that is not
+// built yet: first the rows below, then the code's group.
+struct OwnerRange {
+    uint16_t first, last;
+    const char* owner;
+};
+
+// clang-format off
+constexpr OwnerRange kStatementOwners[] = {
+    {0x102A, 0x102B, "host"},    // video capture
+    {0x131D, 0x131E, "host"},    // wallpaper
+    {0x1323, 0x1323, "host"},
+    {0x132E, 0x1331, "host"},    // movies
+    {0x131A, 0x131A, "menu"},
+    {0x1332, 0x1335, "menu"},
+    {0x1302, 0x1304, "engine"},  // waits
+    {0x1328, 0x1328, "engine"},
+};
+constexpr OwnerRange kValueOwners[] = {
+    {0x1004, 0x1004, "save"},
+    {0x1008, 0x100A, "audio"},
+    {0x100B, 0x100B, "menu"},
+    {0x100C, 0x100E, "save"},
+    {0x1018, 0x1018, "resource"},
+    {0x101F, 0x101F, "graphics"},
+    {0x1120, 0x1120, "save"},
+    {0x1211, 0x1219, "text"},
+    {0x130F, 0x1310, "audio"},
+    {0x132D, 0x132D, "audio"},
+    {0x1314, 0x1327, "resource"},  // external programs
+    {0x131B, 0x131B, "engine"},
+    {0x202E, 0x202F, "save"},
+};
+constexpr std::pair<uint8_t, const char*> kGroupOwners[] = {
+    {0x01, "engine"}, {0x03, "text"},     {0x04, "menu"},   {0x10, "engine"}, {0x11, "engine"},
+    {0x12, "text"},   {0x13, "audio"},    {0x14, "save"},   {0x15, "graphics"}, {0x16, "sprite"},
+    {0x20, "graphics"}, {0x21, "engine"},
+};
+// clang-format on
+
+const char* code_owner(uint16_t code, std::span<const OwnerRange> ranges)
 {
-    script_error_reportf("%s : この機能はまだ使えません", std::string(name).c_str());
+    for (const OwnerRange& range : ranges)
+        if (code >= range.first && code <= range.last)
+            return range.owner;
+    for (const auto& [group, owner] : kGroupOwners)
+        if (code >> 8 == group)
+            return owner;
+    return "engine";
+}
+
+// One line in debug mode: the operation, its code and the subsystem that
+// will provide it.
+void report_not_available(const CodeInfo& info, std::span<const OwnerRange> owners)
+{
+    script_error_reportf("%s : この機能はまだ使えません (0x%04X, %s)", std::string(info.name).c_str(), info.code,
+                         code_owner(info.code, owners));
 }
 
 // Menu item headers and end marks met as statements read nothing: the
@@ -125,7 +181,7 @@ void statement_not_available(uint16_t code)
     }
     if (!reads_nothing_as_statement(code))
         read_operands(info->shape);
-    report_not_available(info->name);
+    report_not_available(*info, kStatementOwners);
 }
 
 int32_t value_not_available(uint16_t code)
@@ -134,7 +190,7 @@ int32_t value_not_available(uint16_t code)
     if (!info)
         return 0;
     read_operands(info->shape);
-    report_not_available(info->name);
+    report_not_available(*info, kValueOwners);
     return 0;
 }
 

@@ -17,7 +17,8 @@ namespace r72 {
 void read_operands(std::string_view shape);
 
 // The stand-ins themselves: read the operands of `code`, report
-// "NAME : この機能はまだ使えません"; a value yields 0.
+// "NAME : この機能はまだ使えません (0xCODE, OWNER)" naming the subsystem
+// that provides the code; a value yields 0.
 void statement_not_available(uint16_t code);
 int32_t value_not_available(uint16_t code);
 

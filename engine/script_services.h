@@ -43,6 +43,9 @@ struct ScriptServices {
     // Quick save and load permissions around a callback.
     int (*permissions_granted)() = [] { return 0; };
     void (*permissions_recompute)(int granted_before) = [](int) {};
+    // The permission rule, after a script changed the callback mark or the
+    // wait counter.
+    void (*permissions_apply)() = [] {};
     // The host's settings store.
     void (*settings_save)() = [] {};
     // Exit (code 0x1104): write the configuration file and the read data.

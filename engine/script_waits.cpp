@@ -101,13 +101,18 @@ void timer_callback_statement(uint16_t)
 
 void timer_callback_remove_statement(uint16_t) { timer_callback_remove(scr_get_string()); }
 void rclick_call_statement(uint16_t) { rclick_call(); }
-void callback_mark_on_statement(uint16_t) { callback_mark_flag = 1; }
-void callback_mark_off_statement(uint16_t) { callback_mark_flag = 0; }
-void callback_mark_reset_statement(uint16_t)
+// Codes 0x1115 to 0x1117; the quick save and load permissions follow.
+void callback_mark_set(int32_t mark, bool counter_cleared)
 {
-    callback_mark_flag = 0;
-    wait_count = 0;
+    callback_mark_flag = mark;
+    if (counter_cleared)
+        wait_count = 0;
+    script_services().permissions_apply();
 }
+
+void callback_mark_on_statement(uint16_t) { callback_mark_set(1, false); }
+void callback_mark_off_statement(uint16_t) { callback_mark_set(0, false); }
+void callback_mark_reset_statement(uint16_t) { callback_mark_set(0, true); }
 
 int32_t clock_value(uint16_t) { return static_cast<int32_t>(engine_clock()); }
 int32_t wait_second_press_value(uint16_t) { return wait_second_press(); }

@@ -80,8 +80,6 @@ void gradation(uint16_t)
     op_grp_gradationV(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
 }
 
-void ignored(uint16_t) {}
-
 }  // namespace
 
 void drawing_codes_install()
@@ -92,7 +90,6 @@ void drawing_codes_install()
     statement_handler_set(0x200A, extcopy);
     statement_handler_set(0x200B, boxfill);
     statement_handler_set(0x200C, boxfill_tint);
-    statement_handler_set(0x200E, ignored);
     statement_handler_set(0x2022, palette_copy);
     statement_handler_set(0x2033, extcopy_opacity);
     statement_handler_set(0x2034, gradation);

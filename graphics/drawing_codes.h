@@ -4,7 +4,7 @@
 
 namespace r72 {
 
-// Installs the statement codes 0x2007 to 0x200e, 0x2022 and 0x2033 to
+// Installs the statement codes 0x2007 to 0x200c, 0x2022 and 0x2033 to
 // 0x2035, and the pages' error report.
 void drawing_codes_install();
 

@@ -17,8 +17,19 @@ struct Compressor {
     unsigned long size = 0;
 };
 
-bool compress(Compressor& c, const PictureImage& image, int quality, bool grayscale, uint8_t* line)
+void set_sampling(jpeg_compress_struct& info, JpegSampling sampling)
 {
+    const int across = sampling == JpegSampling::s444 ? 1 : 2;
+    const int down = sampling == JpegSampling::s420 ? 2 : 1;
+    info.comp_info[0].h_samp_factor = across;
+    info.comp_info[0].v_samp_factor = down;
+    for (int i = 1; i < info.num_components; ++i)
+        info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+}
+
+bool compress(Compressor& c, const PictureImage& image, const JpegOptions& options, uint8_t* line)
+{
+    const bool grayscale = options.grayscale;
     if (setjmp(c.errors.jump))
         return false;
     jpeg_mem_dest(&c.info, &c.memory, &c.size);
@@ -27,7 +38,11 @@ bool compress(Compressor& c, const PictureImage& image, int quality, bool graysc
     c.info.input_components = grayscale ? 1 : 3;
     c.info.in_color_space = grayscale ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c.info);
-    jpeg_set_quality(&c.info, quality, TRUE);
+    jpeg_set_quality(&c.info, options.quality, TRUE);
+    if (!grayscale)
+        set_sampling(c.info, options.sampling);
+    if (options.progressive)
+        jpeg_simple_progression(&c.info);
     jpeg_start_compress(&c.info, TRUE);
     while (c.info.next_scanline < c.info.image_height) {
         const uint8_t* from = image.row(int32_t(c.info.next_scanline));
@@ -49,7 +64,7 @@ bool compress(Compressor& c, const PictureImage& image, int quality, bool graysc
 
 }  // namespace
 
-bool jpeg_encode(const PictureImage& image, int quality, bool grayscale, std::vector<uint8_t>& out,
+bool jpeg_encode(const PictureImage& image, const JpegOptions& options, std::vector<uint8_t>& out,
                  std::string& error)
 {
     if (image.depth != 24 || image.width <= 0 || image.height <= 0) {
@@ -60,7 +75,7 @@ bool jpeg_encode(const PictureImage& image, int quality, bool grayscale, std::ve
     c.info.err = jpeg_errors_install(c.errors);
     jpeg_create_compress(&c.info);
     std::vector<uint8_t> line(size_t(image.width) * 3);
-    bool done = compress(c, image, quality, grayscale, line.data());
+    bool done = compress(c, image, options, line.data());
     if (done)
         out.assign(c.memory, c.memory + c.size);
     else
@@ -68,6 +83,15 @@ bool jpeg_encode(const PictureImage& image, int quality, bool grayscale, std::ve
     jpeg_destroy_compress(&c.info);
     std::free(c.memory);
     return done;
+}
+
+bool jpeg_encode(const PictureImage& image, int quality, bool grayscale, std::vector<uint8_t>& out,
+                 std::string& error)
+{
+    JpegOptions options;
+    options.quality = quality;
+    options.grayscale = grayscale;
+    return jpeg_encode(image, options, out, error);
 }
 
 }  // namespace r72

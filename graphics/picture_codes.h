@@ -1,5 +1,6 @@
-// The picture value functions of scripts: a picture's width and height,
-// whether it has transparency, whether it is true-colour.
+// The picture value functions of scripts: whether a picture exists, its
+// width and height, whether it has transparency, whether it is
+// true-colour.
 #pragma once
 
 namespace r72 {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -63,6 +65,23 @@ bool atomic_file_write(const std::filesystem::path& path, std::string_view bytes
     if (durable)
         sync_folder(folder);
     return true;
+}
+
+void atomic_file_remove_stale(const std::filesystem::path& folder, bool (*own)(std::string_view name))
+{
+    constexpr size_t suffix = 7;  // ".XXXXXX" of mkostemp
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() < 2 + suffix || file[0] != '.' || file[file.size() - suffix] != '.')
+            continue;
+        const std::string_view tail = std::string_view(file).substr(file.size() - suffix + 1);
+        if (!std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        const std::string_view name = std::string_view(file).substr(1, file.size() - 1 - suffix);
+        if (!name.empty() && own(name) && entry.is_regular_file(error))
+            std::filesystem::remove(entry.path(), error);
+    }
 }
 
 void atomic_file_fail_after(long long bytes) { fail_after = bytes; }

@@ -13,6 +13,11 @@ namespace r72 {
 // is left as it was).
 bool atomic_file_write(const std::filesystem::path& path, std::string_view bytes, bool durable);
 
+// Removes from `folder` the temporary files that atomic_file_write leaves
+// when the process dies before the rename: ".NAME.XXXXXX" (six letters or
+// digits) for a NAME that `own` accepts. Other files are left alone.
+void atomic_file_remove_stale(const std::filesystem::path& folder, bool (*own)(std::string_view name));
+
 // Simulates a disk that fills up: the next writes stop after `bytes` bytes
 // of the temporary file and fail, as a full disk or a crash would leave
 // them. -1 (the default) writes normally. For tests.

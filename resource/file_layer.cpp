@@ -98,13 +98,18 @@ int ask_retry(const std::string& path)
                        utf8_to_sjis("]が開けません\nリトライしますか？"));
 }
 
+void retry_pause()
+{
+    if (host_installed() && host().headless) host().clock->sleep(headless_retry_pause_ms);
+}
+
 FileStream* open_resolved(std::string_view name, const char* mode, bool prompt)
 {
     const std::string path = resolve(name, writing_mode(mode));
     std::FILE* file = open_path(path, mode);
     while (!file && prompt) {
         if (!ask_retry(path)) engine_exit(1);
-        if (host_installed() && host().headless) host().clock->sleep(headless_retry_pause_ms);
+        retry_pause();
         file = open_path(path, mode);
     }
     if (!file) return nullptr;
@@ -168,6 +173,16 @@ int file_close(FileStream* stream)
 int file_exists(std::string_view name)
 {
     return disk_file_readable(file_resolve(name)) ? 1 : 0;
+}
+
+bool file_wait_until_found(std::string_view name)
+{
+    while (!file_exists(name)) {
+        if (!ask_retry(file_resolve(name)))
+            return false;
+        retry_pause();
+    }
+    return true;
 }
 
 std::vector<uint8_t> file_read_whole(std::string_view name)

@@ -54,6 +54,10 @@ int file_close(FileStream* stream);
 
 // 1 when the name resolves to something that opens for reading, else 0.
 int file_exists(std::string_view name);
+// While `name` is not found, the retry decision of file_open (the failure
+// hook, or the retry prompt). False when the player gives up: the caller
+// ends the engine in its own words.
+bool file_wait_until_found(std::string_view name);
 
 // Opens `name` with the retry prompt and reads all of it (file_size()
 // bytes). For callers that take whole files (scripts, pictures, settings).

@@ -1,11 +1,15 @@
 #include "save/save_install.h"
 
+#include <algorithm>
+
 #include "engine/script_services.h"
 #include "engine/script_waits.h"
+#include "host/atomic_file.h"
 #include "host/main_window.h"
 #include "host/message_pump.h"
 #include "host/player_settings.h"
 #include "resource/file_layer.h"
+#include "resource/file_name.h"
 #include "save/mode_codes.h"
 #include "save/read_data.h"
 #include "save/save_codes.h"
@@ -60,6 +64,7 @@ void install_services()
         if (granted_before)
             permissions_apply();
     };
+    services.permissions_apply = permissions_apply;
     services.exit_writes = save_exit_writes;
 
     IdleServices& idle = idle_services();
@@ -70,10 +75,21 @@ void install_services()
 
 }  // namespace
 
-void save_install()
+void save_folder_install()
 {
     save_settings_read();
     file_set_save_folder(save_folder().string());
+    // Saves, the configuration file and the read data interrupted by a
+    // crash leave their temporary files; they are of no use any more.
+    atomic_file_remove_stale(save_folder(), [](std::string_view name) {
+        const std::string extension = sjis_lower(name.substr(std::min(name.size(), name.rfind('.'))));
+        return extension == ".sav" || extension == ".saw";
+    });
+}
+
+void save_install()
+{
+    save_settings_read();
     config_read();
     ar_load();
     install_services();

@@ -3,6 +3,10 @@
 
 namespace r72 {
 
+// Reads the environment keys of the persistence layer and settles the save
+// folder, which the file layer then looks into. Runs once, before the
+// standard archives are registered; save_install reads the keys again.
+void save_folder_install();
 // Reads its environment keys, the configuration file and the read data,
 // installs its statement and value codes, the services the interpreter
 // and the waits ask of it, the exit writes and the key hook.

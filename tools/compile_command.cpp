@@ -20,6 +20,17 @@ CpxKind pack_kind(const std::string& name)
     return cpx_none;
 }
 
+std::vector<uint8_t> read_standard_input()
+{
+    std::vector<uint8_t> data;
+    uint8_t buffer[4096];
+    while (const size_t got = std::fread(buffer, 1, sizeof buffer, stdin))
+        data.insert(data.end(), buffer, buffer + got);
+    if (std::ferror(stdin))
+        throw std::runtime_error("standard input cannot be read");
+    return data;
+}
+
 }  // namespace
 
 int compile_command(const std::vector<std::string>& args)
@@ -36,7 +47,7 @@ int compile_command(const std::vector<std::string>& args)
                 return 2;
             }
         }
-        else if (source_path.empty() && !args[i].starts_with("-"))
+        else if (source_path.empty() && (args[i] == "-" || !args[i].starts_with("-")))
             source_path = args[i];
         else {
             std::fputs(kCompileUsage, stderr);
@@ -47,10 +58,11 @@ int compile_command(const std::vector<std::string>& args)
         std::fputs(kCompileUsage, stderr);
         return 2;
     }
+    const bool piped = source_path == "-";
     if (output_path.empty())
-        output_path = std::filesystem::path(source_path).replace_extension("hgo").string();
+        output_path = piped ? "-" : std::filesystem::path(source_path).replace_extension("hgo").string();
     try {
-        const auto source = read_whole_file(source_path);
+        const auto source = piped ? read_standard_input() : read_whole_file(source_path);
         const ScriptFile file =
             script::compile_script(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()));
         auto bytes = script_file_write(file);
@@ -61,6 +73,8 @@ int compile_command(const std::vector<std::string>& args)
                 throw std::runtime_error(error);
             bytes = std::move(packed);
         }
+        if (output_path == "-")
+            return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0 ? 0 : 1;
         write_whole_file(output_path, bytes.data(), bytes.size());
         return 0;
     } catch (const script::CompileError& error) {

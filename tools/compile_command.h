@@ -11,10 +11,13 @@ inline constexpr const char* kCompileUsage =
     "usage: r72tool compile SOURCE [-o OUTPUT.hgo] [--pack 32b|onepass]\n"
     "\n"
     "Compiles SOURCE (UTF-8 text of the script language, see docs/script-language.md)\n"
-    "to OUTPUT (default: SOURCE with the extension .hgo). With --pack the file is\n"
-    "written inside a compressed container of that kind, as shipped games keep\n"
-    "their scripts (a One-Pass container holds at most 65,535 bytes). Errors are\n"
-    "printed as FILE:LINE:COLUMN: error: MESSAGE and leave no output file behind.\n";
+    "to OUTPUT (default: SOURCE with the extension .hgo). A SOURCE of - is read from\n"
+    "standard input and written to standard output unless -o names a file:\n"
+    "'r72tool disasm F.hgo | r72tool compile - > G.hgo' gives G.hgo the bytes of F.hgo.\n"
+    "With --pack the file is written inside a compressed container of that kind, as\n"
+    "shipped games keep their scripts (a One-Pass container holds at most 65,535\n"
+    "bytes). Errors are printed as FILE:LINE:COLUMN: error: MESSAGE and leave no\n"
+    "output file behind.\n";
 
 int compile_command(const std::vector<std::string>& args);
 

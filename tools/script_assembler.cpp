@@ -21,7 +21,7 @@ void Assembler::begin_function(const std::string& name, SourcePosition position)
         if (function.name == name)
             throw CompileError(position, "function '" + name + "' is defined twice");
     functions_.push_back({name, static_cast<uint32_t>(here())});
-    ends_with_return_ = false;
+    control_ends_ = false;
 }
 
 size_t Assembler::placeholder()
@@ -34,7 +34,7 @@ size_t Assembler::placeholder()
 void Assembler::patch_here(size_t at)
 {
     patch(at, here());
-    ends_with_return_ = false;  // something jumps to this point
+    control_ends_ = false;  // something jumps to this point
 }
 
 void Assembler::patch(size_t at, size_t target) { out_.patch_integer(at, as_target(target, {})); }
@@ -43,7 +43,7 @@ void Assembler::define_label(const std::string& name, SourcePosition position)
 {
     if (!labels_.emplace(name, here()).second)
         throw CompileError(position, "label '" + name + "' is defined twice");
-    ends_with_return_ = false;
+    control_ends_ = false;
 }
 
 void Assembler::label_operand(const std::string& name, SourcePosition position)

@@ -29,10 +29,11 @@ public:
     // Writes a target operand naming a label, resolved by finish().
     void label_operand(const std::string& name, SourcePosition position);
 
-    // Whether the last thing written is a return statement that nothing
-    // jumps past (a function body then needs no return of its own).
-    bool ends_with_return() const { return ends_with_return_; }
-    void set_ends_with_return(bool value) { ends_with_return_ = value; }
+    // Whether the last thing written is a statement after which control
+    // never runs on, and nothing jumps past it (a function body then needs
+    // no return of its own).
+    bool control_ends() const { return control_ends_; }
+    void set_control_ends(bool value) { control_ends_ = value; }
 
     ScriptFile finish();
 
@@ -46,7 +47,7 @@ private:
     std::vector<ScriptFunction> functions_;
     std::map<std::string, size_t> labels_;
     std::vector<Fixup> fixups_;
-    bool ends_with_return_ = false;
+    bool control_ends_ = false;
 };
 
 }  // namespace r72::script

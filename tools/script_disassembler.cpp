@@ -135,7 +135,10 @@ private:
             if (!collecting_)
                 parameters = header_parameters(reader, range.end);
             out += "function " + name_text(range.function->name) + "(" + join(parameters) + ") {\n";
-            statements(reader.position(), range.end, 1, out);
+            // The compiler ends a body that control can run off with a
+            // return; an empty #bytes says this one has none.
+            if (!statements(reader.position(), range.end, 1, out))
+                out += pad(1) + "// no return: control runs on past the end of the function\n" + pad(1) + "#bytes(\"\");\n";
             out += "}\n";
         }
         return out;
@@ -163,9 +166,12 @@ private:
         return names;
     }
 
-    void statements(size_t begin, size_t end, int indent, std::string& sink)
+    // Returns whether control never runs past the last statement (the
+    // statement ends control, or the rest is kept as bytes).
+    bool statements(size_t begin, size_t end, int indent, std::string& sink)
     {
         CodeReader reader(file_.code, begin);
+        bool ends = false;
         while (reader.position() < end) {
             const size_t at = reader.position();
             if (collecting_)
@@ -192,10 +198,12 @@ private:
                 sink += pad(indent) + "#bytes(\"" + hex(at, closing_return ? end - 2 : end) + "\");\n";
                 if (closing_return)
                     sink += pad(indent) + "return;\n";
-                return;
+                return true;
             }
             sink += piece;
+            ends = ends_control(uint16_t(file_.code[at] << 8 | file_.code[at + 1]));
         }
+        return ends;
     }
 
     std::string hex(size_t begin, size_t end) const

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/code_table.h"
+#include "engine/interpreter.h"
 #include "host/sjis.h"
 #include "tools/script_assembler.h"
 #include "tools/script_compiler.h"
@@ -155,7 +156,7 @@ private:
         }
         expect(")");
         block();
-        if (!assembler_.ends_with_return())
+        if (!assembler_.control_ends())
             out().code(0x0420);
     }
 
@@ -172,7 +173,7 @@ private:
 
     void statement()
     {
-        assembler_.set_ends_with_return(false);
+        assembler_.set_control_ends(false);
         const Token& token = peek();
         if (token.is("{"))
             return block();
@@ -204,7 +205,8 @@ private:
             if (const CodeInfo* row = find_statement(token.text); row && (peek(1).is("(") || peek(1).is(";"))) {
                 next();
                 code_statement(*row, token);
-                return expect(";");
+                expect(";");
+                return assembler_.set_control_ends(ends_control(row->code));
             }
         }
         if (token.kind == TokenKind::identifier && peek(1).is("(") &&
@@ -262,13 +264,15 @@ private:
                 code_statement(*row, token);
             else
                 explicit_operands(code);
-            return expect(";");
+            expect(";");
+            return assembler_.set_control_ends(ends_control(code));
         }
         const CodeInfo* row = token.kind == TokenKind::identifier ? find_statement(token.text) : nullptr;
         if (!row)
             fail(token, "'#' must be followed by a statement name, a code number or bytes");
         code_statement(*row, token);
         expect(";");
+        assembler_.set_control_ends(ends_control(row->code));
     }
 
     void raw_bytes(const Token& where)
@@ -287,6 +291,7 @@ private:
             out().byte(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
         expect(")");
         expect(";");
+        assembler_.set_control_ends(true);
         (void)where;
     }
 
@@ -564,6 +569,7 @@ private:
         const Token& label = expect_name("a label");
         assembler_.label_operand(label.text, label.position);
         expect(";");
+        assembler_.set_control_ends(true);
     }
 
     void return_statement()
@@ -573,7 +579,7 @@ private:
             expression_statement();
         expect(";");
         out().code(0x0420);
-        assembler_.set_ends_with_return(true);
+        assembler_.set_control_ends(true);
     }
 
     // switch (value) { case N: ... default: ... } on the SWITCH chain: the
@@ -619,7 +625,7 @@ private:
             assembler_.patch_here(*pending_next);
         out().code(0x04E3);
         close_breakable();
-        assembler_.set_ends_with_return(false);
+        assembler_.set_control_ends(false);
     }
 
     // ifmenu { preparation; item "text" if (condition) { block } ... }
@@ -666,7 +672,7 @@ private:
         if (pending_next)
             assembler_.patch_here(*pending_next);
         out().code(graphic ? 0x0492 : 0x0482);
-        assembler_.set_ends_with_return(false);
+        assembler_.set_control_ends(false);
     }
 
     // --- expressions ------------------------------------------------------------
@@ -816,6 +822,18 @@ private:
 bool is_keyword(std::string_view word)
 {
     return std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
+}
+
+bool ends_control(uint16_t statement)
+{
+    switch (statement) {
+    case code::return_:
+    case code::jump:
+    case code::file_jump:
+    case code::exit:
+    case code::return_to_title: return true;
+    default: return false;
+    }
 }
 
 ScriptFile compile_script(std::string_view source) { return Parser(source).run(); }

@@ -1,6 +1,7 @@
 // Runs the r72 and r72tool binaries as a player or a script would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "host/single_instance.h"
@@ -12,11 +13,15 @@ namespace {
 
 std::string engine(const std::string& arguments) { return shell_quote(engine_path()) + " " + arguments; }
 
-// A game folder of its own for each test: one engine runs per folder.
+// A game folder of its own for each test (one engine runs per folder),
+// whose game waits for ever.
 struct MinimalGame {
-    explicit MinimalGame(const std::string& name) : folder(name) { write_file(folder / "R72SYS.ENV", "SCREEN_WIDTH 640\n"); }
-    std::string path() const { return shell_quote(folder.path().string()); }
-    TempFolder folder;
+    explicit MinimalGame(const std::string& name) : game(name, "SCREEN_WIDTH 640\n")
+    {
+        game.idle_scripts();
+    }
+    std::string path() const { return shell_quote(game.path().string()); }
+    ScriptGame game;
 };
 
 }  // namespace
@@ -54,6 +59,23 @@ TEST(EngineRun, AFolderWithoutEnvironmentFileShowsTheMessageAndExits1)
     EXPECT_NE(result.output.find("環境設定ファイル[r72sys.env]が見つかりません！\\n製品CD-ROMから起動してください"),
               std::string::npos)
         << result.output;
+}
+
+TEST(EngineRun, AFolderWithoutInitScriptAsksToRetryAndCancelExits1)
+{
+    TempFolder game("no_init");
+    write_file(game / "R72SYS.ENV", "SCREEN_WIDTH 640\n");
+    ProgramResult result = run_program(engine("--headless --answer cancel " + shell_quote(game.path().string())));
+    EXPECT_EQ(result.exit_code, 1) << result.output;
+    EXPECT_NE(result.output.find("message box: confirm"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("init.hgo]が開けません"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("r72: " + game.path().string() + " is not a game folder"), std::string::npos)
+        << result.output;
+
+    // Answered OK, the prompt comes back until the time limit.
+    result = run_program(engine("--headless --max-ms 3500 " + shell_quote(game.path().string())));
+    EXPECT_EQ(result.exit_code, 124) << result.output;
+    EXPECT_GE(std::count(result.output.begin(), result.output.end(), '\n'), 3) << result.output;
 }
 
 TEST(EngineRun, TheTimeLimitEndsAHeadlessRunWith124AndDumpsTheScreen)
@@ -149,12 +171,12 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
 {
     MinimalGame game("second");
     // This test process plays the running engine.
-    ASSERT_TRUE(r72::single_instance_acquire(game.folder.path()));
-    const auto before = std::distance(std::filesystem::directory_iterator(game.folder.path()), {});
+    ASSERT_TRUE(r72::single_instance_acquire(game.game.path()));
+    const auto before = std::distance(std::filesystem::directory_iterator(game.game.path()), {});
     ProgramResult result = run_program(engine("--headless " + game.path()));
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.folder.path()), {}), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.game.path()), {}), before);
 }
 
 TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)

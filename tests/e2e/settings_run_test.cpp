@@ -1,7 +1,7 @@
 // The player's settings across runs of the engine.
 #include <gtest/gtest.h>
 
-#include "tests/support/run_program.h"
+#include "tests/support/script_game.h"
 
 using namespace r72::test;
 
@@ -9,18 +9,22 @@ namespace {
 
 const char* const question = "message box: question \"異常終了の検出\"";
 
+// A game that waits for ever.
 struct Game {
-    TempFolder folder{"settings_game"};
+    ScriptGame game;
     TempFolder config{"settings_config"};
 
-    explicit Game(const std::string& environment) { write_file(folder / "R72SYS.ENV", environment); }
+    explicit Game(const std::string& environment) : game("settings_game", environment)
+    {
+        game.idle_scripts();
+    }
 
     ProgramResult run(const std::string& arguments)
     {
         write_file(config / "close.txt", "100 close\n");
         return run_program(shell_quote(engine_path()) + " --headless --config-dir " +
                            shell_quote(config.path().string()) + " " + arguments + " " +
-                           shell_quote(folder.path().string()));
+                           shell_quote(game.path().string()));
     }
     // A run that ends when the player closes the window.
     ProgramResult closed(const std::string& arguments = "")

@@ -77,8 +77,10 @@ TEST_F(Dispatch, EveryStatementCodeReadsItsOperandsAndExecutionGoesOn)
         EXPECT_EQ(var_get("in_item", 0), 0);
         for (const std::string& report : reports())
             EXPECT_EQ(report.find("命令コードが不明"), std::string::npos) << report;
-        if (!statement_handler(row.code))
-            EXPECT_EQ(reports(), std::vector<std::string>{std::string(row.name) + " : この機能はまだ使えません"});
+        if (!statement_handler(row.code)) {
+            ASSERT_EQ(reports().size(), 1u);
+            EXPECT_EQ(reports()[0].rfind(std::string(row.name) + " : この機能はまだ使えません (0x", 0), 0u) << reports()[0];
+        }
     }
 }
 
@@ -115,7 +117,19 @@ TEST_F(Dispatch, HandlersAreSetPerRowAndTheStandInComesBack)
     statement_handler_set(0x1309, nullptr);
     run_code(a);
     script_run_loop();
-    EXPECT_EQ(reports(), std::vector<std::string>{"se_stop : この機能はまだ使えません"});
+    EXPECT_EQ(reports(), std::vector<std::string>{"se_stop : この機能はまだ使えません (0x1309, audio)"});
+}
+
+TEST_F(Dispatch, CodesAcceptedAndIgnoredSayNothing)
+{
+    ScriptAsm a;
+    for (uint16_t code : {0x130D, 0x1601, 0x1602, 0x200E})
+        a.code(code);
+    a.assign("after", 7).code(0x0420);
+    run_code(a);
+    script_run_loop();
+    EXPECT_EQ(var_get("after", 0), 7);
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(Dispatch, ACodeInNoRowIsReportedAndTheBytesAfterItRun)

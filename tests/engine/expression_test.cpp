@@ -188,7 +188,7 @@ TEST_F(Expression, PlaceholdersReadTheirOperandsAndSaySo)
 {
     EXPECT_TRUE(value_function_is_placeholder(0x2006));
     EXPECT_EQ(eval([](ScriptAsm& a) { a.value_call(0x2006).value(1).value(2).value(3).num(5).op(0x01C3); }), 5);
-    EXPECT_EQ(reports(), std::vector<std::string>{"grp_point_get : この機能はまだ使えません"});
+    EXPECT_EQ(reports(), std::vector<std::string>{"grp_point_get : この機能はまだ使えません (0x2006, graphics)"});
     boxes->shown.clear();
     EXPECT_EQ(eval([](ScriptAsm& a) { a.value_call(0x7777); }), 0x7777);
     ASSERT_EQ(boxes->shown.size(), 1u);

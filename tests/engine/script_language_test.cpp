@@ -307,8 +307,10 @@ function $main() {
     EXPECT_EQ(run.global("inside"), 0);
     EXPECT_EQ(run.global("width"), 7);
     const auto boxes = run.boxes();
-    for (const char* name : {"wallpaper_set", "ifmenu"})
-        EXPECT_TRUE(contains(boxes, std::string(name) + " : この機能はまだ使えません")) << name << run.output;
+    // Each names its code and the subsystem that will provide it.
+    for (const char* report : {"wallpaper_set : この機能はまだ使えません (0x131D, host)",
+                               "ifmenu : この機能はまだ使えません (0x0480, menu)"})
+        EXPECT_TRUE(contains(boxes, report)) << report << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));
 }
 

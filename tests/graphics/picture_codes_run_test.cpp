@@ -57,6 +57,7 @@ TEST(PictureCodes, ScriptsReadPictureSizesKindsAndTransparency)
     photo.reset(12, 5, 24);
     ASSERT_TRUE(r72::edt_encode(photo, file, error)) << error;
     write_bytes(game / "bg.EDT", file);
+    write_file(game / "photo.JPG", "any bytes: only the name is looked up");
     write_file(game / "R72SYS.ENV", "");
     compile(game, "init", "function $main() { return; }\nfunction $cb_init() { return; }\n");
     compile(game, "start",
@@ -66,6 +67,8 @@ TEST(PictureCodes, ScriptsReadPictureSizesKindsAndTransparency)
             "    ct = pic_has_transparency(\"chara.ed8\"); cn = pic_has_transparency(\"chara\");\n"
             "    bt = pic_has_transparency(\"bg\");\n"
             "    c8 = pic_is_truecolor(\"chara\"); b24 = pic_is_truecolor(\"bg\");\n"
+            "    ce = picture_exists(\"chara\"); be = picture_exists(\"bg.bmp\"); je = picture_exists(\"photo\");\n"
+            "    ne = picture_exists(\"none\");\n"
             "    exit;\n"
             "}\n");
     const auto dump = game / "state.bin";
@@ -73,7 +76,8 @@ TEST(PictureCodes, ScriptsReadPictureSizesKindsAndTransparency)
                                        shell_quote(dump.string()) + " " + shell_quote(game.path().string()) + " 2>&1");
     ASSERT_EQ(result.exit_code, 0) << result.output;
     const std::map<std::string, int32_t> expected = {{"cw", 7}, {"ch", 3}, {"bw", 12}, {"bh", 5}, {"ct", 1},
-                                                     {"cn", 0}, {"bt", 0}, {"c8", 0},  {"b24", 1}};
+                                                     {"cn", 0}, {"bt", 0}, {"c8", 0},  {"b24", 1},
+                                                     {"ce", 1}, {"be", 1}, {"je", 1}, {"ne", 0}};
     const std::map<std::string, int32_t> globals = globals_of(read_file(dump));
     // A variable set to 0 takes no entry.
     for (const auto& [name, value] : expected) EXPECT_EQ(globals.count(name) ? globals.at(name) : 0, value) << name;

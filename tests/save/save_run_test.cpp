@@ -3,6 +3,7 @@
 // the save folder inside the game folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -222,6 +223,78 @@ function $main() {
         EXPECT_EQ(std::filesystem::exists(g.saves() / "R72SYS99.SAV"), use == 1) << use;
         EXPECT_EQ(run.global("messages"), use) << use;
     }
+}
+
+TEST(SaveRun, TheCallbackMarkCodesWithdrawAndGrantTheQuickSave)
+{
+    // F12 while the mark is raised is refused; after the mark is cleared
+    // (or reset with the wait counter) it saves.
+    for (const char* clear : {"callback_mark_off", "callback_mark_reset"}) {
+        SaveGame g(std::string("save_mark_") + clear, "LOADSAVE 1\nASAVE_DISABLE 1\nUSEQUICKKEY 1\n");
+        g.start(std::string(R"(
+function $main() {
+    save_point_title("quick");
+    callback_mark_on();
+    click_wait();
+    )") + clear + R"(();
+    click_wait();
+    exit;
+}
+)");
+        g.game.file("input.txt", "100 key f12\n200 click 10 10\n400 key f12\n600 click 10 10\n");
+        const GameRun run = g.run("--input " + shell_quote((g.game.path() / "input.txt").string()));
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_EQ(run.global("messages"), 1) << clear;
+        EXPECT_TRUE(std::filesystem::exists(g.saves() / "R72SYS99.SAV")) << clear;
+    }
+}
+
+// Runs killed in the middle of saving leave temporary files beside the
+// slots; the next start removes them (and only them), and every slot is
+// whole.
+TEST(SaveRun, TemporaryFilesOfKilledRunsAreRemovedAtTheNextStart)
+{
+    SaveGame g("save_killed", "LOADSAVE 1\nASAVE_DISABLE 1\n");
+    g.start(R"(
+function $main() {
+    save_point_title("busy");
+    while (1) {
+        save_to_slot(0);
+        save_to_slot(1);
+    }
+}
+)");
+    const std::filesystem::path saves = g.saves();
+    std::filesystem::create_directories(saves);
+    // What a kill leaves, whatever the moment the kills below hit; and files
+    // of other programs that look alike.
+    write_file(saves / ".R72SYS02.SAV.a1B2c3", "torn");
+    write_file(saves / ".R72CFG.SAW.Zz9Yy8", "torn");
+    write_file(saves / ".notes.txt.a1B2c3", "not ours");
+    write_file(saves / ".R72SYS02.SAV.toolong", "not ours");
+    const std::string command = shell_quote(engine_path()) + " --headless --save-dir " + shell_quote(saves.string()) +
+                                " " + shell_quote(g.game.path().string());
+    for (int kill = 0; kill < 3; ++kill)
+        run_program("timeout -s KILL 0.3 " + command + " > /dev/null 2>&1");
+
+    // A run that ends at once, after the start-up.
+    g.game.script("start", "function $main() {\n    exit;\n}\n");
+    const GameRun run = g.run();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(saves))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    for (const std::string& name : left) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(name == ".notes.txt.a1B2c3" || name == ".R72SYS02.SAV.toolong" || name[0] != '.');
+        if (name.ends_with(".SAV")) {
+            const std::string bytes = read_file(saves / name);
+            EXPECT_EQ(bytes.size(), sizeof(r72::GameState));
+            EXPECT_EQ(bytes.substr(0, sizeof r72::game_state_magic), std::string(r72::game_state_magic, sizeof r72::game_state_magic));
+        }
+    }
+    EXPECT_TRUE(std::count(left.begin(), left.end(), ".notes.txt.a1B2c3"));
 }
 
 TEST(SaveRun, AltF12AsksBeforeTheQuickLoad)

@@ -134,6 +134,12 @@ ScriptGame& ScriptGame::file(const std::string& name, const std::string& bytes)
     return *this;
 }
 
+ScriptGame& ScriptGame::idle_scripts()
+{
+    script("init", "function $main() {\n}\nfunction $cb_init() {\n}\n");
+    return script("start", "function $main() {\n    while (1) {\n        wait_ms(1000);\n    }\n}\n");
+}
+
 GameRun ScriptGame::run(const std::string& options) const
 {
     const auto dump = folder_ / "state.dump";

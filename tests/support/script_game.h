@@ -51,6 +51,9 @@ public:
     ScriptGame& packed_script(const std::string& name, const std::string& source);
     // Any other file of the folder.
     ScriptGame& file(const std::string& name, const std::string& bytes);
+    // An init with an empty $main and $cb_init, and a start that waits for
+    // ever: a game that only keeps its window open.
+    ScriptGame& idle_scripts();
 
     // Runs the engine headless in the folder with `options` added
     // (--max-ms 5000 unless given).

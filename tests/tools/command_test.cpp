@@ -21,6 +21,18 @@ TEST(ToolCommands, CompileThenDisasmThenCompileAgain)
     EXPECT_EQ(read_file(folder / "a.hgo"), read_file(folder / "b.hgo"));
 }
 
+TEST(ToolCommands, DisasmPipedIntoCompileGivesBackTheBytes)
+{
+    TempFolder folder("compile_pipe");
+    write_file(folder / "a.r72", "function $main() {\n    click_wait;\n    exit;\n}\nfunction next() {\n    file_jump(\"a\");\n}\n");
+    const std::string tool = shell_quote(tool_path());
+    ASSERT_EQ(run_program(tool + " compile " + shell_quote((folder / "a.r72").string())).exit_code, 0);
+    const auto result = run_program(tool + " disasm " + shell_quote((folder / "a.hgo").string()) + " | " + tool +
+                                    " compile - > " + shell_quote((folder / "b.hgo").string()));
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(read_file(folder / "a.hgo"), read_file(folder / "b.hgo"));
+}
+
 TEST(ToolCommands, PackedOutputUnpacksToTheSameFileAndDisassembles)
 {
     TempFolder folder("compile_pack");

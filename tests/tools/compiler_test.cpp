@@ -44,7 +44,7 @@ TEST(Compiler, PinnedLiteralBytesInTheCode)
         {"255", {0x01, 0x03, 0x01, 0x01}}, {"1000", {0xD8, 0x08, 0x01, 0x01}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(code_of(std::string("jump(") + c.text + ");"), concat({{0x04, 0xFF}, c.bytes, {0x04, 0x20}}))
+        EXPECT_EQ(code_of(std::string("jump(") + c.text + ");"), concat({{0x04, 0xFF}, c.bytes}))
             << c.text;
 }
 

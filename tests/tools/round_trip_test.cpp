@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/bytecode.h"
 #include "engine/code_table.h"
 #include "tests/support/run_program.h"
 #include "tools/script_compiler.h"
@@ -45,6 +46,64 @@ TEST(RoundTrip, UndecodableBytesStayAsRawBytes)
     const std::string text = disassemble_script(file);
     EXPECT_NE(text.find("#bytes(\"77770102\");\n    return;"), std::string::npos) << text;
     EXPECT_EQ(compile_script(text).code, file.code);
+}
+
+// Hand-built files whose functions end without a return of their own: the
+// disassembly compiles back to the same bytes, and only a body that
+// control can run off is marked.
+TEST(RoundTrip, FunctionsWithoutAClosingReturnKeepTheirBytes)
+{
+    struct Ending {
+        const char* name;
+        void (*write)(CodeWriter& out);
+        bool marked;  // the disassembly says control runs on
+    };
+    const Ending endings[] = {
+        {"exit", [](CodeWriter& out) { out.code(0x1104); }, false},
+        {"return_to_title", [](CodeWriter& out) { out.code(0x1106); }, false},
+        {"file_jump", [](CodeWriter& out) { out.code(0x1101); out.string("next"); out.code(kArgumentsEnd); }, false},
+        {"jump back", [](CodeWriter& out) { out.code(0x04FF); out.integer(0); }, false},
+        {"jump elsewhere", [](CodeWriter& out) { out.code(0x04FF); out.integer(12345); }, false},
+        {"undecodable bytes", [](CodeWriter& out) { out.code(0x7777); }, false},
+        {"a statement that runs on", [](CodeWriter& out) { out.code(0x1302); }, true},
+        {"an empty body", [](CodeWriter&) {}, true},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        // The ending closes $main, a function that holds nothing else and
+        // the last function of the file.
+        CodeWriter out;
+        out.code(0x1302);
+        ending.write(out);
+        const uint32_t second = uint32_t(out.size());
+        ending.write(out);
+        const uint32_t third = uint32_t(out.size());
+        out.code(0x1302);
+        ending.write(out);
+        ScriptFile file;
+        file.functions = {{"$main", 0}, {"alone", second}, {"last", third}};
+        file.code = out.data();
+
+        const std::string text = disassemble_script(file);
+        ScriptFile again;
+        ASSERT_NO_THROW(again = compile_script(text)) << text;
+        EXPECT_EQ(script_file_write(again), script_file_write(file)) << text;
+        EXPECT_EQ(text.find("control runs on") != std::string::npos, ending.marked) << text;
+    }
+}
+
+// Written by hand, a function that ends in a statement that never returns
+// gets no return added; one that control can run off gets one.
+TEST(RoundTrip, TheCompilerAddsAReturnOnlyWhereControlRunsOff)
+{
+    const auto size_of = [](const std::string& body) {
+        return compile_script("function $main() {\n" + body + "\n}\n").code.size();
+    };
+    EXPECT_EQ(size_of("exit;"), 2u);
+    EXPECT_EQ(size_of("return_to_title;"), 2u);
+    EXPECT_EQ(size_of("top: goto top;"), 6u);
+    EXPECT_EQ(size_of("click_wait;"), 4u);
+    EXPECT_EQ(size_of("if (x) { exit; }"), size_of("if (x) { click_wait; }"));  // the return after the if stays
 }
 
 TEST(RoundTrip, NamesAndTextsThatNeedQuoting)

@@ -1,0 +1,20 @@
+# Fails when a source file of the FOLDERS (a ;-list below ROOT) includes a
+# header whose name matches the regular expression FORBIDDEN, unless the
+# file's path matches EXEMPT. WHAT names the rule in the failure.
+set(offenders "")
+foreach(folder ${FOLDERS})
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  foreach(source ${sources})
+    if(EXEMPT AND source MATCHES "${EXEMPT}")
+      continue()
+    endif()
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${FORBIDDEN})")
+    if(lines)
+      list(APPEND offenders "${source}: ${lines}")
+    endif()
+  endforeach()
+endforeach()
+if(offenders)
+  string(REPLACE ";" "\n" report "${offenders}")
+  message(FATAL_ERROR "${WHAT}:\n${report}")
+endif()
