@@ -191,10 +191,29 @@ void mix_buffer(Mixer::Voice& voice, int32_t* out, size_t frames, int32_t gain, 
     voice.position = position;
 }
 
+// A silent buffer only moves on.
+void skip_buffer(Mixer::Voice& voice, size_t frames)
+{
+    const uint64_t end = static_cast<uint64_t>(voice.frames) << 32;
+    voice.position += voice.step * frames;
+    if (voice.position < end)
+        return;
+    if (voice.loop) {
+        voice.position %= end;
+    } else {
+        voice.playing = false;
+        voice.position = 0;
+    }
+}
+
 void mix_buffer_voice(Mixer::Voice& voice, int32_t* out, size_t frames, int32_t gain, int& level)
 {
     if (voice.frames == 0) {
         voice.playing = false;
+        return;
+    }
+    if (gain == 0) {
+        skip_buffer(voice, frames);
         return;
     }
     const bool stereo = voice.format.channels == 2;

@@ -9,8 +9,6 @@
 #include "audio/sound_slots.h"
 #include "audio/voice.h"
 #include "audio/voice_codes.h"
-#include "engine/interpreter.h"
-#include "engine/interpreter_state.h"
 #include "engine/random.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
@@ -109,9 +107,7 @@ void link_voice()
     };
     s.random = [] { return static_cast<uint32_t>(engine_random()); };
     s.clock_ms = [] { return host().clock->milliseconds(); };
-    s.wait_poll = [] { return script_wait_poll(0) != 0; };
     s.idle_step = [] { idle_step(0); };
-    s.unwinding = [] { return interp.unwind != 0; };
     s.music_idle = music_idle;
     s.append_pause = [] { message_entry(message_control_entry(message_code::pause)); };
     s.voice_setting = [] { return player_settings().voice; };

@@ -6,8 +6,11 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_output.h"
 #include "engine/interpreter.h"
+#include "engine/interpreter_state.h"
 #include "engine/script_services.h"
+#include "engine/script_waits.h"
 #include "engine/value_functions.h"
+#include "menu/input_events.h"
 #include "resource/environment.h"
 #include "resource/file_layer.h"
 
@@ -56,12 +59,35 @@ void music_stop_stream(uint16_t) { bgm_stream_stop(); }
 int32_t full_output_value(uint16_t) { return sound_output_full(); }
 int32_t not_suspended_value(uint16_t) { return 1; }
 
+bool mouse_button_down()
+{
+    return input_down(input_left) || input_down(input_right) || input_down(input_middle);
+}
+
+// What the sound effects need of the script engine and the input layer.
+void link_sound_effects()
+{
+    SoundEffectLinks& effects = sound_effect_links();
+    effects.skipping = [] { return script_services().skip_mode_on() != 0 || script_services().read_skip_hit() != 0; };
+    effects.mark_read = [] { script_services().mark_read(); };
+    effects.mouse_button_down = mouse_button_down;
+    effects.discard_mouse_events = [] {
+        input_forget(input_left);
+        input_forget(input_right);
+        input_forget(input_middle);
+    };
+    effects.wait_poll = [] { return script_wait_poll(0); };
+    effects.idle_step = [] { idle_step(0); };
+    effects.unwinding = [] { return interp.unwind != 0; };
+}
+
 }  // namespace
 
 SoundCodeLinks& sound_code_links() { return links; }
 
 void sound_codes_install()
 {
+    link_sound_effects();
     statement_handler_set(0x1308, in_text_sound);
     statement_handler_set(0x1309, stop_sound_effect);
     statement_handler_set(0x130A, in_text_sound_wait);

@@ -23,6 +23,8 @@ struct SoundCodeLinks {
 };
 SoundCodeLinks& sound_code_links();
 
+// Installs the codes and links the sound effects to the script engine and
+// the input layer.
 void sound_codes_install();
 
 }  // namespace r72

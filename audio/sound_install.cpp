@@ -5,9 +5,6 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_output.h"
 #include "audio/sound_slots.h"
-#include "engine/interpreter.h"
-#include "engine/interpreter_state.h"
-#include "engine/script_services.h"
 #include "engine/script_waits.h"
 #include "host/message_pump.h"
 #include "host/settings_store.h"
@@ -64,18 +61,6 @@ void sound_start_up()
 void sound_install()
 {
     sound_codes_install();
-    SoundEffectLinks& links = sound_effect_links();
-    links.skipping = [] { return script_services().skip_mode_on() != 0 || script_services().read_skip_hit() != 0; };
-    links.mark_read = [] { script_services().mark_read(); };
-    links.mouse_button_down = mouse_button_down;
-    links.discard_mouse_events = [] {
-        input_forget(input_left);
-        input_forget(input_right);
-        input_forget(input_middle);
-    };
-    links.wait_poll = [] { return script_wait_poll(0); };
-    links.idle_step = [] { idle_step(0); };
-    links.unwinding = [] { return interp.unwind != 0; };
     idle_services().music_idle = stream_idle;
     idle_services().se_poll = [] { se_is_playing(); };
 }

@@ -156,6 +156,7 @@ int ds_open()
     // play; left out of the capture mix.
     const std::vector<uint8_t> silence(44100, 0);
     output.keep_alive = sndbuf_create(silence.data(), silence.size(), SoundFormat::pcm(1, 22050, 16));
+    sndbuf_set_volume(output.keep_alive, volume_silent);
     sndbuf_exclude_next();
     sndbuf_play(output.keep_alive, true);
     return 0;

@@ -7,6 +7,7 @@
 
 #include "audio/voice.h"
 #include "engine/interpreter.h"
+#include "engine/interpreter_state.h"
 #include "engine/value_functions.h"
 #include "resource/file_layer.h"
 #include "text/message_stream.h"
@@ -67,6 +68,10 @@ void voice_codes_install()
     value_function_set(0x130F, heard_value);
     value_function_set(0x1310, heard_value);
     value_function_set(0x132D, heard_value);
+    // The wait for a voice ends on what ends the interpreter's waits.
+    VoiceServices& services = voice_services();
+    services.wait_poll = [] { return script_wait_poll(0) != 0; };
+    services.unwinding = [] { return interp.unwind != 0; };
 }
 
 }  // namespace r72

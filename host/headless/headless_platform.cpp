@@ -322,8 +322,12 @@ void HeadlessAudio::write_dump(const int16_t* samples, size_t frames)
 {
     if (!dump_)
         return;
-    for (size_t i = 0; i < frames * 2; ++i)
-        put_u16(dump_, static_cast<uint16_t>(samples[i]));
+    bytes_.resize(frames * 4);
+    for (size_t i = 0; i < frames * 2; ++i) {
+        bytes_[2 * i] = static_cast<uint8_t>(samples[i]);
+        bytes_[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i]) >> 8);
+    }
+    std::fwrite(bytes_.data(), 1, bytes_.size(), dump_);
 }
 
 void HeadlessAudio::finish_dump()

@@ -171,6 +171,7 @@ private:
     bool mixing_ = false;
     int64_t done_ = 0;
     std::vector<int16_t> samples_;
+    std::vector<uint8_t> bytes_;
 };
 
 // Builds a headless platform from the options: reads the input file (false

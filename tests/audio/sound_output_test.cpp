@@ -8,6 +8,7 @@
 #include "audio/sound_output.h"
 #include "audio/sound_slots.h"
 #include "host/player_settings.h"
+#include "host/timer.h"
 #include "resource/file_layer.h"
 #include "tests/support/headless_host.h"
 #include "tests/support/run_program.h"
@@ -319,6 +320,38 @@ TEST_F(SoundTest, AnOggStreamPlaysThroughTheRing)
     for (int16_t s : render(44100))
         peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_NEAR(peak, 8000 * 0.501, 300);
+}
+
+}  // namespace
+}  // namespace r72
+
+namespace r72 {
+namespace {
+
+void no_frame() {}
+
+TEST_F(SoundTest, TheCaptureMixAddsCapturedSoundsWithoutVolumeAndLeavesTheRingOut)
+{
+    start();
+    clock_capture_begin(0, no_frame);
+    add_wav("ONCE.WAV", std::vector<int16_t>(3, 1000), 1, 44100);
+    add_wav("LOOP.WAV", {100, 200}, 2, 44100);
+    se_volume_set(-2000);  // the capture copy ignores it
+    SoundSlot* once = sound_slot_load("ONCE");
+    SoundSlot* loop = sound_slot_load("LOOP");
+    ASSERT_TRUE(once && loop);
+    EXPECT_EQ(once->format.channels, 2);  // loaded for the capture: 44,100 Hz stereo
+    sound_slot_play(once, false);
+    sound_slot_play(loop, true);
+    sndbuf_exclude_next();
+    SoundBuffer* left_out = sndbuf_create(std::vector<uint8_t>(16, 0x7F).data(), 16, SoundFormat::pcm(2, 44100, 16));
+    sndbuf_play(left_out, true);
+    std::vector<int16_t> out(10, 1);
+    capture_mix(out.data(), 5);
+    EXPECT_EQ(out, (std::vector<int16_t>{1101, 1201, 1101, 1201, 1101, 1201, 101, 201, 101, 201}));
+    EXPECT_EQ(sound_slot_is_playing(once), 0);
+    EXPECT_EQ(sound_slot_is_playing(loop), 2);
+    clock_capture_end();
 }
 
 }  // namespace

@@ -135,14 +135,17 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
             game.script(entry.path().stem().string(), read_file(entry.path()));
     // The pictures the build drew for the character scene.
     std::filesystem::copy(std::filesystem::path(R72_BINARY_DIR) / "games/sample/chara", game.path() / "chara");
-    game.file("input.txt", "100 click 320 200\n250 key enter\n300 click 320 200\n");
+    // Two clicks through the story and three through the voiced lines, then
+    // the square.
+    game.file("input.txt", "100 click 5 5\n150 click 5 5\n200 click 5 5\n250 click 5 5\n300 click 5 5\n"
+                           "400 click 320 200\n550 key enter\n600 click 320 200\n");
     auto frame_name = [](int i) {
         const std::string number = std::to_string(i);
         return "frame" + std::string(6 - number.size(), '0') + number + ".bmp";
     };
     auto run_once = [&](const std::string& name) {
         const auto frames = game.path() / name;
-        game.run("--max-ms 400 --input " + shell_quote((game.path() / "input.txt").string()) + " --frames " +
+        game.run("--max-ms 700 --input " + shell_quote((game.path() / "input.txt").string()) + " --frames " +
                  shell_quote(frames.string()));
         std::vector<std::string> all;
         for (int i = 1; std::filesystem::exists(frames / frame_name(i)); ++i)

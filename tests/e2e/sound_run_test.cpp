@@ -2,6 +2,8 @@
 // run's mix is recorded with --dump-audio.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/support/script_game.h"
 #include "tools/sound_synth.h"
 
@@ -104,3 +106,36 @@ TEST_F(SoundRun, TheSameGameGivesTheSameBytes)
 }
 
 }  // namespace
+
+// With a window and SDL's dummy sound driver, a game plays with the full
+// sound output in use and ends on its own: nothing waits on the device.
+TEST(SoundWindowRun, TheDummyDriverPlaysWithoutStalling)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    ScriptGame game("sound_window", "USE_DS 1\n");
+    const auto image = r72::tool::wav_pcm_image(std::vector<int16_t>(4410, 9000), 1, 22050, 16);
+    game.file("BEEP.WAV", std::string(image.begin(), image.end()));
+    game.script("init", "function $main() {}\n");
+    game.script("start", R"(
+        function $main() {
+            se_play("beep", 0);
+            wait_ms(300);
+            se_play("beep", 1);
+            wait_ms(300);
+            full = sound_uses_directsound();
+            exit;
+        }
+    )");
+    TempFolder config("sound_window_config");
+    const auto dump = game.path() / "state.dump";
+    const ProgramResult result = run_program(
+        "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 60 " + shell_quote(engine_path()) +
+        " --config-dir " + shell_quote(config.path().string()) + " --dump-state " + shell_quote(dump.string()) + " " +
+        shell_quote(game.path().string()) + " 2>&1");
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(result.output.find("no sound device"), std::string::npos) << result.output;
+    GameRun run;
+    run.state = read_file(dump);
+    EXPECT_EQ(run.global("full"), 1);
+}
