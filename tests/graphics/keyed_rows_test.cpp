@@ -2,6 +2,8 @@
 // rows over a table of lengths, offsets, keys and palettes.
 #include "graphics/keyed_rows.h"
 
+#include "graphics/copy_blend.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -53,7 +55,17 @@ r72::Palette random_palette(std::mt19937& random)
     return palette;
 }
 
-TEST(KeyedRowsTest, FastRowsEqualPlainRows)
+// Every instruction set the palette expansion may use.
+class KeyedRowsTest : public testing::TestWithParam<r72::BlendIsa> {
+protected:
+    void SetUp() override { previous_ = r72::blend_isa_limit(GetParam()); }
+    void TearDown() override { r72::blend_isa_limit(previous_); }
+
+private:
+    r72::BlendIsa previous_ = r72::BlendIsa::avx2;
+};
+
+TEST_P(KeyedRowsTest, FastRowsEqualPlainRows)
 {
     std::mt19937 random(24);
     for (const Case& c : cases) {
@@ -97,5 +109,8 @@ TEST(KeyedRowsTest, FastRowsEqualPlainRows)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Isas, KeyedRowsTest,
+                         testing::Values(r72::BlendIsa::scalar, r72::BlendIsa::sse, r72::BlendIsa::avx2));
 
 }  // namespace
