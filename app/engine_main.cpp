@@ -44,20 +44,20 @@
 #include "resource/standard_archives.h"
 #include "save/save_install.h"
 #include "sprite/sprite_links.h"
-#include "sprite/sprite_update.h"
 
 namespace r72 {
 
 namespace {
 
-// The player's settings key named by the environment file, the window
-// placement and the abnormal-end check of the previous run.
+// The player's settings key named by the environment file.
 void use_settings_key()
 {
     settings_use_key(env_get_string_default("INIFILE", default_settings_key.ini_name),
                      env_get_string_default("INISECTION", default_settings_key.section));
 }
 
+// The key again (the patch environment file may name another), the window
+// placement and the abnormal-end check of the previous run.
 void start_player_settings()
 {
     use_settings_key();

@@ -1,5 +1,6 @@
 #include "text/direct_text.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -29,8 +30,8 @@ int ring_index = 0;
 
 void direct_text_font(int32_t size, int32_t width, int32_t index)
 {
-    if (width == -1)
-        width = size / 2;
+    size = std::clamp(size, 0, max_text_size);
+    width = width == -1 ? size / 2 : std::clamp(width, 0, max_text_size);
     current.font = {index, size, width, size, width};
     text_fonts_mark_changed();
 }

@@ -35,6 +35,8 @@ struct SizedFace {
 
 namespace {
 
+constexpr int32_t max_glyph_size = 2048;
+
 struct FaceFile {
     bool looked_up = false;
     FT_Face face = nullptr;
@@ -163,8 +165,13 @@ const FaceRequest* request_of(const SizedFace& face)
 
 }  // namespace
 
-SizedFace& glyph_face(const FaceRequest& request)
+SizedFace& glyph_face(const FaceRequest& asked)
 {
+    // Sizes beyond any screen are drawn at the largest that makes sense, so
+    // that a wild font setting cannot ask for glyphs of gigabytes.
+    FaceRequest request = asked;
+    request.height = std::clamp(request.height, 1, max_glyph_size);
+    request.width = std::clamp(request.width, 0, max_glyph_size);
     Rasteriser& r = rasteriser();
     for (auto& [known, sized] : r.sized)
         if (known == request)

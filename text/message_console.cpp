@@ -1,5 +1,7 @@
 #include "text/message_console.h"
 
+#include <algorithm>
+
 #include "host/sjis.h"
 #include "text/backlog.h"
 #include "text/message_layout.h"
@@ -13,6 +15,10 @@
 namespace r72 {
 
 namespace {
+
+// Console coordinates are kept within this, so that sums of positions and
+// sizes cannot overflow.
+constexpr int32_t max_console_coordinate = 1 << 24;
 
 ConsoleRecord own_record;
 ConsoleRecord* bound_record = &own_record;
@@ -107,17 +113,17 @@ bool console_visible() { return state.visible; }
 void console_rect_set(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     ConsoleRecord& record = console_record();
-    record.x = x;
-    record.y = y;
-    record.w = w;
-    record.h = h;
+    record.x = std::clamp(x, -max_console_coordinate, max_console_coordinate);
+    record.y = std::clamp(y, -max_console_coordinate, max_console_coordinate);
+    record.w = std::clamp(w, -max_console_coordinate, max_console_coordinate);
+    record.h = std::clamp(h, -max_console_coordinate, max_console_coordinate);
     console_reset_pen();
 }
 
 void console_pen_set(int32_t x, int32_t y)
 {
-    console_record().pen_x = x;
-    console_record().pen_y = y;
+    console_record().pen_x = std::clamp(x, -max_console_coordinate, max_console_coordinate);
+    console_record().pen_y = std::clamp(y, -max_console_coordinate, max_console_coordinate);
 }
 
 void console_state_push()
@@ -148,6 +154,11 @@ void console_state_pop()
 
 void message_font_control(int32_t height, int32_t line_height, int32_t advance, int32_t index)
 {
+    // Sizes far beyond any screen are cut to what a screen could show, so
+    // that the layout's sums stay in range.
+    height = std::clamp(height, 0, max_text_size);
+    line_height = std::clamp(line_height, 0, max_text_size);
+    advance = std::clamp(advance, 0, max_text_size);
     ConsoleRecord& record = console_record();
     record.font_index = index;
     record.font_height = height;

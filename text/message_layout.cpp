@@ -176,8 +176,8 @@ void message_layout(std::string_view input, bool wait)
     const int32_t advance = message_font().advance;
     std::string pending;
     for (size_t at = 0; at < text.size();) {
-        const int32_t room =
-            record.x + record.w - record.pen_x - int32_t(pending.size()) * advance;
+        const int64_t room =
+            int64_t(record.x) + record.w - record.pen_x - int64_t(pending.size()) * advance;
         bool literal = false;
         if (text[at] == '~' && at + 1 < text.size()) {
             literal = true;
@@ -229,7 +229,7 @@ void message_draw_piece(std::string_view piece, bool wait)
     MessageState& state = message_state();
     ConsoleRecord& record = console_record();
     const TextFont font = message_font();
-    if (record.pen_y + font.line_height > record.y + record.h) {
+    if (int64_t(record.pen_y) + font.line_height > int64_t(record.y) + record.h) {
         if (state.drop_overflow)
             return;
         if (wait && !state.paused)
@@ -278,7 +278,7 @@ void message_line_end()
         message_new_line();
     } else if (state.last_char == sjis_set("」")) {
         message_new_line();
-    } else if (record.x + record.w - record.pen_x < 4 * message_font().advance) {
+    } else if (int64_t(record.x) + record.w - record.pen_x < 4 * int64_t(message_font().advance)) {
         message_new_line();
     }
 }

@@ -294,7 +294,10 @@ void fill_colour_plane(int32_t colour, int32_t width, int32_t line_height)
 void antialiased_piece(int32_t page, std::string_view text, int32_t colour, int32_t x, int32_t y, int32_t width,
                        int32_t line_height)
 {
-    if (line_height <= 0 || width <= 0)
+    // A line taller than the screen has no use; its work pages could not
+    // be had.
+    const VideoBuffer* screen = page_find(0);
+    if (line_height <= 0 || width <= 0 || line_height > (screen ? screen->height : 480))
         return;
     if (!work_pages_ready(line_height))
         make_work_pages(line_height);

@@ -1,6 +1,8 @@
 #include "text/text_font.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 
 #include "host/player_settings.h"
@@ -39,13 +41,15 @@ void text_font_apply(TextFont font)
 {
     if (font.index < 0 || font.index >= font_row_count)
         font.index = player_settings().font;
-    if (std::abs(font.width - font.height / 2) < 3)
+    if (std::abs(int64_t(font.width) - font.height / 2) < 3)
         font.width = 0;
     if (player_settings().use_antialias) {
-        font.height *= 4;
-        font.width *= 4;
-        font.line_height *= 4;
-        font.advance *= 4;
+        // Saturating: a wild size stays wild instead of wrapping around.
+        auto times4 = [](int32_t value) { return int32_t(std::clamp<int64_t>(int64_t(value) * 4, INT32_MIN, INT32_MAX)); };
+        font.height = times4(font.height);
+        font.width = times4(font.width);
+        font.line_height = times4(font.line_height);
+        font.advance = times4(font.advance);
     }
     text_font_set(font);
 }

@@ -17,6 +17,10 @@ struct TextFont {
     bool operator==(const TextFont&) const = default;
 };
 
+// The largest size in pixels the text users take for a height, line
+// height or advance; larger values are cut to it.
+constexpr int32_t max_text_size = 4096;
+
 // One row of the font table: which of the two faces, and its weight.
 struct FontRow {
     bool mincho = false;

@@ -133,10 +133,10 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(R72_SOURCE_DIR) / "games/sample"))
         if (entry.path().extension() == ".r72")
             game.script(entry.path().stem().string(), read_file(entry.path()));
-    // Two clicks through the story and three through the voiced lines, then
-    // the square.
-    game.file("input.txt", "100 click 5 5\n150 click 5 5\n200 click 5 5\n250 click 5 5\n300 click 5 5\n"
-                           "400 click 320 200\n550 key enter\n600 click 320 200\n");
+    // Start in the title menu, blue in the question, then the story's pages
+    // and the three voiced lines.
+    game.file("input.txt", "50 click 320 190\n120 click 320 260\n200 click 320 200\n250 key enter\n"
+                           "300 click 5 5\n350 click 5 5\n400 click 5 5\n500 click 320 200\n");
     auto frame_name = [](int i) {
         const std::string number = std::to_string(i);
         return "frame" + std::string(6 - number.size(), '0') + number + ".bmp";
@@ -182,10 +182,12 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
 TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
 {
     TempFolder out("sample");
-    // Two clicks through the story's pages and three through the voiced
-    // lines first.
-    write_file(out / "input.txt", "300 click 5 5\n600 click 5 5\n900 click 5 5\n1200 click 5 5\n1500 click 5 5\n"
-                                  "1800 click 320 200\n2100 key enter\n2500 rclick 5 5\n");
+    // Start in the title menu, red (the first colour) in the question, two
+    // clicks through the story's pages and three through the voiced lines,
+    // then the game.
+    write_file(out / "input.txt", "300 click 320 190\n600 click 320 170\n900 click 5 5\n1200 click 5 5\n"
+                                  "1500 click 5 5\n1800 click 5 5\n2100 click 5 5\n"
+                                  "2400 click 320 200\n2700 key enter\n3100 rclick 5 5\n");
     const auto dump = out / "screen.bmp";
     ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +
                                               " --dump-screen " + shell_quote(dump.string()) + " " +

@@ -292,11 +292,7 @@ TEST(ScriptLanguage, OperationsNotBuiltYetReadTheirOperandsAndSaySo)
     const GameRun run = play("lang_standin", R"(
 function $main() {
     wallpaper_set("wall", 1 + 2);
-    ifmenu {
-        ifmenu_timeout(0);
-        item "north" { inside = 1; }
-        item "south" if (1) { inside = 2; }
-    }
+    video_capture_on;
     width = voice_heard_hero() + 7;
     after = 1;
     exit;
@@ -304,12 +300,11 @@ function $main() {
 )", "--debug");
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.global("after"), 1);
-    EXPECT_EQ(run.global("inside"), 0);
     EXPECT_EQ(run.global("width"), 7);
     const auto boxes = run.boxes();
     // Each names its code and the subsystem that will provide it.
     for (const char* report : {"wallpaper_set : この機能はまだ使えません (0x131D, host)",
-                               "ifmenu : この機能はまだ使えません (0x0480, menu)"})
+                               "video_capture_on : この機能はまだ使えません (0x102A, host)"})
         EXPECT_TRUE(contains(boxes, report)) << report << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));
 }
