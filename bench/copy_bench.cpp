@@ -17,7 +17,6 @@
 #include "graphics/vidpage.h"
 #include "host/headless/headless_platform.h"
 #include "host/screen_output.h"
-#include "memcpy_ratio.h"
 
 namespace {
 
