@@ -11,10 +11,16 @@
 #include "graphics/page_codes.h"
 #include "graphics/picture_codes.h"
 #include "host/main_window.h"
+#include "host/menu_bar.h"
 #include "host/menu_commands.h"
+#include "host/platform.h"
+#include "host/settings_dialogs.h"
 #include "resource/environment.h"
 #include "resource/external_programs.h"
 #include "resource/resource_codes.h"
+#include "save/named_dialogs.h"
+#include "save/save_dialogs.h"
+#include "save/save_files.h"
 #include "save/save_folder.h"
 #include "save/save_install.h"
 #include "save/screen_capture.h"
@@ -62,6 +68,27 @@ void install_window_services()
         if (save_settings().capture)
             screen_capture();
     };
+    menu.rebuild = menubar_build;
+    MenuBarServices& bar = menu_bar_services();
+    bar.env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
+    bar.save_command_enabled = [](uint32_t id) { return save_command_enabled(static_cast<int>(id)); };
+    bar.joystick_present = [](int index) {
+        // One controller is seen at a time: it answers as the first joystick.
+        return index == 0 && host().joystick && host().joystick->read().connected;
+    };
+    settings_dialog_services().env_int = bar.env_int;
+    settings_dialog_services().env_string = [](const char* key, std::string& out) { return env_get_string(key, out) == 0; };
+}
+
+// The dialogs the save layer opens: the hero name entry, the named saves
+// and the capture's file.
+void install_dialogs()
+{
+    SaveDialogs& dialogs = save_dialogs();
+    dialogs.name_entry = name_entry_dialog;
+    dialogs.named_save = named_save_dialog;
+    dialogs.named_load = named_load_dialog;
+    dialogs.capture_file = capture_file_dialog;
 }
 
 }  // namespace
@@ -81,6 +108,7 @@ void subsystems_install()
     save_install();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
+    install_dialogs();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
     graphics_links().random = [] { return static_cast<int>(engine_random()); };
     input_start();

@@ -8,6 +8,7 @@
 
 #include "host/bmp_file.h"
 #include "host/engine_exit.h"
+#include "host/headless/headless_ui.h"
 #include "host/sjis.h"
 
 namespace r72 {
@@ -244,6 +245,7 @@ std::unique_ptr<Platform> headless_platform_create(const Options& options, std::
     platform->window = std::make_unique<HeadlessWindow>(options.frames_dir);
     platform->boxes = std::make_unique<HeadlessBoxes>(options.answer);
     platform->audio = std::make_unique<HeadlessAudio>();
+    platform->ui = std::make_unique<HeadlessUi>();
     platform->paths = host_paths_resolve(options.config_dir, options.data_dir);
     return platform;
 }
