@@ -43,20 +43,20 @@
 #include "resource/standard_archives.h"
 #include "save/save_install.h"
 #include "sprite/sprite_links.h"
-#include "sprite/sprite_update.h"
 
 namespace r72 {
 
 namespace {
 
-// The player's settings key named by the environment file, the window
-// placement and the abnormal-end check of the previous run.
+// The player's settings key named by the environment file.
 void use_settings_key()
 {
     settings_use_key(env_get_string_default("INIFILE", default_settings_key.ini_name),
                      env_get_string_default("INISECTION", default_settings_key.section));
 }
 
+// The key again (the patch environment file may name another), the window
+// placement and the abnormal-end check of the previous run.
 void start_player_settings()
 {
     use_settings_key();
@@ -145,6 +145,7 @@ void run_game()
     input_forget_from(0);
     clear_pages_for_a_new_game();
     script_run_file("start", 0);
+    script_services().console_break_finish();
     if (game_state.level != 0 && script_debug_mode())
         error_box(utf8_to_sjis("なんだかスタックポインタが区切り良くない"));
     // A start that ends at once must not starve the window.

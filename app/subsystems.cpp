@@ -10,6 +10,9 @@
 #include "graphics/graphics_links.h"
 #include "graphics/page_codes.h"
 #include "graphics/picture_codes.h"
+#include "graphics/transform_codes.h"
+#include "graphics/transition_codes.h"
+#include "graphics/transitions.h"
 #include "host/main_window.h"
 #include "host/menu_bar.h"
 #include "host/menu_commands.h"
@@ -28,9 +31,13 @@
 #include "menu/input_codes.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
+#include "menu/menu_codes.h"
 #include "sprite/sprite_codes.h"
+#include "sprite/sprite_compose.h"
 #include "sprite/sprite_update.h"
 #include "text/font_codes.h"
+#include "text/message_stream.h"
+#include "text/text_codes.h"
 
 namespace r72 {
 
@@ -44,6 +51,7 @@ void reset_subsystems()
     sprite_reset();
     sprite_buttons_reset();
     save_reset();
+    menu_codes_reset();
 }
 
 // What the main window's keys and the game menu's commands reach in the
@@ -91,6 +99,21 @@ void install_dialogs()
     dialogs.capture_file = capture_file_dialog;
 }
 
+// What the transitions reach in the skip modes, the music, the sprite
+// layer and the restore after a load.
+void install_transition_services()
+{
+    TransitionServices& links = transition_services();
+    links.skip_mode_on = [] { return script_services().skip_mode_on() != 0; };
+    links.fixed_speed = [] { return instant_text_on(); };
+    links.music_idle = [] { idle_services().music_idle(); };
+    links.sprites_draw = [](int32_t page) { return sprite_compose(page, nullptr, false) != 0; };
+    links.sprites_restore = [](int32_t page) { sprite_restore_all(page); };
+    links.announce = [](bool on) { modes_announce_allow(on); };
+    links.message_entry = message_entry;
+    script_services().restore_transition = [](int number) { transition_effect(number); };
+}
+
 }  // namespace
 
 void subsystems_install()
@@ -104,11 +127,16 @@ void subsystems_install()
     sprite_buttons_install();
     sprite_codes_install();
     picture_codes_install();
+    transition_codes_install();
+    transform_codes_install();
     font_codes_install();
     save_install();
+    menu_codes_install();
+    text_codes_install();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     install_dialogs();
+    install_transition_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
     graphics_links().random = [] { return static_cast<int>(engine_random()); };
     input_start();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "graphics/copy_alpha.h"
 #include "graphics/copy_anti.h"
 #include "graphics/copy_keyed.h"
@@ -17,6 +18,7 @@
 #include "graphics/vidpage.h"
 #include "host/headless/headless_platform.h"
 #include "host/screen_output.h"
+#include "memcpy_ratio.h"
 
 namespace {
 
@@ -25,28 +27,9 @@ constexpr int32_t source8 = 21;
 constexpr int32_t anti = 22;
 constexpr int32_t destination = 23;
 
-using Clock = std::chrono::steady_clock;
-
-double nanoseconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
-
-// Nanoseconds of one memcpy of `bytes`, the fastest of `rounds` runs: the
-// fastest run is the one the other work on a shared machine left alone.
-double memcpy_nanoseconds(size_t bytes, int rounds)
-{
-    std::vector<uint8_t> from(bytes, 1), to(bytes);
-    double best = 1e18;
-    for (int round = 0; round < rounds; ++round) {
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        best = std::min(best, nanoseconds_since(start));
-    }
-    return best;
-}
+using r72::bench::Clock;
+using r72::bench::memcpy_nanoseconds;
+using r72::bench::nanoseconds_since;
 
 void fill(int32_t page, int seed)
 {

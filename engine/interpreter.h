@@ -4,6 +4,7 @@
 // a script file's $main.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,6 +59,14 @@ int32_t scr_get_value();
 inline bool scr_at_end();
 // Reads an argument list (0x01F0 value ... 0x01F1) into the argument slots.
 void read_arguments();
+// N value operands, read in order.
+template <size_t N>
+std::array<int32_t, N> scr_get_values()
+{
+    std::array<int32_t, N> v{};
+    for (int32_t& value : v) value = scr_get_value();
+    return v;
+}
 
 // Raises the level and clears the new frame, keeping the file of the frame
 // below. A push past the last frame reports and ends the engine.

@@ -220,6 +220,11 @@ BlendIsa blend_isa_best()
     return best_isa;
 }
 
+BlendIsa blend_isa_active()
+{
+    return active_isa;
+}
+
 BlendIsa blend_isa_limit(BlendIsa isa)
 {
     const BlendIsa previous = active_isa;

@@ -19,6 +19,9 @@ BlendIsa blend_isa_best();
 // compare the paths; returns the previous limit.
 BlendIsa blend_isa_limit(BlendIsa isa);
 
+// The set in use: the best one, or the limit set by blend_isa_limit.
+BlendIsa blend_isa_active();
+
 // t = (s * (256 - d) + t * d) >> 8 for each of n bytes; d is 0..256.
 void blend_row_constant(const uint8_t* s, uint8_t* t, size_t n, int d);
 

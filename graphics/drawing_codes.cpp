@@ -1,7 +1,5 @@
 #include "graphics/drawing_codes.h"
 
-#include <array>
-
 #include "engine/interpreter.h"
 #include "engine/script_error.h"
 #include "graphics/draw_commands.h"
@@ -11,72 +9,63 @@ namespace r72 {
 
 namespace {
 
-// The operands of a statement, read in order.
-template <size_t N>
-std::array<int32_t, N> values()
-{
-    std::array<int32_t, N> v{};
-    for (int32_t& value : v) value = scr_get_value();
-    return v;
-}
-
 void point_set(uint16_t)
 {
-    const auto v = values<4>();
+    const auto v = scr_get_values<4>();
     op_grp_grp_point_set(v[0], v[1], v[2], v[3]);
 }
 
 void grpcopy(uint16_t)
 {
-    const auto v = values<8>();
+    const auto v = scr_get_values<8>();
     op_grpcopy(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
 }
 
 void swap(uint16_t)
 {
-    const auto v = values<8>();
+    const auto v = scr_get_values<8>();
     op_grp_swap(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
 }
 
 void extcopy(uint16_t)
 {
-    const auto v = values<8>();
+    const auto v = scr_get_values<8>();
     op_grp_extcopy(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
 }
 
 void extcopy_opacity(uint16_t)
 {
-    const auto v = values<9>();
+    const auto v = scr_get_values<9>();
     op_grp_extcopy_opacity(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
 }
 
 void extcopy_transparency(uint16_t)
 {
-    const auto v = values<9>();
+    const auto v = scr_get_values<9>();
     op_grp_extcopy_transparency(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
 }
 
 void boxfill(uint16_t)
 {
-    const auto v = values<6>();
+    const auto v = scr_get_values<6>();
     op_grp_boxfill(v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
 void boxfill_tint(uint16_t)
 {
-    const auto v = values<7>();
+    const auto v = scr_get_values<7>();
     op_grp_boxfill_tint(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
 }
 
 void palette_copy(uint16_t)
 {
-    const auto v = values<2>();
+    const auto v = scr_get_values<2>();
     op_palette_copy(v[0], v[1]);
 }
 
 void gradation(uint16_t)
 {
-    const auto v = values<7>();
+    const auto v = scr_get_values<7>();
     op_grp_gradationV(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
 }
 

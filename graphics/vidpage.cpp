@@ -31,6 +31,12 @@ VIDPAGE* vidpage_find(int32_t number)
     return nullptr;
 }
 
+VideoBuffer* anti_buffer(int32_t number)
+{
+    const VIDPAGE* page = vidpage_find(number);
+    return page && page->anti_page != -1 ? page_find(page->anti_page) : nullptr;
+}
+
 VIDPAGE* CreateVIDPAGE(int32_t number, int32_t width, int32_t height, bool is24bit)
 {
     // The free marks of the two tables cannot name a page.

@@ -46,6 +46,10 @@ VIDPAGE* CreateVIDPAGE(int32_t number, int32_t width, int32_t height, bool is24b
 // Nothing when there is no such page.
 void ReleaseVIDPAGE(int32_t number);
 VIDPAGE* vidpage_find(int32_t number);
+// The buffer holding a page's multiply data (its anti page), or null when
+// the page has none.
+struct VideoBuffer;
+VideoBuffer* anti_buffer(int32_t number);
 // Releases every page numbered `first` or above.
 void vidpages_release_from(int32_t first);
 // Number of pages in use.

@@ -293,26 +293,19 @@ TEST(ScriptLanguage, OperationsNotBuiltYetReadTheirOperandsAndSaySo)
 function $main() {
     se_play("se01", 1 + 2);
     music_table("bgm01", 1, "bgm02", 2);
-    ifmenu {
-        ifmenu_timeout(0);
-        item "north" { inside = 1; }
-        item "south" if (1) { inside = 2; }
-    }
-    width = backlog_page_before(0) + 7;
+    width = voice_heard_hero() + 7;
     after = 1;
     exit;
 }
 )", "--debug");
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.global("after"), 1);
-    EXPECT_EQ(run.global("inside"), 0);
     EXPECT_EQ(run.global("width"), 7);
     const auto boxes = run.boxes();
     // Each names its code and the subsystem that will provide it.
     for (const char* report : {"se_play : この機能はまだ使えません (0x1308, audio)",
                                "music_table : この機能はまだ使えません (0x130E, audio)",
-                               "ifmenu : この機能はまだ使えません (0x0480, menu)",
-                               "backlog_page_before : この機能はまだ使えません (0x1213, text)"})
+                               "voice_heard_hero : この機能はまだ使えません (0x130F, audio)"})
         EXPECT_TRUE(contains(boxes, report)) << report << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));
 }

@@ -6,33 +6,12 @@
 
 #include "graphics/edt_encode.h"
 #include "host/bmp_file.h"
+#include "screen_dump.h"
 #include "tests/support/script_game.h"
 
 using namespace r72::test;
 
 namespace {
-
-// The colour 0xBBGGRR at (x, y) of a 24-bit BMP screen dump.
-class ScreenDump {
-public:
-    explicit ScreenDump(const std::filesystem::path& path)
-    {
-        const std::string bytes = read_file(path);
-        std::string error;
-        ok_ = r72::bmp_read(std::vector<uint8_t>(bytes.begin(), bytes.end()), image_, error);
-    }
-    bool ok() const { return ok_; }
-    int at(int x, int y) const
-    {
-        const int stride = (image_.width * 3 + 3) & ~3;
-        const uint8_t* p = image_.pixels.data() + y * stride + x * 3;
-        return (p[0] << 16) | (p[1] << 8) | p[2];
-    }
-
-private:
-    bool ok_ = false;
-    r72::BmpImage image_;
-};
 
 TEST(DrawScriptRun, APictureLoadedIntoAPageIsCopiedToTheScreen)
 {

@@ -309,7 +309,9 @@ function $main() {
     exit;
 }
 )");
-    g.game.file("input.txt", "100 key f12\n200 keydown alt\n210 key f12\n220 keyup alt\n400 click 10 10\n");
+    // The click comes after the restore's transition (at most about 0.7 s),
+    // which a click would stop and consume.
+    g.game.file("input.txt", "100 key f12\n200 keydown alt\n210 key f12\n220 keyup alt\n1500 click 10 10\n");
     const GameRun run = g.run("--input " + shell_quote((g.game.path() / "input.txt").string()));
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find("クイックロードを行います。よろしいですか？"), std::string::npos) << run.output;
