@@ -85,8 +85,9 @@ class HostUi {
 public:
     virtual ~HostUi() = default;
 
-    // Replaces the menu bar. `enabled_now` answers for items whose state is
-    // decided when a menu opens (the save and load commands).
+    // Replaces the menu bar (an empty bar removes it). A greyed item is
+    // still offered when `enabled_now` says so as its menu opens (the save
+    // and load commands).
     virtual void set_menu_bar(std::vector<MenuItem> bar, std::function<bool(uint32_t)> enabled_now) = 0;
     // Modal dialogs: true when decided (OK), false when cancelled.
     virtual bool name_entry(NameEntryForm& form) = 0;

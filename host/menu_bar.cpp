@@ -419,7 +419,7 @@ void menubar_build()
     }
     if (host_installed() && host().ui)
         host().ui->set_menu_bar(std::move(bar), [](uint32_t id) {
-            return !save_command(id) || menu_bar_services().save_command_enabled(id);
+            return save_command(id) && menu_bar_services().save_command_enabled(id);
         });
 }
 
