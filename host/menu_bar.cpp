@@ -425,10 +425,10 @@ void menubar_build()
 
 void menubar_teardown()
 {
+    first = {};
     if (!built)
         return;
     built = false;
-    first = {};
     RemoveSystemEnd(menubar_teardown);
     if (host_installed() && host().ui)
         host().ui->set_menu_bar({}, nullptr);
