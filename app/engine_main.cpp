@@ -171,6 +171,7 @@ void engine_main()
     env_load();
     engine_settings_read();
     start_player_settings();
+    menubar_services_install();
     open_main_window();
     ime_disable();
     read_player_settings();

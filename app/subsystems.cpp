@@ -6,6 +6,7 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_install.h"
 #include "audio/sound_output.h"
+#include "audio/sound_slots.h"
 #include "engine/engine_statements.h"
 #include "engine/random.h"
 #include "engine/script_services.h"
@@ -88,15 +89,47 @@ void install_window_services()
             screen_capture();
     };
     menu.rebuild = menubar_build;
-    MenuBarServices& bar = menu_bar_services();
-    bar.env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
-    bar.save_command_enabled = [](uint32_t id) { return save_command_enabled(static_cast<int>(id)); };
-    bar.joystick_present = [](int index) {
-        // One controller is seen at a time: it answers as the first joystick.
-        return index == 0 && host().joystick && host().joystick->read().connected;
+}
+
+// The volume dialog's sliders and test sounds reach the sound output.
+SoundSlot* dialog_test_sound = nullptr;
+
+void install_settings_dialog_services(int (*env_int)(const char*, int))
+{
+    SettingsDialogServices& dialogs = settings_dialog_services();
+    dialogs.env_int = env_int;
+    dialogs.env_string = [](const char* key, std::string& out) { return env_get_string(key, out) == 0; };
+    dialogs.bgm_volume_set = [](int volume) { bgm_volume_set(volume); };
+    dialogs.voice_volume_set = [](int volume) { voice_volume_set(volume); };
+    dialogs.se_volume_set = [](int volume) { se_volume_set(volume); };
+    dialogs.master_volume_get = [] {
+        int level = 1000;
+        master_volume_get(level);
+        return level;
     };
-    settings_dialog_services().env_int = bar.env_int;
-    settings_dialog_services().env_string = [](const char* key, std::string& out) { return env_get_string(key, out) == 0; };
+    dialogs.master_volume_set = [](int value) { master_volume_set(value); };
+    dialogs.master_control_enable = [](bool on) {
+        int level = 1000;
+        master_volume_get(level);
+        master_volume_start(on, level);
+    };
+    dialogs.test_sound_play = [](const std::string& name, int volume) {
+        dialog_test_sound = sound_slot_load_quiet(name, MixerChannel::voice);
+        if (!dialog_test_sound)
+            return false;
+        sound_slot_set_volume(dialog_test_sound, volume);
+        sound_slot_play(dialog_test_sound, false);
+        return true;
+    };
+    dialogs.test_sound_playing = [] { return dialog_test_sound && sound_slot_is_playing(dialog_test_sound) != 0; };
+    dialogs.test_sound_stop = [] {
+        if (!dialog_test_sound)
+            return;
+        sound_slot_stop(dialog_test_sound);
+        sound_slot_free(dialog_test_sound);
+        dialog_test_sound = nullptr;
+    };
+    dialogs.music_idle = [] { idle_services().music_idle(); };
 }
 
 // The dialogs the save layer opens: the hero name entry, the named saves
@@ -174,6 +207,18 @@ void install_transition_services()
 }
 
 }  // namespace
+
+void menubar_services_install()
+{
+    MenuBarServices& bar = menu_bar_services();
+    bar.env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
+    bar.save_command_enabled = [](uint32_t id) { return save_command_enabled(static_cast<int>(id)); };
+    bar.joystick_present = [](int index) {
+        // One controller is seen at a time: it answers as the first joystick.
+        return index == 0 && host().joystick && host().joystick->read().connected;
+    };
+    install_settings_dialog_services(bar.env_int);
+}
 
 void subsystems_install()
 {
