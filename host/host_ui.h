@@ -14,7 +14,7 @@ namespace r72 {
 // One entry of the menu bar. Labels carry the access key as "&X"; a hint
 // (a key name shown right-aligned) comes after a tab in the source texts and
 // is kept apart here.
-struct MenuItem {
+struct MenuBarItem {
     enum class Kind { command, separator, popup };
     Kind kind = Kind::command;
     std::string label;
@@ -23,7 +23,7 @@ struct MenuItem {
     bool checked = false;
     bool enabled = true;
     bool right = false;  // a top-level popup placed at the right end
-    std::vector<MenuItem> items;
+    std::vector<MenuBarItem> items;
 };
 
 // The label without its access-key marker: "ファイル(&F)" -> "ファイル(F)".
@@ -88,7 +88,7 @@ public:
     // Replaces the menu bar (an empty bar removes it). A greyed item is
     // still offered when `enabled_now` says so as its menu opens (the save
     // and load commands).
-    virtual void set_menu_bar(std::vector<MenuItem> bar, std::function<bool(uint32_t)> enabled_now) = 0;
+    virtual void set_menu_bar(std::vector<MenuBarItem> bar, std::function<bool(uint32_t)> enabled_now) = 0;
     // Modal dialogs: true when decided (OK), false when cancelled.
     virtual bool name_entry(NameEntryForm& form) = 0;
     virtual bool file_picker(FilePickerForm& form) = 0;

@@ -71,26 +71,26 @@ std::string label_of(const char* const (&table)[N], int index, const char* other
     return index >= 0 && index < int(N) ? table[index] : other;
 }
 
-MenuItem item(const char* label, uint32_t command, const char* hint = "")
+MenuBarItem item(const char* label, uint32_t command, const char* hint = "")
 {
-    MenuItem entry;
+    MenuBarItem entry;
     entry.label = label;
     entry.hint = hint;
     entry.command = command;
     return entry;
 }
 
-MenuItem separator()
+MenuBarItem separator()
 {
-    MenuItem entry;
-    entry.kind = MenuItem::Kind::separator;
+    MenuBarItem entry;
+    entry.kind = MenuBarItem::Kind::separator;
     return entry;
 }
 
-MenuItem popup(std::string label, std::string hint = {})
+MenuBarItem popup(std::string label, std::string hint = {})
 {
-    MenuItem entry;
-    entry.kind = MenuItem::Kind::popup;
+    MenuBarItem entry;
+    entry.kind = MenuBarItem::Kind::popup;
     entry.label = std::move(label);
     entry.hint = std::move(hint);
     return entry;
@@ -101,9 +101,9 @@ std::string bracketed(const std::string& text) { return "[" + text + "]"; }
 // The joystick label index: the selection plus one (none, first, second).
 int joystick_index(int controll) { return controll == 2 ? 1 : controll == 3 ? 2 : 0; }
 
-MenuItem file_popup(const PlayerSettings& settings)
+MenuBarItem file_popup(const PlayerSettings& settings)
 {
-    MenuItem file = popup("ファイル(&F)");
+    MenuBarItem file = popup("ファイル(&F)");
     auto& items = file.items;
     if (first.menu_loadsave == 0) {
         items.push_back(item("セーブ(&S)", 40046, "F2"));
@@ -114,7 +114,7 @@ MenuItem file_popup(const PlayerSettings& settings)
         items.push_back(item("名前を指定してロード(&L)", 40070, "Alt+F3"));
         if (first.use_quick_key)
             items.push_back(item("クイックロード(&D)", 40068, "Alt+F12"));
-        for (MenuItem& entry : items)
+        for (MenuBarItem& entry : items)
             entry.enabled = false;  // enabled when the menu opens
         items.push_back(separator());
     }
@@ -139,11 +139,11 @@ MenuItem file_popup(const PlayerSettings& settings)
     if (modes)
         items.push_back(separator());
 
-    MenuItem font = popup("フォント(&F)", bracketed(label_of(font_labels, settings.font, "IPA")));
+    MenuBarItem font = popup("フォント(&F)", bracketed(label_of(font_labels, settings.font, "IPA")));
     font.items = {item("MSゴシック(&G)", 40003), item("MS明朝(&M)", 40004), item("Terminal(&T)", 40008),
                   item("System(&S)", 40009)};
     items.push_back(std::move(font));
-    MenuItem joystick = popup("ジョイスティック(&J)", bracketed(label_of(joystick_labels, joystick_index(settings.controll))));
+    MenuBarItem joystick = popup("ジョイスティック(&J)", bracketed(label_of(joystick_labels, joystick_index(settings.controll))));
     joystick.items = {item("使用しない(&N)", 40016), item("ジョイスティック１(&1)", 40022), item("ジョイスティック２(&2)", 40023)};
     items.push_back(std::move(joystick));
     items.push_back(separator());
@@ -151,9 +151,9 @@ MenuItem file_popup(const PlayerSettings& settings)
     return file;
 }
 
-MenuItem screen_popup(const BuildFlags& flags)
+MenuBarItem screen_popup(const BuildFlags& flags)
 {
-    MenuItem screen = popup("画面設定(&S)");
+    MenuBarItem screen = popup("画面設定(&S)");
     screen.items = {item("ウインドウ(&W)", 40012, "F4"), item("フルスクリーン(&F)", 40015, "Alt+Enter")};
     if (!is_win98_or_later() && flags.use_dd) {
         screen.items.push_back(separator());
@@ -164,12 +164,12 @@ MenuItem screen_popup(const BuildFlags& flags)
 
 char drive_letter(int index) { return static_cast<char>('A' + std::clamp(index, 0, 25)); }
 
-MenuItem music_popup(const BuildFlags& flags, const PlayerSettings& settings)
+MenuBarItem music_popup(const BuildFlags& flags, const PlayerSettings& settings)
 {
     const MenuBarServices& services = menu_bar_services();
     const std::vector<int> drives = services.cd_drives();
     const int drive = services.cd_drive();
-    std::vector<MenuItem> items;
+    std::vector<MenuBarItem> items;
     if (flags.ds_stream) {
         if (flags.use_volume) {
             items.push_back(item("DirectSoundWave(&W)", 40073));
@@ -196,12 +196,12 @@ MenuItem music_popup(const BuildFlags& flags, const PlayerSettings& settings)
         if (drives.size() > 1) {
             char hint[16];
             std::snprintf(hint, sizeof hint, "[%c:]", drive_letter(drive));
-            MenuItem cd = popup("ＣＤ音楽(&C)", hint);
+            MenuBarItem cd = popup("ＣＤ音楽(&C)", hint);
             cd.checked = settings.music == 5;
             for (int letter : drives) {
                 char label[32];
                 std::snprintf(label, sizeof label, "ドライブ %c:(&%c)", drive_letter(letter), drive_letter(letter));
-                MenuItem entry = item(label, 40075 + letter);
+                MenuBarItem entry = item(label, 40075 + letter);
                 entry.checked = settings.music == 5 && letter == drive;
                 cd.items.push_back(std::move(entry));
             }
@@ -220,17 +220,17 @@ MenuItem music_popup(const BuildFlags& flags, const PlayerSettings& settings)
     } else {
         hint = bracketed(flags.use_volume ? label_of(music_labels_volume, settings.music) : label_of(music_labels, settings.music));
     }
-    MenuItem music = popup("音楽設定(&M)", hint);
+    MenuBarItem music = popup("音楽設定(&M)", hint);
     music.items = std::move(items);
     return music;
 }
 
-MenuItem sound_popup(const BuildFlags& flags, const PlayerSettings& settings)
+MenuBarItem sound_popup(const BuildFlags& flags, const PlayerSettings& settings)
 {
-    MenuItem sound = popup("サウンド設定(&O)");
+    MenuBarItem sound = popup("サウンド設定(&O)");
     sound.items.push_back(music_popup(flags, settings));
     if (flags.voice) {
-        MenuItem voice = popup("音声設定(&V)", bracketed(label_of(voice_labels, settings.voice)));
+        MenuBarItem voice = popup("音声設定(&V)", bracketed(label_of(voice_labels, settings.voice)));
         if (flags.voice == 1) {
             voice.items.push_back(item("有り(&F)", 40024));
         } else {
@@ -241,7 +241,7 @@ MenuItem sound_popup(const BuildFlags& flags, const PlayerSettings& settings)
         sound.items.push_back(std::move(voice));
     }
     if (flags.soundfx) {
-        MenuItem effects = popup("効果音設定(&S)", bracketed(label_of(sound_labels, settings.sound == 0 ? 1 : 0)));
+        MenuBarItem effects = popup("効果音設定(&S)", bracketed(label_of(sound_labels, settings.sound == 0 ? 1 : 0)));
         effects.items = {item("有り(&S)", 40042), item("無し(&N)", 40044)};
         sound.items.push_back(std::move(effects));
     }
@@ -256,16 +256,16 @@ MenuItem sound_popup(const BuildFlags& flags, const PlayerSettings& settings)
     return sound;
 }
 
-MenuItem speed_popup(const BuildFlags& flags, const PlayerSettings& settings)
+MenuBarItem speed_popup(const BuildFlags& flags, const PlayerSettings& settings)
 {
-    MenuItem speed = popup("速度設定(&P)");
+    MenuBarItem speed = popup("速度設定(&P)");
     if (flags.speed_menu == 0) {
-        MenuItem effect = popup("画面効果(&S)", bracketed(label_of(effect_labels, settings.effect_speed / 50, "")));
+        MenuBarItem effect = popup("画面効果(&S)", bracketed(label_of(effect_labels, settings.effect_speed / 50, "")));
         effect.items = {item("標準速(&1)", 40063), item("高速(&2)", 40064), item("最高速(&3)", 40065)};
         speed.items.push_back(std::move(effect));
     }
     if (first.disable_caps == 0) {
-        MenuItem caps = popup("CAPSロック(&C)", bracketed(label_of(caps_labels, settings.caps_mode)));
+        MenuBarItem caps = popup("CAPSロック(&C)", bracketed(label_of(caps_labels, settings.caps_mode)));
         if (!first.disable_f5)
             caps.items.push_back(item("一度読んだ所は早送り(&R)", 40060));
         if (!first.disable_f9)
@@ -276,7 +276,7 @@ MenuItem speed_popup(const BuildFlags& flags, const PlayerSettings& settings)
         speed.items.push_back(std::move(caps));
     }
     if (!first.disable_f5 && !first.disable_f9) {
-        MenuItem keys = popup("早送りキー(&F)", bracketed(label_of(ff_key_labels, settings.ff_key)));
+        MenuBarItem keys = popup("早送りキー(&F)", bracketed(label_of(ff_key_labels, settings.ff_key)));
         keys.items = {item("F9で強制 / F5で既読(&1)", 40058), item("F9で既読 / F5で強制(&2)", 40056)};
         speed.items.push_back(std::move(keys));
     }
@@ -287,29 +287,29 @@ MenuItem speed_popup(const BuildFlags& flags, const PlayerSettings& settings)
     return speed;
 }
 
-MenuItem help_popup()
+MenuBarItem help_popup()
 {
-    MenuItem help = popup("ヘルプ(&H)");
+    MenuBarItem help = popup("ヘルプ(&H)");
     help.right = true;
     help.items = {item("ヘルプ(&H)", 40006, "F1"), item("バージョン情報(&A)...", 40007)};
     return help;
 }
 
-void check(std::vector<MenuItem>& bar, uint32_t command, bool on = true)
+void check(std::vector<MenuBarItem>& bar, uint32_t command, bool on = true)
 {
-    if (MenuItem* entry = menu_find(bar, command))
+    if (MenuBarItem* entry = menu_find(bar, command))
         entry->checked = on;
 }
 
-void grey(std::vector<MenuItem>& bar, std::initializer_list<uint32_t> commands)
+void grey(std::vector<MenuBarItem>& bar, std::initializer_list<uint32_t> commands)
 {
     for (uint32_t command : commands)
-        if (MenuItem* entry = menu_find(bar, command))
+        if (MenuBarItem* entry = menu_find(bar, command))
             entry->enabled = false;
 }
 
 template <size_t N>
-void check_indexed(std::vector<MenuItem>& bar, const uint32_t (&commands)[N], int index)
+void check_indexed(std::vector<MenuBarItem>& bar, const uint32_t (&commands)[N], int index)
 {
     if (index >= 0 && index < int(N))
         check(bar, commands[index]);
@@ -338,23 +338,23 @@ std::string menu_label_text(const std::string& label)
     return text;
 }
 
-MenuItem* menu_find(std::vector<MenuItem>& bar, uint32_t command)
+MenuBarItem* menu_find(std::vector<MenuBarItem>& bar, uint32_t command)
 {
-    for (MenuItem& entry : bar) {
-        if (entry.kind == MenuItem::Kind::command && entry.command == command)
+    for (MenuBarItem& entry : bar) {
+        if (entry.kind == MenuBarItem::Kind::command && entry.command == command)
             return &entry;
-        if (MenuItem* found = menu_find(entry.items, command))
+        if (MenuBarItem* found = menu_find(entry.items, command))
             return found;
     }
     return nullptr;
 }
 
-std::vector<MenuItem> menubar_model()
+std::vector<MenuBarItem> menubar_model()
 {
     read_first_flags();
     const BuildFlags flags = read_build_flags();
     const PlayerSettings& settings = player_settings();
-    std::vector<MenuItem> bar;
+    std::vector<MenuBarItem> bar;
     bar.push_back(file_popup(settings));
     bar.push_back(screen_popup(flags));
     bar.push_back(sound_popup(flags, settings));
@@ -366,7 +366,7 @@ std::vector<MenuItem> menubar_model()
     return bar;
 }
 
-void menubar_marks(std::vector<MenuItem>& bar)
+void menubar_marks(std::vector<MenuBarItem>& bar)
 {
     const PlayerSettings& settings = player_settings();
     const MenuBarServices& services = menu_bar_services();
@@ -412,7 +412,7 @@ void menubar_suppress_marks(bool on) { marks_suppressed = on; }
 
 void menubar_build()
 {
-    std::vector<MenuItem> bar = menubar_model();
+    std::vector<MenuBarItem> bar = menubar_model();
     if (!built) {
         built = true;
         AddSystemEnd(menubar_teardown);

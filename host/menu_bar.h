@@ -30,9 +30,9 @@ struct MenuBarServices {
 MenuBarServices& menu_bar_services();
 
 // The bar as the settings stand now, with its marks (unless suppressed).
-std::vector<MenuItem> menubar_model();
+std::vector<MenuBarItem> menubar_model();
 // Check marks and greying on a built bar.
-void menubar_marks(std::vector<MenuItem>& bar);
+void menubar_marks(std::vector<MenuBarItem>& bar);
 
 // Builds the bar and hands it to the window; registers the teardown at the
 // engine's end on the first build.
@@ -43,6 +43,6 @@ void menubar_teardown();
 void menubar_suppress_marks(bool on);
 
 // The item with `command` in a bar, or null.
-MenuItem* menu_find(std::vector<MenuItem>& bar, uint32_t command);
+MenuBarItem* menu_find(std::vector<MenuBarItem>& bar, uint32_t command);
 
 }  // namespace r72

@@ -109,7 +109,7 @@ void HeadlessUi::write_log(std::string line)
     log_.push_back(std::move(line));
 }
 
-void HeadlessUi::set_menu_bar(std::vector<MenuItem> bar, std::function<bool(uint32_t)>) { bar_ = std::move(bar); }
+void HeadlessUi::set_menu_bar(std::vector<MenuBarItem> bar, std::function<bool(uint32_t)>) { bar_ = std::move(bar); }
 
 bool HeadlessUi::name_entry(NameEntryForm& form)
 {

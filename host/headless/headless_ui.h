@@ -14,20 +14,20 @@ namespace r72 {
 
 class HeadlessUi : public HostUi {
 public:
-    void set_menu_bar(std::vector<MenuItem> bar, std::function<bool(uint32_t)> enabled_now) override;
+    void set_menu_bar(std::vector<MenuBarItem> bar, std::function<bool(uint32_t)> enabled_now) override;
     bool name_entry(NameEntryForm& form) override;
     bool file_picker(FilePickerForm& form) override;
     int form(FormDialog& dialog) override;
     void text_box(const std::string& title, const std::string& text) override;
 
-    const std::vector<MenuItem>& menu_bar() const { return bar_; }
+    const std::vector<MenuBarItem>& menu_bar() const { return bar_; }
     // Every line written so far, for tests.
     const std::vector<std::string>& log() const { return log_; }
 
 private:
     void write_log(std::string line);
 
-    std::vector<MenuItem> bar_;
+    std::vector<MenuBarItem> bar_;
     std::vector<std::string> log_;
 };
 

@@ -133,13 +133,13 @@ void SdlUi::frame(const std::function<void()>& contents)
     SDL_RenderPresent(renderer_);
 }
 
-void SdlUi::draw_items(const std::vector<MenuItem>& items)
+void SdlUi::draw_items(const std::vector<MenuBarItem>& items)
 {
-    for (const MenuItem& entry : items) {
+    for (const MenuBarItem& entry : items) {
         const std::string label = menu_label_text(entry.label);
         switch (entry.kind) {
-        case MenuItem::Kind::separator: ImGui::Separator(); break;
-        case MenuItem::Kind::popup: {
+        case MenuBarItem::Kind::separator: ImGui::Separator(); break;
+        case MenuBarItem::Kind::popup: {
             const std::string title = entry.hint.empty() ? label : label + "  " + entry.hint;
             if (ImGui::BeginMenu(title.c_str(), entry.enabled)) {
                 draw_items(entry.items);
@@ -147,10 +147,12 @@ void SdlUi::draw_items(const std::vector<MenuItem>& items)
             }
             break;
         }
-        case MenuItem::Kind::command: {
+        case MenuBarItem::Kind::command: {
             const bool enabled = entry.enabled || (enabled_now_ && enabled_now_(entry.command));
-            if (ImGui::MenuItem(label.c_str(), entry.hint.empty() ? nullptr : entry.hint.c_str(), entry.checked, enabled))
+            if (ImGui::MenuItem(label.c_str(), entry.hint.empty() ? nullptr : entry.hint.c_str(), entry.checked, enabled)) {
                 links_.command(entry.command);
+                chosen_ = true;
+            }
             break;
         }
         }
@@ -165,7 +167,7 @@ void SdlUi::draw_bar()
     }
     bool open = false;
     if (ImGui::BeginMainMenuBar()) {
-        for (const MenuItem& top : bar_) {
+        for (const MenuBarItem& top : bar_) {
             const std::string label = menu_label_text(top.label);
             if (top.right) {
                 const float width = ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().ItemSpacing.x * 2;
@@ -206,14 +208,19 @@ bool SdlUi::handle(const SDL_Event& event)
     if (!was_open && !over_bar && !hovering_)
         return false;
     ImGui_ImplSDL2_ProcessEvent(&event);
+    chosen_ = false;
     draw_overlay();
+    // A chosen item closes its menus before the command runs (it may open
+    // a dialog over the picture).
+    if (chosen_)
+        draw_overlay();
     hovering_ = over_bar;
     if (pointer)
         return was_open || popup_open_ || over_bar;
     return was_open || popup_open_;
 }
 
-void SdlUi::set_menu_bar(std::vector<MenuItem> bar, std::function<bool(uint32_t)> enabled_now)
+void SdlUi::set_menu_bar(std::vector<MenuBarItem> bar, std::function<bool(uint32_t)> enabled_now)
 {
     const bool had = !bar_.empty();
     bar_ = std::move(bar);

@@ -43,7 +43,7 @@ public:
     // Draws the bar over the picture (in full screen only while revealed).
     void draw_overlay();
 
-    void set_menu_bar(std::vector<MenuItem> bar, std::function<bool(uint32_t)> enabled_now) override;
+    void set_menu_bar(std::vector<MenuBarItem> bar, std::function<bool(uint32_t)> enabled_now) override;
     bool name_entry(NameEntryForm& form) override;
     bool file_picker(FilePickerForm& form) override;
     int form(FormDialog& dialog) override;
@@ -53,7 +53,7 @@ private:
     void frame(const std::function<void()>& contents);
     bool bar_visible() const;
     void draw_bar();
-    void draw_items(const std::vector<MenuItem>& items);
+    void draw_items(const std::vector<MenuBarItem>& items);
     // Runs a modal dialog: `contents` draws it each frame and returns false
     // once it ended; a window close ends it as cancelled.
     // Returns true when the window was closed.
@@ -63,10 +63,11 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     int bar_height_ = 0;
     Links links_;
-    std::vector<MenuItem> bar_;
+    std::vector<MenuBarItem> bar_;
     std::function<bool(uint32_t)> enabled_now_;
     bool popup_open_ = false;
     bool hovering_ = false;
+    bool chosen_ = false;
     bool in_modal_ = false;
     std::string editing_;  // the input method's text being composed
 };

@@ -42,23 +42,23 @@ protected:
     }
 
     // A fresh first build (the first-build flags are read again).
-    std::vector<MenuItem> bar()
+    std::vector<MenuBarItem> bar()
     {
         menubar_teardown();
         return menubar_model();
     }
-    static const MenuItem* popup(const std::vector<MenuItem>& items, const std::string& label_start)
+    static const MenuBarItem* popup(const std::vector<MenuBarItem>& items, const std::string& label_start)
     {
-        for (const MenuItem& entry : items)
-            if (entry.kind == MenuItem::Kind::popup && entry.label.starts_with(label_start))
+        for (const MenuBarItem& entry : items)
+            if (entry.kind == MenuBarItem::Kind::popup && entry.label.starts_with(label_start))
                 return &entry;
         return nullptr;
     }
-    static std::vector<uint32_t> commands(const MenuItem& popup_item)
+    static std::vector<uint32_t> commands(const MenuBarItem& popup_item)
     {
         std::vector<uint32_t> out;
-        for (const MenuItem& entry : popup_item.items)
-            out.push_back(entry.kind == MenuItem::Kind::separator ? 0 : entry.command);
+        for (const MenuBarItem& entry : popup_item.items)
+            out.push_back(entry.kind == MenuBarItem::Kind::separator ? 0 : entry.command);
         return out;
     }
 
@@ -70,9 +70,9 @@ protected:
 TEST_F(MenuBar, TheFastForwardKeyHintsFollowTheSetting)
 {
     player_settings().ff_key = 0;
-    std::vector<MenuItem> items = bar();
-    MenuItem* read_skip = menu_find(items, 40057);
-    MenuItem* to_choice = menu_find(items, 40026);
+    std::vector<MenuBarItem> items = bar();
+    MenuBarItem* read_skip = menu_find(items, 40057);
+    MenuBarItem* to_choice = menu_find(items, 40026);
     ASSERT_TRUE(read_skip && to_choice);
     EXPECT_EQ(read_skip->hint, "F9");
     EXPECT_EQ(to_choice->hint, "F5");
@@ -87,7 +87,7 @@ TEST_F(MenuBar, TheFastForwardKeyHintsFollowTheSetting)
 TEST_F(MenuBar, WithoutTheModeKeysTheFilePopupHasNoModeItemsAndTheSpeedPopupNoKeyChoice)
 {
     env = {{"DISABLE_F5", 1}, {"DISABLE_F8", 1}, {"DISABLE_F9", 1}};
-    const std::vector<MenuItem> items = bar();
+    const std::vector<MenuBarItem> items = bar();
     // Saves and loads, a separator, font, joystick, separator, quit.
     EXPECT_EQ(commands(items[0]), (std::vector<uint32_t>{40046, 40069, 40045, 40070, 0, 0, 0, 0, 40002}));
     EXPECT_EQ(popup(popup(items, "速度設定")->items, "早送りキー"), nullptr);
@@ -98,7 +98,7 @@ TEST_F(MenuBar, WithoutTheModeKeysTheFilePopupHasNoModeItemsAndTheSpeedPopupNoKe
 TEST_F(MenuBar, TheSaveItemsComeGreyedAndMenuLoadsaveRemovesThem)
 {
     env = {{"USEQUICKKEY", 1}};
-    std::vector<MenuItem> items = bar();
+    std::vector<MenuBarItem> items = bar();
     for (uint32_t id : {40046u, 40069u, 40067u, 40045u, 40070u, 40068u})
         EXPECT_FALSE(menu_find(items, id)->enabled) << id;
     env = {{"MENU_LOADSAVE", 1}};
@@ -112,8 +112,8 @@ TEST_F(MenuBar, WithVolumesTheMusicPopupHasOneItemPerDevice)
     env = {{"USEVOLUME", 1}, {"DS_STREAM", 1}, {"USE_DM", 1}, {"USE_DS", 1}, {"MIDI", 1}};
     for (int music : {1, 2, 3}) {
         player_settings().music = music;
-        const std::vector<MenuItem> items = bar();
-        const MenuItem* music_popup = popup(popup(items, "サウンド設定")->items, "音楽設定");
+        const std::vector<MenuBarItem> items = bar();
+        const MenuBarItem* music_popup = popup(popup(items, "サウンド設定")->items, "音楽設定");
         ASSERT_NE(music_popup, nullptr);
         EXPECT_EQ(commands(*music_popup), (std::vector<uint32_t>{40073, 40074, 40027, 40028}));
         EXPECT_EQ(music_popup->hint, "[DS]");
@@ -121,19 +121,19 @@ TEST_F(MenuBar, WithVolumesTheMusicPopupHasOneItemPerDevice)
     }
     env.erase("USEVOLUME");
     player_settings().music = 2;
-    const std::vector<MenuItem> items = bar();
-    const MenuItem* music_popup = popup(popup(items, "サウンド設定")->items, "音楽設定");
+    const std::vector<MenuBarItem> items = bar();
+    const MenuBarItem* music_popup = popup(popup(items, "サウンド設定")->items, "音楽設定");
     EXPECT_EQ(commands(*music_popup), (std::vector<uint32_t>{40040, 40033, 40039, 40051, 40052, 40053, 40027, 40028}));
     EXPECT_EQ(music_popup->hint, "[DS中]");
-    EXPECT_TRUE(menu_find(const_cast<std::vector<MenuItem>&>(items), 40033)->checked);
+    EXPECT_TRUE(menu_find(const_cast<std::vector<MenuBarItem>&>(items), 40033)->checked);
 }
 
 TEST_F(MenuBar, TheEffectSpeedMarksItsItemAndLabel)
 {
     env = {{"SPEED_MENU", 0}};
     player_settings().effect_speed = 75;
-    std::vector<MenuItem> items = bar();
-    const MenuItem* effect = popup(popup(items, "速度設定")->items, "画面効果");
+    std::vector<MenuBarItem> items = bar();
+    const MenuBarItem* effect = popup(popup(items, "速度設定")->items, "画面効果");
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->hint, "[高速]");
     EXPECT_FALSE(menu_find(items, 40063)->checked);
@@ -151,10 +151,10 @@ TEST_F(MenuBar, TwoCdDrivesGiveADrivePopup)
     menu_bar_services().cd_drives = [] { return std::vector<int>{3, 4}; };
     menu_bar_services().cd_drive = [] { return 3; };
     player_settings().music = 5;
-    std::vector<MenuItem> items = bar();
-    const MenuItem* music_popup = popup(popup(items, "サウンド設定")->items, "音楽設定");
+    std::vector<MenuBarItem> items = bar();
+    const MenuBarItem* music_popup = popup(popup(items, "サウンド設定")->items, "音楽設定");
     EXPECT_EQ(music_popup->hint, "[CDDA:D]");
-    const MenuItem* cd = popup(music_popup->items, "ＣＤ音楽");
+    const MenuBarItem* cd = popup(music_popup->items, "ＣＤ音楽");
     ASSERT_NE(cd, nullptr);
     EXPECT_EQ(cd->hint, "[D:]");
     EXPECT_EQ(commands(*cd), (std::vector<uint32_t>{40078, 40079}));
@@ -176,7 +176,7 @@ TEST_F(MenuBar, TheCheckMarksFollowTheSettings)
     settings.sound = 1;
     settings.caps_mode = 3;
     settings.controll = 1;
-    std::vector<MenuItem> items = bar();
+    std::vector<MenuBarItem> items = bar();
     for (uint32_t id : {40004u, 40031u, 40044u, 40062u, 40016u, 40012u})
         EXPECT_TRUE(menu_find(items, id)->checked) << id;
     for (uint32_t id : {40003u, 40024u, 40042u, 40060u, 40015u})
@@ -191,7 +191,7 @@ TEST_F(MenuBar, TheCheckMarksFollowTheSettings)
 TEST_F(MenuBar, BuiltWhileMarksAreSuppressedCarriesNoMarks)
 {
     menubar_suppress_marks(true);
-    std::vector<MenuItem> items = bar();
+    std::vector<MenuBarItem> items = bar();
     menubar_suppress_marks(false);
     EXPECT_FALSE(menu_find(items, 40012)->checked);
 }
@@ -242,7 +242,7 @@ struct ScriptedUi : HostUi {
     std::function<void(FormDialog&)> move = [](FormDialog&) {};
     int result = 1;
     std::string shown_text;
-    void set_menu_bar(std::vector<MenuItem>, std::function<bool(uint32_t)>) override {}
+    void set_menu_bar(std::vector<MenuBarItem>, std::function<bool(uint32_t)>) override {}
     bool name_entry(NameEntryForm&) override { return false; }
     bool file_picker(FilePickerForm&) override { return false; }
     int form(FormDialog& dialog) override

@@ -44,7 +44,7 @@ namespace {
 struct TypingUi : HostUi {
     std::vector<std::pair<std::string, std::string>> answers;
     int shown = 0;
-    void set_menu_bar(std::vector<MenuItem>, std::function<bool(uint32_t)>) override {}
+    void set_menu_bar(std::vector<MenuBarItem>, std::function<bool(uint32_t)>) override {}
     bool name_entry(NameEntryForm& form) override
     {
         if (shown == 0) {
