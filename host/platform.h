@@ -10,6 +10,7 @@
 #include "host/clock.h"
 #include "host/event_queue.h"
 #include "host/host_paths.h"
+#include "host/host_ui.h"
 #include "host/input_state.h"
 #include "host/joystick.h"
 #include "host/message_box.h"
@@ -28,6 +29,8 @@ struct Platform {
     std::unique_ptr<AudioOutput> audio;
     std::unique_ptr<Joystick> joystick;
     std::unique_ptr<InputState> input;
+    // The menu bar and dialogs; none: no bar, and dialogs answer "cancelled".
+    std::unique_ptr<HostUi> ui;
     HostPaths paths;
     Options options;
     bool headless = false;

@@ -9,6 +9,7 @@
 
 #include "host/bmp_file.h"
 #include "host/engine_exit.h"
+#include "host/headless/headless_ui.h"
 #include "host/sjis.h"
 
 namespace r72 {
@@ -374,6 +375,7 @@ std::unique_ptr<Platform> headless_platform_create(const Options& options, std::
     platform->joystick = std::move(joystick);
     platform->window = std::make_unique<HeadlessWindow>(options.frames_dir);
     platform->boxes = std::make_unique<HeadlessBoxes>(options.answer);
+    platform->ui = std::make_unique<HeadlessUi>();
     platform->paths = host_paths_resolve(options.config_dir, options.data_dir);
     return platform;
 }

@@ -1,5 +1,7 @@
 #include "host/headless/input_script.h"
 
+#include "host/window_message.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -7,6 +9,7 @@
 #include <sstream>
 
 #include "host/virtual_keys.h"
+#include "host/window_message.h"
 
 namespace r72 {
 
@@ -212,6 +215,17 @@ bool parse_line(const std::vector<std::string>& words, uint32_t time, std::vecto
         if (!number(0, base.value)) return false;
         if (argc == 3 && (!number(1, base.wparam) || !number(2, base.lparam))) return false;
         base.kind = InputEventKind::message;
+        out.push_back(base);
+        return true;
+    }
+    if (event == "menu") {
+        if (argc != 1) {
+            reason = "menu takes ID";
+            return false;
+        }
+        if (!number(0, base.wparam)) return false;
+        base.kind = InputEventKind::message;
+        base.value = wm::command;
         out.push_back(base);
         return true;
     }

@@ -25,6 +25,15 @@
 //   focus on|off             the window gains or loses the focus
 //   close                    the player closes the window
 //   message ID [W L]         posts a raw window message (numbers)
+//   menu ID                  chooses the menu bar's command ID (40002..40101)
+//
+// Dialogs (name entry, file pickers, the volume and speed dialogs) take
+// their answers from the same events while they are open: `text` types
+// into the field with the focus (the first typing replaces what the field
+// held, as its text is selected when it gets the focus), `key backspace`
+// deletes a character, `key tab` moves to the next field, `key enter`
+// decides and `key escape` cancels. In the volume and speed dialogs a field
+// is a slider (the typed number is its position) or a check box (0 or 1).
 #pragma once
 
 #include <cstdint>

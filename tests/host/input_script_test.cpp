@@ -56,3 +56,15 @@ TEST(InputScript, KeyNames)
     EXPECT_EQ(virtual_key_from_name("f25"), -1);
     EXPECT_EQ(virtual_key_from_name("0x100"), -1);
 }
+
+TEST(InputScript, MenuChoosesACommand)
+{
+    std::vector<InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(input_script_parse("100 menu 40101\n", events, error)) << error;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, InputEventKind::message);
+    EXPECT_EQ(events[0].value, 0x0111);
+    EXPECT_EQ(events[0].wparam, 40101);
+    EXPECT_FALSE(input_script_parse("100 menu\n", events, error));
+}
