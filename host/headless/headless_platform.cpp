@@ -53,10 +53,35 @@ void HeadlessClock::advance_to(int64_t time)
 
 // ---- events --------------------------------------------------------------
 
+void ScriptSource::take_due(int64_t now, std::vector<InputEvent>& out)
+{
+    while (next_ < script_.size() && script_[next_].time <= now)
+        out.push_back(script_[next_++]);
+}
+
+int64_t ScriptSource::next_look(int64_t now, int64_t until)
+{
+    if (next_ < script_.size())
+        until = std::min<int64_t>(until, script_[next_].time);
+    return std::max(until, now + 1);
+}
+
 HeadlessEvents::HeadlessEvents(HeadlessClock& clock, InputTracker& tracker, HeadlessJoystick& joystick,
                                std::vector<InputEvent> script)
-    : clock_(clock), tracker_(tracker), joystick_(joystick), script_(std::move(script))
+    : HeadlessEvents(clock, tracker, joystick, std::make_unique<ScriptSource>(std::move(script)))
 {
+}
+
+HeadlessEvents::HeadlessEvents(HeadlessClock& clock, InputTracker& tracker, HeadlessJoystick& joystick,
+                               std::unique_ptr<InputSource> source)
+    : clock_(clock), tracker_(tracker), joystick_(joystick), source_(std::move(source))
+{
+}
+
+size_t HeadlessEvents::pending_script_events() const
+{
+    auto* script = dynamic_cast<const ScriptSource*>(source_.get());
+    return script ? script->pending() : 0;
 }
 
 void HeadlessEvents::post(const WindowMessage& message) { queue_.push(message); }
@@ -107,8 +132,15 @@ void HeadlessEvents::deliver(const InputEvent& event)
 
 void HeadlessEvents::deliver_due()
 {
-    while (next_ < script_.size() && script_[next_].time <= clock_.now())
-        deliver(script_[next_++]);
+    // Input is looked at once per clock reading: events that come while the
+    // clock stands still wait for its next move, as they would in a replay.
+    if (clock_.now() == last_look_)
+        return;
+    last_look_ = clock_.now();
+    due_.clear();
+    source_->take_due(last_look_, due_);
+    for (const InputEvent& event : due_)
+        deliver(event);
 }
 
 bool HeadlessEvents::take(WindowMessage& out) { return queue_.take(out); }
@@ -128,14 +160,12 @@ bool HeadlessEvents::wait(WindowMessage& out, uint32_t timeout_ms)
             return true;
         if (clock_.now() >= deadline)
             return false;
-        // Jump to whatever happens first: the deadline, the next scripted
-        // event or the next timer tick (which may post a message).
+        // Jump to whatever happens first: the deadline, the next input or
+        // the next timer tick (which may post a message).
         int64_t step = deadline;
-        if (next_ < script_.size())
-            step = std::min<int64_t>(step, script_[next_].time);
         if (int64_t tick = clock_.next_tick(); tick >= 0)
             step = std::min(step, tick);
-        clock_.advance_to(std::max(step, clock_.now() + 1));
+        clock_.advance_to(source_->next_look(clock_.now(), std::max(step, clock_.now() + 1)));
     }
 }
 
@@ -232,6 +262,7 @@ std::unique_ptr<Platform> headless_platform_create(const Options& options, std::
 
     auto platform = std::make_unique<Platform>();
     platform->headless = true;
+    platform->virtual_clock = true;
     platform->options = options;
     const int64_t limit = options.max_ms >= 0 ? options.max_ms : headless_default_max_ms;
     auto clock = std::make_unique<HeadlessClock>(limit == 0 ? 1 : limit);

@@ -57,5 +57,15 @@ bool input_script_parse(std::string_view source, std::vector<InputEvent>& out, s
 
 // The virtual-key code of a key name ("enter", "f5", "a"), or -1.
 int virtual_key_from_name(std::string_view name);
+// A name of a virtual-key code that virtual_key_from_name reads back:
+// "enter", "a", "f5", or the code itself ("0xC0").
+std::string virtual_key_name(uint32_t code);
+
+// The line or lines of an input file that give `event` back when parsed,
+// each ended by a newline, with the absolute time. Typed text the line form
+// cannot hold (a '#', spaces at either end or in a row, control characters)
+// comes out as one character message per Shift-JIS byte, which is how text
+// reaches the engine anyway.
+std::string input_event_format(const InputEvent& event);
 
 }  // namespace r72
