@@ -25,6 +25,7 @@
 #include "menu/input_codes.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
+#include "menu/menu_codes.h"
 #include "sprite/sprite_codes.h"
 #include "sprite/sprite_compose.h"
 #include "sprite/sprite_update.h"
@@ -44,6 +45,7 @@ void reset_subsystems()
     sprite_reset();
     sprite_buttons_reset();
     save_reset();
+    menu_codes_reset();
 }
 
 // What the main window's keys and the game menu's commands reach in the
@@ -102,6 +104,7 @@ void subsystems_install()
     transform_codes_install();
     font_codes_install();
     save_install();
+    menu_codes_install();
     text_codes_install();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();

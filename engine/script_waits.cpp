@@ -35,6 +35,7 @@ std::atomic<int> idle_reentry{0};
 int callback_mark_flag = 0;
 int32_t wait_count = 0;
 int32_t click_wait_limit = 0;
+int timers_suspended = 0;
 
 uint32_t clock_distance(uint32_t a, uint32_t b) { return static_cast<uint32_t>(std::abs(static_cast<int32_t>(a - b))); }
 
@@ -127,6 +128,13 @@ IdleServices& idle_services()
 
 bool callback_mark() { return callback_mark_flag != 0; }
 int32_t wait_counter() { return wait_count; }
+int32_t rclick_callback() { return rclick_call(); }
+void timer_callbacks_suspend() { ++timers_suspended; }
+void timer_callbacks_resume()
+{
+    if (timers_suspended > 0)
+        --timers_suspended;
+}
 
 void script_waits_install()
 {
@@ -165,6 +173,7 @@ void script_waits_reset()
 {
     timer_callbacks.fill({});
     click_wait_limit = 0;
+    timers_suspended = 0;
     idle_reentry = 0;
     timer_callbacks_reentry = 0;
 }
@@ -354,7 +363,7 @@ void timer_callback_remove(std::string_view name)
 
 void timer_callbacks_fire()
 {
-    if (interp.unwind)
+    if (interp.unwind || timers_suspended > 0)
         return;
     if (timer_callbacks_reentry.exchange(1))
         return;

@@ -57,6 +57,12 @@ void auto_wait();
 // 0x1115) and the wait counter (raised while $cb_rclick runs).
 bool callback_mark();
 int32_t wait_counter();
+// Calls $cb_rclick with the wait counter raised, as a right click does.
+int32_t rclick_callback();
+// The menus hold the script's timer callbacks while they wait (nested
+// holds count).
+void timer_callbacks_suspend();
+void timer_callbacks_resume();
 
 constexpr int timer_callback_capacity = 16;
 constexpr size_t timer_callback_name_size = 28;

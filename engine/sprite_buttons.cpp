@@ -265,6 +265,8 @@ void buttons_deferred_click()
     call_disabled(button.click, button);
 }
 
+bool buttons_deferred_pending() { return deferred.has_value(); }
+
 int sprite_button_hovered() { return hovered; }
 
 std::span<const SpriteButton, sprite_button_capacity> sprite_buttons() { return buttons; }

@@ -64,6 +64,8 @@ void buttons_key_path(uint32_t key);
 // The selection and graphic menus call it when they end: the click that
 // came while they waited for a choice is delivered now.
 void buttons_deferred_click();
+// Whether a click waits for buttons_deferred_click.
+bool buttons_deferred_pending();
 
 // The hovered entry, or -1.
 int sprite_button_hovered();

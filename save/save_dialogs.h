@@ -13,12 +13,15 @@ namespace r72 {
 
 enum class SlotMode { load, save };
 
-// The slot screen's look, as codes 0x1409 to 0x140F set it.
+// The slot screen's look, as codes 0x1409 to 0x140F set it; until they
+// do, light text with dark shadows on the standard layout.
 struct SlotScreenLook {
-    int32_t colors[6] = {};          // used, empty, look pages (pairs)
-    int32_t geometry[6] = {};        // x, y, width, height, dx, dy
-    int32_t caption_colors[2] = {};
-    int32_t caption_area[4] = {};    // x, y, width, height
+    // Text and shadow colours (0x00BBGGRR): used slots, empty slots, the
+    // look pages.
+    int32_t colors[6] = {0xFFFFFF, 0x000000, 0x909090, 0x000000, 0x40FFFF, 0x000000};
+    int32_t geometry[6] = {10, 23, 305, 42, 315, 50};  // x, y, width, height, dx, dy
+    int32_t caption_colors[2] = {0xFFFFFF, 0x000000};
+    int32_t caption_area[4] = {16, 340, 608, 120};    // x, y, width, height
     int32_t caption_font[4] = {-1, -1, -1, -1};  // size, line height, width, font
     int32_t entry_font[4] = {-1, -1, -1, -1};
 };

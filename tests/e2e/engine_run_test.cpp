@@ -129,9 +129,10 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
     // The sample game, compiled into a folder of its own, animates and
     // reacts to clicks: two runs with the same input show the same frames.
     ScriptGame game("repeat_game", read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample/R72SYS.ENV"));
-    for (const char* name : {"init", "start", "story"})
+    for (const char* name : {"init", "start", "menus", "story"})
         game.script(name, read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample" / (std::string(name) + ".r72")));
-    game.file("input.txt", "100 click 320 200\n250 key enter\n300 click 320 200\n");
+    // Start in the title menu, blue in the question, then the story's pages.
+    game.file("input.txt", "50 click 320 190\n120 click 320 260\n200 click 320 200\n250 key enter\n300 click 320 200\n");
     auto frame_name = [](int i) {
         const std::string number = std::to_string(i);
         return "frame" + std::string(6 - number.size(), '0') + number + ".bmp";
@@ -177,9 +178,10 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
 TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
 {
     TempFolder out("sample");
-    // Two clicks through the story's pages first.
-    write_file(out / "input.txt",
-               "300 click 5 5\n600 click 5 5\n900 click 320 200\n1200 key enter\n1600 rclick 5 5\n");
+    // Start in the title menu, red (the first colour) in the question, two
+    // clicks through the story's pages, then the game.
+    write_file(out / "input.txt", "300 click 320 190\n600 click 320 170\n900 click 5 5\n1200 click 5 5\n"
+                                  "1500 click 320 200\n1800 key enter\n2200 rclick 5 5\n");
     const auto dump = out / "screen.bmp";
     ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +
                                               " --dump-screen " + shell_quote(dump.string()) + " " +

@@ -293,11 +293,6 @@ TEST(ScriptLanguage, OperationsNotBuiltYetReadTheirOperandsAndSaySo)
 function $main() {
     se_play("se01", 1 + 2);
     music_table("bgm01", 1, "bgm02", 2);
-    ifmenu {
-        ifmenu_timeout(0);
-        item "north" { inside = 1; }
-        item "south" if (1) { inside = 2; }
-    }
     width = voice_heard_hero() + 7;
     after = 1;
     exit;
@@ -305,13 +300,11 @@ function $main() {
 )", "--debug");
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.global("after"), 1);
-    EXPECT_EQ(run.global("inside"), 0);
     EXPECT_EQ(run.global("width"), 7);
     const auto boxes = run.boxes();
     // Each names its code and the subsystem that will provide it.
     for (const char* report : {"se_play : この機能はまだ使えません (0x1308, audio)",
                                "music_table : この機能はまだ使えません (0x130E, audio)",
-                               "ifmenu : この機能はまだ使えません (0x0480, menu)",
                                "voice_heard_hero : この機能はまだ使えません (0x130F, audio)"})
         EXPECT_TRUE(contains(boxes, report)) << report << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));
