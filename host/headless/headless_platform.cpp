@@ -127,6 +127,7 @@ void HeadlessEvents::deliver(const InputEvent& event)
     case InputEventKind::message:
         post({static_cast<uint32_t>(event.value), static_cast<uint64_t>(event.wparam), event.lparam});
         break;
+    case InputEventKind::answer: break;  // taken by the message boxes
     }
 }
 
@@ -227,11 +228,15 @@ std::string escape_line_ends(const std::string& text)
 
 BoxAnswer HeadlessBoxes::show(BoxKind kind, std::string_view title_sjis, std::string_view text_sjis)
 {
+    BoxAnswer given = policy_;
+    if (next_answer_ < answers_.size())
+        given = answers_[next_answer_++];
+    const bool agreed = given == BoxAnswer::ok || given == BoxAnswer::yes;
     BoxAnswer answer = BoxAnswer::ok;
     if (kind == BoxKind::confirm)
-        answer = policy_;
+        answer = agreed ? BoxAnswer::ok : BoxAnswer::cancel;
     else if (kind == BoxKind::question)
-        answer = policy_ == BoxAnswer::ok ? BoxAnswer::yes : BoxAnswer::no;
+        answer = agreed ? BoxAnswer::yes : BoxAnswer::no;
 
     std::string line = std::string("message box: ") + box_kind_name(kind) + " \"" +
                        escape_line_ends(sjis_to_utf8(title_sjis)) + "\" \"" +
@@ -260,6 +265,12 @@ std::unique_ptr<Platform> headless_platform_create(const Options& options, std::
         }
     }
 
+    std::vector<BoxAnswer> answers;
+    for (const InputEvent& event : script)
+        if (event.kind == InputEventKind::answer)
+            answers.push_back(static_cast<BoxAnswer>(event.value));
+    std::erase_if(script, [](const InputEvent& event) { return event.kind == InputEventKind::answer; });
+
     auto platform = std::make_unique<Platform>();
     platform->headless = true;
     platform->virtual_clock = true;
@@ -273,7 +284,7 @@ std::unique_ptr<Platform> headless_platform_create(const Options& options, std::
     platform->input = std::move(tracker);
     platform->joystick = std::move(joystick);
     platform->window = std::make_unique<HeadlessWindow>(options.frames_dir);
-    platform->boxes = std::make_unique<HeadlessBoxes>(options.answer);
+    platform->boxes = std::make_unique<HeadlessBoxes>(options.answer, std::move(answers));
     platform->audio = std::make_unique<HeadlessAudio>();
     platform->paths = host_paths_resolve(options.config_dir, options.data_dir);
     return platform;

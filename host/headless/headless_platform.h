@@ -142,12 +142,17 @@ private:
     FrameStore frame_;
 };
 
-// Answers every box by the policy and writes one line per box to standard
-// error:  r72: message box: KIND "CAPTION" "TEXT" -> ANSWER  (UTF-8, line
-// ends in the text written as \n).
+// Answers the boxes by the answers of the input file in order, then by the
+// policy, and writes one line per box to standard error:
+//   r72: message box: KIND "CAPTION" "TEXT" -> ANSWER
+// (UTF-8, line ends in the text written as \n). An answer that does not
+// fit the box counts as its yes or no: ok and yes, cancel and no.
 class HeadlessBoxes : public MessageBoxes {
 public:
-    explicit HeadlessBoxes(BoxAnswer policy) : policy_(policy) {}
+    explicit HeadlessBoxes(BoxAnswer policy, std::vector<BoxAnswer> answers = {})
+        : policy_(policy), answers_(std::move(answers))
+    {
+    }
     BoxAnswer show(BoxKind kind, std::string_view title_sjis, std::string_view text_sjis) override;
 
     // Every line written so far, for tests.
@@ -155,6 +160,8 @@ public:
 
 private:
     BoxAnswer policy_;
+    std::vector<BoxAnswer> answers_;
+    size_t next_answer_ = 0;
     std::vector<std::string> log_;
 };
 

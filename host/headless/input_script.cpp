@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "host/message_box.h"
 #include "host/sjis.h"
 #include "host/virtual_keys.h"
 #include "host/window_message.h"
@@ -218,6 +219,19 @@ bool parse_line(const std::vector<std::string>& words, uint32_t time, std::vecto
         out.push_back(base);
         return true;
     }
+    if (event == "answer") {
+        const std::string word = argc == 1 ? lower(words[2]) : "";
+        for (BoxAnswer answer : {BoxAnswer::ok, BoxAnswer::cancel, BoxAnswer::yes, BoxAnswer::no}) {
+            if (word == box_answer_name(answer)) {
+                base.kind = InputEventKind::answer;
+                base.value = static_cast<int64_t>(answer);
+                out.push_back(base);
+                return true;
+            }
+        }
+        reason = "answer takes ok, cancel, yes or no";
+        return false;
+    }
     reason = "unknown event '" + words[1] + "'";
     return false;
 }
@@ -334,6 +348,9 @@ std::string input_event_format(const InputEvent& event)
     case InputEventKind::close: line = "close"; break;
     case InputEventKind::message:
         line = "message " + hex(event.value) + " " + hex(event.wparam) + " " + hex(event.lparam);
+        break;
+    case InputEventKind::answer:
+        line = std::string("answer ") + box_answer_name(static_cast<BoxAnswer>(event.value));
         break;
     }
     return time + line + "\n";

@@ -25,6 +25,8 @@
 //   focus on|off             the window gains or loses the focus
 //   close                    the player closes the window
 //   message ID [W L]         posts a raw window message (numbers)
+//   answer ok|cancel|yes|no  the answer to the next message box (boxes
+//                            take these in order, then --answer)
 #pragma once
 
 #include <cstdint>
@@ -36,7 +38,7 @@ namespace r72 {
 
 enum class InputEventKind {
     move, left_down, left_up, right_down, right_up, middle_down, middle_up,
-    wheel, key_down, key_up, text, pad, unplug, caps, focus, close, message,
+    wheel, key_down, key_up, text, pad, unplug, caps, focus, close, message, answer,
 };
 
 struct InputEvent {
@@ -44,7 +46,7 @@ struct InputEvent {
     InputEventKind kind = InputEventKind::move;
     bool has_point = false;
     int x = 0, y = 0;
-    int64_t value = 0;     // wheel delta, key code, button bits, flag, message id
+    int64_t value = 0;     // wheel delta, key code, button bits, flag, message id, answer
     int64_t wparam = 0;
     int64_t lparam = 0;
     std::string text;

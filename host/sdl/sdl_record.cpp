@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "host/headless/headless_platform.h"
@@ -44,16 +45,60 @@ private:
     WallClock::time_point origin_;
 };
 
-// The window's events as input events, written to the record file as they
-// are handed to the engine.
-class WindowRecording : public InputSource {
+// The record file, written a batch of lines at a time and flushed after
+// each, so that a crash loses nothing the engine has seen.
+class RecordFile {
 public:
-    WindowRecording(PacedClock& clock, std::FILE* file) : clock_(clock), file_(file)
+    explicit RecordFile(std::FILE* file) : file_(file)
     {
         std::fputs("# r72 recording: replay with r72 --headless --input FILE GAME\n", file_);
         std::fflush(file_);
     }
-    ~WindowRecording() override { std::fclose(file_); }
+    ~RecordFile() { std::fclose(file_); }
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    void write(const InputEvent* events, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            std::fputs(input_event_format(events[i]).c_str(), file_);
+        std::fflush(file_);
+    }
+
+private:
+    std::FILE* file_;
+};
+
+// The window's message boxes, their answers written to the record.
+class RecordedBoxes : public MessageBoxes {
+public:
+    RecordedBoxes(std::unique_ptr<MessageBoxes> boxes, std::shared_ptr<RecordFile> file, HeadlessClock& clock)
+        : boxes_(std::move(boxes)), file_(std::move(file)), clock_(clock)
+    {
+    }
+
+    BoxAnswer show(BoxKind kind, std::string_view title_sjis, std::string_view text_sjis) override
+    {
+        const BoxAnswer answer = boxes_->show(kind, title_sjis, text_sjis);
+        InputEvent event;
+        event.time = static_cast<uint32_t>(clock_.now());
+        event.kind = InputEventKind::answer;
+        event.value = static_cast<int64_t>(answer);
+        file_->write(&event, 1);
+        return answer;
+    }
+
+private:
+    std::unique_ptr<MessageBoxes> boxes_;
+    std::shared_ptr<RecordFile> file_;
+    HeadlessClock& clock_;
+};
+
+// The window's events as input events, written to the record file as they
+// are handed to the engine.
+class WindowRecording : public InputSource {
+public:
+    WindowRecording(PacedClock& clock, std::shared_ptr<RecordFile> file) : clock_(clock), file_(std::move(file)) {}
 
     void take_due(int64_t now, std::vector<InputEvent>& out) override
     {
@@ -66,11 +111,8 @@ public:
             caps_ = caps;
             add(now, InputEventKind::caps, out).value = caps;
         }
-        if (out.size() == first)
-            return;
-        for (size_t i = first; i < out.size(); ++i)
-            std::fputs(input_event_format(out[i]).c_str(), file_);
-        std::fflush(file_);
+        if (out.size() > first)
+            file_->write(&out[first], out.size() - first);
     }
 
     int64_t next_look(int64_t now, int64_t until) override
@@ -181,7 +223,7 @@ private:
     }
 
     PacedClock& clock_;
-    std::FILE* file_;
+    std::shared_ptr<RecordFile> file_;
     SdlJoystick controller_;
     bool caps_ = false;
 };
@@ -195,10 +237,12 @@ bool sdl_record_install(Platform& platform, std::string& error)
         error = "cannot write the record file " + platform.options.record_file;
         return false;
     }
+    auto record = std::make_shared<RecordFile>(file);
     auto clock = std::make_unique<PacedClock>();
     auto tracker = std::make_unique<InputTracker>();
     auto joystick = std::make_unique<HeadlessJoystick>();
-    auto source = std::make_unique<WindowRecording>(*clock, file);
+    auto source = std::make_unique<WindowRecording>(*clock, record);
+    platform.boxes = std::make_unique<RecordedBoxes>(std::move(platform.boxes), record, *clock);
     platform.events = std::make_unique<HeadlessEvents>(*clock, *tracker, *joystick, std::move(source));
     platform.clock = std::move(clock);
     platform.input = std::move(tracker);

@@ -16,7 +16,7 @@ namespace r72 {
 
 // Replaces the clock, the event queue, the input state, the controller and
 // the sound output of a window platform by recording ones writing to
-// `options.record_file`. False with `error` when the file cannot be made.
+// `options.record_file`, and records the answers of its message boxes. False with `error` when the file cannot be made.
 bool sdl_record_install(Platform& platform, std::string& error);
 
 }  // namespace r72

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/message_box.h"
 #include "host/sjis.h"
 #include "host/virtual_keys.h"
 #include "host/window_message.h"
@@ -38,7 +39,7 @@ TEST(InputScript, MalformedLinesNameTheLine)
 {
     const char* cases[] = {
         "100\n", "abc click\n", "100 jump\n", "100 key nosuchkey\n", "1\n2 move 1\n", "100 wheel\n",
-        "100 caps maybe\n", "100 click 1\n", "-5 close\n",
+        "100 caps maybe\n", "100 click 1\n", "-5 close\n", "100 answer maybe\n",
     };
     for (const char* source : cases) {
         std::vector<InputEvent> events;
@@ -124,6 +125,8 @@ TEST(InputScriptWriter, EveryEventKindReadsBackAsWritten)
         event_of(InputEventKind::focus, 55, 1),
         event_of(InputEventKind::close, 56),
         message,
+        event_of(InputEventKind::answer, 61, static_cast<int64_t>(BoxAnswer::cancel)),
+        event_of(InputEventKind::answer, 62, static_cast<int64_t>(BoxAnswer::yes)),
         event_of(InputEventKind::move, 0xFFFFFFF),
     };
     for (InputEvent want : cases) {
