@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/subsystems.h"
+#include "audio/sound_install.h"
 #include "engine/engine_reset.h"
 #include "engine/engine_settings.h"
 #include "engine/game_state.h"
@@ -175,6 +176,7 @@ void engine_main()
     script_services().settings_save = settings_save;
     exec_set_wait_pump(msg_pump);
     timer_start();
+    sound_start_up();
     require_init_script();
     engine_random_seed(engine_clock());
     subsystems_install();

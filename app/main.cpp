@@ -79,6 +79,7 @@ int main(int argc, char** argv)
     options.config_dir = absolute(options.config_dir);
     options.data_dir = absolute(options.data_dir);
     options.frames_dir = absolute(options.frames_dir);
+    options.dump_audio = absolute(options.dump_audio);
     dump_screen_path = absolute(options.dump_screen);
     dump_state_path = absolute(options.dump_state);
 

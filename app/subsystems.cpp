@@ -1,5 +1,11 @@
 #include "app/subsystems.h"
 
+#include "audio/bgm_stream.h"
+#include "audio/mixer.h"
+#include "audio/sound_codes.h"
+#include "audio/sound_effects.h"
+#include "audio/sound_install.h"
+#include "audio/sound_output.h"
 #include "engine/engine_statements.h"
 #include "engine/random.h"
 #include "engine/script_services.h"
@@ -14,6 +20,7 @@
 #include "graphics/transition_codes.h"
 #include "graphics/transitions.h"
 #include "host/main_window.h"
+#include "host/platform.h"
 #include "host/menu_commands.h"
 #include "resource/environment.h"
 #include "resource/external_programs.h"
@@ -25,11 +32,14 @@
 #include "menu/input_codes.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
+#include "movie/movie_codes.h"
+#include "movie/movie_player.h"
 #include "menu/menu_codes.h"
 #include "sprite/sprite_codes.h"
 #include "sprite/sprite_compose.h"
 #include "sprite/sprite_update.h"
 #include "text/font_codes.h"
+#include "text/message_links.h"
 #include "text/message_stream.h"
 #include "text/text_codes.h"
 
@@ -45,6 +55,8 @@ void reset_subsystems()
     sprite_reset();
     sprite_buttons_reset();
     save_reset();
+    movie_codes_reset();
+    sound_reset();
     menu_codes_reset();
 }
 
@@ -69,6 +81,54 @@ void install_window_services()
     menu.capture = [] {
         if (save_settings().capture)
             screen_capture();
+    };
+}
+
+// The sound-effect controls of the message text: code 0x1308 queues its
+// control, which plays when the display reaches it.
+void link_message_sounds()
+{
+    message_audio_links().sound_play = [](std::string_view name, int32_t loop) { se_play_if_enabled(name, loop); };
+    sound_code_links().queue_sound = [](std::string_view name, int32_t loop) {
+        message_entry(message_control_entry(message_code::sound, {loop}, name));
+    };
+    sound_code_links().queue_pause = [] { message_entry(message_control_entry(message_code::pause)); };
+}
+
+// Movies play their sound on a streaming voice of the mixer's movie
+// channel. The sound output is stopped around most movies, as the movie
+// once played through a device of its own: the movie then opens the mixer
+// on the device for itself, and closes it again at its end.
+bool movie_opened_mixer = false;
+
+void link_movie_sound()
+{
+    MovieLinks& links = movie_links();
+    links.sound_stop = sound_stop;
+    links.sound_start = sound_start;
+    links.capture_mix = capture_mix;
+    links.sounds_and_music_stop = [] {
+        se_stop();
+        bgm_stream_stop();
+    };
+    links.stream_open = [] {
+        if (!mixer().is_open() && host().audio)
+            movie_opened_mixer = mixer().open(*host().audio);
+        const MixerVoice voice = mixer().stream_create(PcmFormat{2, mixer_rate, 16}, MixerChannel::movie, mixer_rate);
+        if (voice == 0)
+            return -1;
+        mixer().play(voice, false);
+        return static_cast<int>(voice);
+    };
+    links.stream_write = [](int voice, const int16_t* samples, size_t frames) {
+        return mixer().stream_write(static_cast<MixerVoice>(voice), samples, frames);
+    };
+    links.stream_queued = [](int voice) { return mixer().stream_queued(static_cast<MixerVoice>(voice)); };
+    links.stream_close = [](int voice) {
+        mixer().free(static_cast<MixerVoice>(voice));
+        if (movie_opened_mixer)
+            mixer().close();
+        movie_opened_mixer = false;
     };
 }
 
@@ -104,8 +164,12 @@ void subsystems_install()
     transform_codes_install();
     font_codes_install();
     save_install();
+    movie_codes_install();
+    link_movie_sound();
     menu_codes_install();
     text_codes_install();
+    sound_install();
+    link_message_sounds();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     install_transition_services();

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/bench_timing.h"
 #include "graphics/copy_alpha.h"
 #include "graphics/copy_anti.h"
 #include "graphics/copy_keyed.h"

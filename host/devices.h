@@ -1,7 +1,7 @@
 // The run-time checks of the optional output devices. The full-screen
 // device is usable when the video subsystem started (always in headless
-// runs); the sound device when an audio device can be opened (never in
-// headless runs). A device that cannot be used is reported once per run and
+// runs); the sound device when an audio device can be opened (in headless
+// runs, the one on the virtual clock). A device that cannot be used is reported once per run and
 // the engine goes on without it.
 #pragma once
 

@@ -14,7 +14,8 @@ const char usage_text[] =
     "bundled sample game when none is given.\n"
     "\n"
     "options:\n"
-    "  --headless           no window or sound device: virtual clock, scripted\n"
+    "  --headless           no window or sound device: virtual clock (sound is\n"
+    "                       mixed on it, see --dump-audio), scripted\n"
     "                       input, message boxes answered by policy and logged\n"
     "                       to standard error\n"
     "  --input FILE         timed input events for a headless run\n"
@@ -32,6 +33,12 @@ const char usage_text[] =
     "  --dump-screen FILE   write the screen page as a 24-bit BMP at exit\n"
     "  --dump-state FILE    write the live resumable state block at exit\n"
     "  --frames DIR         headless: write every presented frame as a BMP\n"
+    "  --capture PATH       record the run at 29.97 frames a second: into one\n"
+    "                       movie file (.mkv, .mp4, .mpg...), else into the\n"
+    "                       folder PATH as numbered BMPs and raw sound\n"
+    "  --dump-audio FILE    headless: write the whole run's sound as a 16-bit\n"
+    "                       stereo 44,100 Hz WAV file (frame n is virtual time\n"
+    "                       n / 44100 s)\n"
     "  --max-ms N           headless: stop after N virtual milliseconds with\n"
     "                       exit code 124 (default 3600000)\n"
     "  --trace              print each executed statement code with file,\n"
@@ -90,6 +97,8 @@ bool options_parse(int argc, const char* const* argv, Options& out, std::string&
         else if (arg == "--dump-screen") { if (!take_value(out.dump_screen)) return false; }
         else if (arg == "--dump-state") { if (!take_value(out.dump_state)) return false; }
         else if (arg == "--frames") { if (!take_value(out.frames_dir)) return false; }
+        else if (arg == "--capture") { if (!take_value(out.capture)) return false; }
+        else if (arg == "--dump-audio") { if (!take_value(out.dump_audio)) return false; }
         else if (arg == "--answer") {
             std::string answer;
             if (!take_value(answer)) return false;

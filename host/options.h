@@ -21,6 +21,8 @@ struct Options {
     std::string dump_screen;    // 24-bit BMP of the screen at exit
     std::string dump_state;     // the resumable state block at exit
     std::string frames_dir;     // headless: every presented frame as a BMP
+    std::string capture;        // video capture of the whole run: a movie file or a folder
+    std::string dump_audio;     // headless: the whole run's mix as a WAV file
     int64_t max_ms = -1;        // headless: virtual time limit, exit code 124
     bool trace = false;
     bool help = false;

@@ -143,7 +143,9 @@ void settings_start_read(const SettingsEnv& env)
     const bool want_dd = read_device_switch("UseDD", is_win98_or_later() ? 0 : 1);
     settings.use_dd = want_dd && env.use_dd != 0 && dd_available() && dd_create() == 0;
     const bool want_ds = read_device_switch("UseDS", 1);
-    settings.use_ds = want_ds && env.use_ds != 0 && ds_available();
+    // Without a sound device the game runs silent, and the player's choice
+    // stays as it was for the next run.
+    settings.use_ds = want_ds && env.use_ds != 0;
 
     settings.music = settings_get_int("Music", 2);
     settings_set_flush("Music", "2");

@@ -31,6 +31,9 @@ struct ScreenState {
     // Composition area for paints that cannot show the buffer as it is
     // (fills, wrap mode, 8-bit or odd-sized display buffers).
     std::vector<uint8_t> scratch;
+    // A picture laid over the screen (a playing movie) and where.
+    FrameView overlay;
+    ScreenRect overlay_at;
 };
 
 ScreenState state;
@@ -151,12 +154,35 @@ void present(const uint8_t* pixels, const ScreenRect& r)
                            {r.left, r.top, r.right - r.left, r.bottom - r.top});
 }
 
+// The part of the overlay inside `r`, clipped to the window; false when
+// there is none or it misses `r`.
+bool overlay_part(const ScreenRect& r, ScreenRect& part)
+{
+    if (!state.overlay.pixels)
+        return false;
+    const ScreenRect& o = state.overlay_at;
+    part = {std::max(r.left, o.left), std::max(r.top, o.top), std::min(r.right, o.right), std::min(r.bottom, o.bottom)};
+    return clip_to_window(part);
+}
+
+void compose_overlay(const ScreenRect& part)
+{
+    const FrameView& o = state.overlay;
+    const ScreenRect& at = state.overlay_at;
+    for (int y = part.top; y < part.bottom; ++y) {
+        const uint8_t* row = o.pixels + static_cast<size_t>(y - at.top) * o.stride + (part.left - at.left) * 3;
+        std::memcpy(scratch_row(y) + part.left * 3, row, static_cast<size_t>(part.right - part.left) * 3);
+    }
+}
+
 void paint(const ScreenRect& r)
 {
     const ScreenSource s = current_source();
     const bool direct = s.pixels && !s.is8bit && s.width == state.width && s.height == state.height &&
                         s.pitch == frame_stride(state.width);
-    if (s.fill_mode == screen_fill_show && s.pixels && !wrap_mode(s) && direct) {
+    ScreenRect over;
+    const bool covered = overlay_part(r, over);
+    if (s.fill_mode == screen_fill_show && s.pixels && !wrap_mode(s) && direct && !covered) {
         present(s.pixels, r);
         return;
     }
@@ -169,6 +195,8 @@ void paint(const ScreenRect& r)
         compose_wrapped(s, r);
     else
         compose_plain(s, r);
+    if (covered)
+        compose_overlay(over);
     present(state.scratch.data(), r);
 }
 
@@ -210,6 +238,22 @@ void screen_output_end()
 }
 
 bool screen_output_ready() { return state.ready; }
+
+void screen_set_overlay(const FrameView* picture, const PixelRect& at)
+{
+    if (!state.ready)
+        return;
+    screen_overlay_changed();
+    state.overlay = picture ? *picture : FrameView{};
+    state.overlay_at = {at.x, at.y, at.x + (picture ? picture->width : 0), at.y + (picture ? picture->height : 0)};
+    screen_overlay_changed();
+}
+
+void screen_overlay_changed()
+{
+    if (state.ready && state.overlay.pixels)
+        invalidate_window_rect(state.overlay_at);
+}
 
 void screen_set_source(ScreenSourceProvider provider) { state.source = provider; }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "host/window.h"
 #include "host/window_message.h"
 
 namespace r72 {
@@ -75,6 +76,13 @@ void screen_set_merge_threshold(int threshold);
 // system, and sets the merge threshold from it. Run once after the game's
 // init script.
 void screen_calibrate();
+
+// A picture laid over the screen, as a movie plays over the game: its
+// pixels stay the caller's and are read at each paint. Null removes it.
+// Either way the area it covers is repainted at the next paint.
+void screen_set_overlay(const FrameView* picture, const PixelRect& at);
+// The overlay's pixels changed: its area is repainted at the next paint.
+void screen_overlay_changed();
 
 // Full screen keeps the picture's size and aspect (the window backend
 // scales it). 1 when in full screen afterwards.

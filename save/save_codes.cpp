@@ -37,6 +37,15 @@ void read_values(int32_t (&into)[N])
         value = scr_get_value();
 }
 
+void (*save_title_hook)(std::string_view title) = [](std::string_view) {};
+
+void save_title_statement(uint16_t)
+{
+    const std::string title = scr_get_string();
+    save_title_set(title);
+    save_title_hook(title);
+}
+
 void install_save_slots()
 {
     statement_handler_set(0x1401, [](uint16_t) { save_lock_set(1); });
@@ -46,7 +55,7 @@ void install_save_slots()
     statement_handler_set(0x1405, quick_load_statement);
     statement_handler_set(0x1406, save_slot_statement);
     statement_handler_set(0x1407, load_slot_statement);
-    statement_handler_set(0x1408, [](uint16_t) { save_title_set(scr_get_string()); });
+    statement_handler_set(0x1408, save_title_statement);
     statement_handler_set(0x1409, [](uint16_t) { read_values(slot_screen_look().colors); });
     statement_handler_set(0x140A, [](uint16_t) { read_values(slot_screen_look().geometry); });
     statement_handler_set(0x140B, [](uint16_t) { read_values(slot_screen_look().caption_colors); });
@@ -111,5 +120,7 @@ void save_codes_install()
     install_names();
     install_gallery();
 }
+
+void save_title_set_hook(void (*hook)(std::string_view title)) { save_title_hook = hook; }
 
 }  // namespace r72

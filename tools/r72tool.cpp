@@ -10,6 +10,8 @@
 #include "tools/cpx_command.h"
 #include "tools/pak_command.h"
 #include "tools/img_command.h"
+#include "tools/movie_command.h"
+#include "tools/sound_command.h"
 #include "tools/tool_command.h"
 
 namespace r72::tool {
@@ -21,6 +23,8 @@ const ToolCommand commands[] = {
     {"cpx", cpx_summary, cpx_usage, cpx_command},
     {"pak", pak_summary, pak_usage, pak_command},
     {"img", img_summary, img_usage, img_command},
+    {"movie", movie_summary, movie_usage, movie_command},
+    {"sound", sound_summary, sound_usage, sound_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

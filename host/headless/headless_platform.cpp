@@ -1,5 +1,6 @@
 #include "host/headless/headless_platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -40,10 +41,14 @@ void HeadlessClock::advance_to(int64_t time)
     while (period_ && next_tick_ <= time) {
         now_ = next_tick_;
         next_tick_ += period_;
+        if (moved_)
+            moved_();
         tick_();
     }
     if (time > now_)
         now_ = time;
+    if (moved_)
+        moved_();
     if (limited) {
         std::fprintf(stderr, "r72: headless time limit of %lld ms reached\n", static_cast<long long>(limit_));
         limit_ = 0;  // end handlers may still wait
@@ -246,6 +251,131 @@ BoxAnswer HeadlessBoxes::show(BoxKind kind, std::string_view title_sjis, std::st
     return answer;
 }
 
+// ---- sound ----------------------------------------------------------------
+
+namespace {
+
+void put_u16(std::FILE* file, uint16_t value)
+{
+    const unsigned char bytes[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
+    std::fwrite(bytes, 1, 2, file);
+}
+
+void put_u32(std::FILE* file, uint32_t value)
+{
+    put_u16(file, static_cast<uint16_t>(value));
+    put_u16(file, static_cast<uint16_t>(value >> 16));
+}
+
+// The 44-byte header of a 16-bit stereo PCM WAV file of `frames` frames.
+void put_wav_header(std::FILE* file, int64_t frames)
+{
+    const uint32_t data_bytes = static_cast<uint32_t>(std::min<int64_t>(frames * 4, 0xFFFFFFFFll - 36));
+    std::fwrite("RIFF", 1, 4, file);
+    put_u32(file, 36 + data_bytes);
+    std::fwrite("WAVEfmt ", 1, 8, file);
+    put_u32(file, 16);
+    put_u16(file, 1);
+    put_u16(file, 2);
+    put_u32(file, HeadlessAudio::dump_rate);
+    put_u32(file, HeadlessAudio::dump_rate * 4);
+    put_u16(file, 4);
+    put_u16(file, 16);
+    std::fwrite("data", 1, 4, file);
+    put_u32(file, data_bytes);
+}
+
+}  // namespace
+
+HeadlessAudio::HeadlessAudio(HeadlessClock& clock, std::string dump_path)
+    : clock_(clock), dump_path_(std::move(dump_path))
+{
+    if (!dump_path_.empty()) {
+        dump_ = std::fopen(dump_path_.c_str(), "wb");
+        if (dump_)
+            put_wav_header(dump_, 0);
+        else
+            std::fprintf(stderr, "r72: --dump-audio: cannot write %s\n", dump_path_.c_str());
+    }
+    clock_.set_moved_hook([this] { catch_up(); });
+}
+
+HeadlessAudio::~HeadlessAudio()
+{
+    catch_up();
+    clock_.set_moved_hook(nullptr);
+    finish_dump();
+}
+
+bool HeadlessAudio::open(int rate, AudioFill fill)
+{
+    if (open_ || rate != dump_rate || !fill)
+        return false;
+    catch_up();
+    fill_ = std::move(fill);
+    open_ = true;
+    paused_ = true;
+    return true;
+}
+
+void HeadlessAudio::pause(bool paused)
+{
+    catch_up();
+    paused_ = paused;
+}
+
+void HeadlessAudio::close()
+{
+    catch_up();
+    open_ = false;
+    paused_ = true;
+    fill_ = nullptr;
+}
+
+void HeadlessAudio::catch_up()
+{
+    // A fill that locks the device (it should not) must not mix twice.
+    if (mixing_)
+        return;
+    const int64_t target = clock_.now() * dump_rate / 1000;
+    if (target <= done_)
+        return;
+    mixing_ = true;
+    constexpr int64_t piece = 4096;
+    while (done_ < target) {
+        const size_t frames = static_cast<size_t>(std::min(piece, target - done_));
+        samples_.assign(frames * 2, 0);
+        if (open_ && !paused_)
+            fill_(samples_.data(), frames);
+        write_dump(samples_.data(), frames);
+        done_ += static_cast<int64_t>(frames);
+    }
+    mixing_ = false;
+}
+
+void HeadlessAudio::write_dump(const int16_t* samples, size_t frames)
+{
+    if (!dump_)
+        return;
+    bytes_.resize(frames * 4);
+    for (size_t i = 0; i < frames * 2; ++i) {
+        bytes_[2 * i] = static_cast<uint8_t>(samples[i]);
+        bytes_[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i]) >> 8);
+    }
+    std::fwrite(bytes_.data(), 1, bytes_.size(), dump_);
+}
+
+void HeadlessAudio::finish_dump()
+{
+    if (!dump_)
+        return;
+    std::fseek(dump_, 0, SEEK_SET);
+    put_wav_header(dump_, done_);
+    if (std::fclose(dump_) != 0)
+        std::fprintf(stderr, "r72: --dump-audio: cannot write %s\n", dump_path_.c_str());
+    dump_ = nullptr;
+}
+
 // ---- the platform --------------------------------------------------------
 
 std::unique_ptr<Platform> headless_platform_create(const Options& options, std::string& error)
@@ -279,13 +409,13 @@ std::unique_ptr<Platform> headless_platform_create(const Options& options, std::
     auto clock = std::make_unique<HeadlessClock>(limit == 0 ? 1 : limit);
     auto tracker = std::make_unique<InputTracker>();
     auto joystick = std::make_unique<HeadlessJoystick>();
+    platform->audio = std::make_unique<HeadlessAudio>(*clock, options.dump_audio);
     platform->events = std::make_unique<HeadlessEvents>(*clock, *tracker, *joystick, std::move(script));
     platform->clock = std::move(clock);
     platform->input = std::move(tracker);
     platform->joystick = std::move(joystick);
     platform->window = std::make_unique<HeadlessWindow>(options.frames_dir);
     platform->boxes = std::make_unique<HeadlessBoxes>(options.answer, std::move(answers));
-    platform->audio = std::make_unique<HeadlessAudio>();
     platform->paths = host_paths_resolve(options.config_dir, options.data_dir);
     return platform;
 }

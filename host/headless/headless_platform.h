@@ -5,6 +5,8 @@
 // input always give the same frames and files.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@ public:
 
     uint32_t milliseconds() override { return static_cast<uint32_t>(now_); }
     void sleep(uint32_t ms) override { advance_to(now_ + ms); }
+    // Called each time the clock has moved (the sound device mixes up to
+    // the new time).
+    void set_moved_hook(std::function<void()> hook) { moved_ = std::move(hook); }
     bool start_timer(uint32_t period_ms, std::function<void()> tick) override;
     void stop_timer() override;
 
@@ -40,6 +45,7 @@ private:
     uint32_t period_ = 0;
     int64_t next_tick_ = 0;
     std::function<void()> tick_;
+    std::function<void()> moved_;
 };
 
 class HeadlessJoystick : public Joystick {
@@ -165,14 +171,47 @@ private:
     std::vector<std::string> log_;
 };
 
+// A sound device on the virtual clock: whenever the clock moves, the fill
+// runs for the frames up to the new time (frame n belongs to virtual time
+// n / rate seconds), so a run mixes the same samples at the same times on
+// every machine. With a dump file every frame of the run, silence while
+// the device is closed or paused included, is written to it as a 16-bit
+// stereo WAV file at 44,100 Hz.
 class HeadlessAudio : public AudioOutput {
 public:
-    bool available() override { return false; }
-    bool open(int, AudioFill) override { return false; }
-    void pause(bool) override {}
-    void close() override {}
-    void lock() override {}
+    static constexpr int dump_rate = 44100;
+
+    HeadlessAudio(HeadlessClock& clock, std::string dump_path);
+    ~HeadlessAudio() override;
+
+    bool available() override { return true; }
+    bool open(int rate, AudioFill fill) override;
+    void pause(bool paused) override;
+    void close() override;
+    // The main thread is about to change what the fill reads: everything up
+    // to now is mixed first.
+    void lock() override { catch_up(); }
     void unlock() override {}
+
+    // Mixes (and dumps) the frames up to the clock's time.
+    void catch_up();
+    // Frames produced since the start of the run.
+    int64_t frames_done() const { return done_; }
+
+private:
+    void write_dump(const int16_t* samples, size_t frames);
+    void finish_dump();
+
+    HeadlessClock& clock_;
+    std::string dump_path_;
+    std::FILE* dump_ = nullptr;
+    AudioFill fill_;
+    bool open_ = false;
+    bool paused_ = true;
+    bool mixing_ = false;
+    int64_t done_ = 0;
+    std::vector<int16_t> samples_;
+    std::vector<uint8_t> bytes_;
 };
 
 // Builds a headless platform from the options: reads the input file (false

@@ -244,12 +244,13 @@ bool sdl_record_install(Platform& platform, std::string& error)
     auto source = std::make_unique<WindowRecording>(*clock, record);
     platform.boxes = std::make_unique<RecordedBoxes>(std::move(platform.boxes), record, *clock);
     platform.events = std::make_unique<HeadlessEvents>(*clock, *tracker, *joystick, std::move(source));
+    // The sound is mixed on the virtual clock as in a headless run (and
+    // dumped by --dump-audio), so that what the game learns of its sound
+    // is the same in the replay.
+    platform.audio = std::make_unique<HeadlessAudio>(*clock, platform.options.dump_audio);
     platform.clock = std::move(clock);
     platform.input = std::move(tracker);
     platform.joystick = std::move(joystick);
-    // A headless replay has no sound device, and a game may take another
-    // path without one: the recorded run is silent too.
-    platform.audio = std::make_unique<HeadlessAudio>();
     platform.virtual_clock = true;
     return true;
 }

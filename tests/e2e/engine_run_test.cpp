@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "host/single_instance.h"
 #include "tests/support/script_game.h"
@@ -126,20 +127,28 @@ TEST(EngineRun, ABadInputFileIsReportedWithItsLine)
 
 TEST(EngineRun, HeadlessRunsAreRepeatable)
 {
-    // The sample game, compiled into a folder of its own, animates and
-    // reacts to clicks: two runs with the same input show the same frames.
-    ScriptGame game("repeat_game", read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample/R72SYS.ENV"));
-    for (const char* name : {"init", "start", "menus", "story"})
-        game.script(name, read_file(std::filesystem::path(R72_SOURCE_DIR) / "games/sample" / (std::string(name) + ".r72")));
-    // Start in the title menu, blue in the question, then the story's pages.
-    game.file("input.txt", "50 click 320 190\n120 click 320 260\n200 click 320 200\n250 key enter\n300 click 320 200\n");
+    // The sample game, compiled into a folder of its own, plays its intro
+    // movie, animates and reacts to clicks: two runs with the same input
+    // show the same frames.
+    const std::filesystem::path sample = std::filesystem::path(R72_SOURCE_DIR) / "games/sample";
+    ScriptGame game("repeat_game", read_file(sample / "R72SYS.ENV"));
+    for (const auto& entry : std::filesystem::directory_iterator(sample))
+        if (entry.path().extension() == ".r72")
+            game.script(entry.path().stem().string(), read_file(entry.path()));
+    const std::filesystem::path movies = std::filesystem::path(R72_BINARY_DIR) / "games/sample/movie";
+    for (const auto& entry : std::filesystem::directory_iterator(movies))
+        game.file("movie/" + entry.path().filename().string(), read_file(entry.path()));
+    // Escape skips the intro; then start in the title menu, blue in the
+    // question, then the story's pages.
+    game.file("input.txt",
+              "20 key escape\n250 click 320 190\n320 click 320 260\n400 click 320 200\n450 key enter\n500 click 320 200\n");
     auto frame_name = [](int i) {
         const std::string number = std::to_string(i);
         return "frame" + std::string(6 - number.size(), '0') + number + ".bmp";
     };
     auto run_once = [&](const std::string& name) {
         const auto frames = game.path() / name;
-        game.run("--max-ms 400 --input " + shell_quote((game.path() / "input.txt").string()) + " --frames " +
+        game.run("--max-ms 700 --input " + shell_quote((game.path() / "input.txt").string()) + " --frames " +
                  shell_quote(frames.string()));
         std::vector<std::string> all;
         for (int i = 1; std::filesystem::exists(frames / frame_name(i)); ++i)
@@ -178,9 +187,10 @@ TEST(EngineRun, ASecondEngineOnTheSameGameExitsSilentlyWith0)
 TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
 {
     TempFolder out("sample");
-    // Start in the title menu, red (the first colour) in the question, two
-    // clicks through the story's pages, then the game.
-    write_file(out / "input.txt", "300 click 320 190\n600 click 320 170\n900 click 5 5\n1200 click 5 5\n"
+    // Escape skips the intro movie; start in the title menu, red (the first
+    // colour) in the question, two clicks through the story's pages, then
+    // the game.
+    write_file(out / "input.txt", "100 key escape\n300 click 320 190\n600 click 320 170\n900 click 5 5\n1200 click 5 5\n"
                                   "1500 click 320 200\n1800 key enter\n2200 rclick 5 5\n");
     const auto dump = out / "screen.bmp";
     ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +

@@ -291,7 +291,6 @@ TEST(ScriptLanguage, OperationsNotBuiltYetReadTheirOperandsAndSaySo)
 {
     const GameRun run = play("lang_standin", R"(
 function $main() {
-    se_play("se01", 1 + 2);
     music_table("bgm01", 1, "bgm02", 2);
     width = voice_heard_hero() + 7;
     after = 1;
@@ -303,8 +302,7 @@ function $main() {
     EXPECT_EQ(run.global("width"), 7);
     const auto boxes = run.boxes();
     // Each names its code and the subsystem that will provide it.
-    for (const char* report : {"se_play : この機能はまだ使えません (0x1308, audio)",
-                               "music_table : この機能はまだ使えません (0x130E, audio)",
+    for (const char* report : {"music_table : この機能はまだ使えません (0x130E, audio)",
                                "voice_heard_hero : この機能はまだ使えません (0x130F, audio)"})
         EXPECT_TRUE(contains(boxes, report)) << report << run.output;
     EXPECT_FALSE(contains(boxes, "命令コードが不明"));

@@ -5,13 +5,42 @@
 #include "host/engine_exit.h"
 #include "host/ime.h"
 #include "host/message_pump.h"
+#include "host/platform.h"
 #include "tests/support/test_host.h"
 
 using namespace r72;
 
-TEST(Devices, AHeadlessHostHasAScreenButNoSoundDeviceAndSaysSoOnce)
+namespace {
+
+// A platform without any sound device.
+class NoSound : public AudioOutput {
+public:
+    bool available() override { return false; }
+    bool open(int, AudioFill) override { return false; }
+    void pause(bool) override {}
+    void close() override {}
+    void lock() override {}
+    void unlock() override {}
+};
+
+}  // namespace
+
+TEST(Devices, AHeadlessHostHasAScreenAndASoundDeviceOnItsVirtualClock)
 {
     r72::test::TestHost host;
+    EXPECT_TRUE(dd_available());
+    EXPECT_TRUE(ds_available());
+    EXPECT_EQ(ds_create(), 0);
+    EXPECT_TRUE(ds_in_use());
+    EXPECT_TRUE(host.boxes().empty());
+    EXPECT_THROW(engine_exit(0), EngineExit);
+    EXPECT_FALSE(ds_in_use());
+}
+
+TEST(Devices, WithoutASoundDeviceTheScreenStillWorksAndTheSoundSaysSoOnce)
+{
+    r72::test::TestHost host;
+    r72::host().audio = std::make_unique<NoSound>();
     EXPECT_TRUE(dd_available());
     EXPECT_FALSE(ds_available());
     EXPECT_EQ(dd_create(), 0);

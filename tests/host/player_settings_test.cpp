@@ -38,7 +38,7 @@ TEST(PlayerSettings, AStartLeavesTheSafeValuesUntilANormalEnd)
     EXPECT_EQ(player_settings().win_show, "Zoomed");
     EXPECT_EQ(player_settings().win_pos_x, 40);
     EXPECT_TRUE(player_settings().use_dd);    // the headless screen starts
-    EXPECT_FALSE(player_settings().use_ds);   // the headless host has no sound device
+    EXPECT_TRUE(player_settings().use_ds);    // the headless sound device mixes on the virtual clock
     EXPECT_EQ(player_settings().music, 5);
     EXPECT_FALSE(player_settings().abnormal_end_detected);
     EXPECT_TRUE(host.boxes().empty());
@@ -53,7 +53,7 @@ TEST(PlayerSettings, AStartLeavesTheSafeValuesUntilANormalEnd)
     settings_save();
     EXPECT_EQ(stored("AbnormalTermination"), "0");
     EXPECT_EQ(stored("UseDD"), "1");
-    EXPECT_EQ(stored("UseDS"), "0");
+    EXPECT_EQ(stored("UseDS"), "1");
     EXPECT_EQ(stored("Music"), "5");
     EXPECT_EQ(stored("WinShow"), "Normal");
     EXPECT_EQ(stored("WinPosX"), "40");
@@ -78,10 +78,10 @@ TEST(PlayerSettings, AnAbnormalEndIsDetectedAndAsked)
         EXPECT_EQ(stored("ErrDetect"), "1");
         EXPECT_EQ(stored("AbnormalTermination"), "1");
         // Yes turns back on only what this system can use: the full-screen
-        // switch is left for systems before Windows 98, and a headless run
-        // has no sound device.
+        // switch is left for systems before Windows 98; the sound device of
+        // a headless run is there.
         EXPECT_EQ(stored("UseDD"), "0");
-        EXPECT_EQ(stored("UseDS"), "0");
+        EXPECT_EQ(stored("UseDS"), answer == BoxAnswer::ok ? "1" : "0");
     }
 }
 

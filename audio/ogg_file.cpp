@@ -1,0 +1,239 @@
+#include "audio/ogg_file.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "resource/file_layer.h"
+
+namespace r72 {
+
+namespace {
+
+// PCM floats taken per decode call.
+constexpr int take_samples = 2048;
+
+}  // namespace
+
+int16_t vorbis_sample(float x)
+{
+    const float scaled = std::trunc(x * 32767.0f);
+    if (!(scaled > -32768.0f))  // NaN too
+        return scaled > 0 ? 32767 : -32768;
+    return static_cast<int16_t>(std::min(scaled, 32767.0f));
+}
+
+// The bytes libvorbisfile reads: memory, or a file of the file layer
+// (kept open for the stream's life; an archive member is a window of its
+// archive from `start`).
+struct OggStream::Source {
+    std::vector<uint8_t> bytes;
+    FileStream* file = nullptr;
+    long start = 0;
+    size_t size = 0;
+    size_t position = 0;
+
+    ~Source()
+    {
+        if (file)
+            file_close(file);
+    }
+
+    size_t read(void* out, size_t length)
+    {
+        length = std::min(length, size - std::min(position, size));
+        if (length == 0)
+            return 0;
+        size_t got = 0;
+        if (file) {
+            if (file_seek(file, start + static_cast<long>(position), SEEK_SET) != 0)
+                return 0;
+            got = file_read(out, 1, length, file);
+        } else {
+            std::memcpy(out, bytes.data() + position, length);
+            got = length;
+        }
+        position += got;
+        return got;
+    }
+
+    int seek(ogg_int64_t offset, int whence)
+    {
+        ogg_int64_t base = whence == SEEK_CUR ? static_cast<ogg_int64_t>(position)
+                         : whence == SEEK_END ? static_cast<ogg_int64_t>(size)
+                                              : 0;
+        const ogg_int64_t target = base + offset;
+        if (target < 0 || target > static_cast<ogg_int64_t>(size))
+            return -1;
+        position = static_cast<size_t>(target);
+        return 0;
+    }
+};
+
+namespace {
+
+size_t read_callback(void* out, size_t size, size_t count, void* source)
+{
+    if (size == 0)
+        return 0;
+    return static_cast<OggStream::Source*>(source)->read(out, size * count) / size;
+}
+
+int seek_callback(void* source, ogg_int64_t offset, int whence)
+{
+    return static_cast<OggStream::Source*>(source)->seek(offset, whence);
+}
+
+long tell_callback(void* source) { return static_cast<long>(static_cast<OggStream::Source*>(source)->position); }
+
+const ov_callbacks callbacks = {read_callback, seek_callback, nullptr, tell_callback};
+
+const char* vorbis_error(int code)
+{
+    switch (code) {
+    case OV_ENOTVORBIS: return "not Ogg Vorbis";
+    case OV_EREAD: return "a read failed";
+    case OV_EVERSION: return "an unknown Vorbis version";
+    case OV_EBADHEADER: return "a bad Vorbis header";
+    case OV_EFAULT: return "a decoder fault";
+    default: return "a damaged Ogg Vorbis stream";
+    }
+}
+
+// Appends the floats of one decode as interleaved 16-bit samples.
+void append(std::vector<uint8_t>& out, float** pcm, long frames, int channels)
+{
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(frames) * channels * 2);
+    uint8_t* p = out.data() + at;
+    for (long i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const int16_t value = vorbis_sample(pcm[c][i]);
+            *p++ = static_cast<uint8_t>(value);
+            *p++ = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+        }
+}
+
+}  // namespace
+
+struct OggStream::Decoder {
+    OggVorbis_File file{};
+    bool open = false;
+    ~Decoder()
+    {
+        if (open)
+            ov_clear(&file);
+    }
+};
+
+bool OggStream::start(std::string& error)
+{
+    decoder_ = std::make_unique<Decoder>();
+    source_->position = 0;
+    const int result = ov_open_callbacks(source_.get(), &decoder_->file, nullptr, 0, callbacks);
+    if (result != 0) {
+        error = vorbis_error(result);
+        return false;
+    }
+    decoder_->open = true;
+    const vorbis_info* info = ov_info(&decoder_->file, -1);
+    if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1000 || info->rate > 384000) {
+        error = "an Ogg Vorbis stream the engine cannot play (channels or rate)";
+        return false;
+    }
+    format_ = SoundFormat::pcm(info->channels, static_cast<uint32_t>(info->rate), 16);
+    return true;
+}
+
+std::unique_ptr<OggStream> OggStream::open(std::string_view name, bool loop, std::string& error)
+{
+    FileStream* file = file_open_quiet(name);
+    if (!file) {
+        error = "cannot open " + std::string(name);
+        return nullptr;
+    }
+    auto source = std::make_unique<Source>();
+    source->file = file;
+    source->start = file_tell(file);
+    source->size = static_cast<size_t>(std::max(file_size(), 0));
+    std::unique_ptr<OggStream> stream(new OggStream);
+    stream->source_ = std::move(source);
+    stream->loop_ = loop;
+    if (!stream->start(error))
+        return nullptr;
+    return stream;
+}
+
+std::unique_ptr<OggStream> OggStream::open_memory(std::vector<uint8_t> bytes, bool loop, std::string& error)
+{
+    auto source = std::make_unique<Source>();
+    source->size = bytes.size();
+    source->bytes = std::move(bytes);
+    std::unique_ptr<OggStream> stream(new OggStream);
+    stream->source_ = std::move(source);
+    stream->loop_ = loop;
+    if (!stream->start(error))
+        return nullptr;
+    return stream;
+}
+
+OggStream::~OggStream() = default;
+
+std::vector<uint8_t> OggStream::next_block(size_t wanted)
+{
+    if (ended_ && !loop_)
+        return std::vector<uint8_t>(wanted, 0);
+    std::vector<uint8_t> out;
+    out.reserve(wanted + take_samples * 4);
+    const int channels = format_.channels;
+    bool restarted_empty = false;
+    while (out.size() < wanted) {
+        float** pcm = nullptr;
+        int link = 0;
+        const long frames = ov_read_float(&decoder_->file, &pcm, take_samples / channels, &link);
+        if (frames == OV_HOLE)
+            continue;
+        if (frames < 0) {
+            failed_ = true;
+            return std::vector<uint8_t>(wanted, 0);
+        }
+        const vorbis_info* info = frames > 0 ? ov_info(&decoder_->file, link) : nullptr;
+        if (frames > 0 && info && info->channels == channels && static_cast<uint32_t>(info->rate) == format_.rate) {
+            append(out, pcm, frames, channels);
+            restarted_empty = false;
+            continue;
+        }
+        // The end of the data (or a chained stream in another format).
+        ended_ = true;
+        if (!loop_ || restarted_empty)
+            break;
+        restarted_empty = out.empty();
+        if (ov_pcm_seek(&decoder_->file, 0) != 0 && ov_raw_seek(&decoder_->file, 0) != 0)
+            return std::vector<uint8_t>(wanted, 0);
+    }
+    return out;
+}
+
+bool ogg_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& error)
+{
+    auto stream = OggStream::open_memory(std::vector<uint8_t>(file.begin(), file.end()), false, error);
+    if (!stream)
+        return false;
+    out.format = stream->format();
+    out.data.clear();
+    constexpr size_t step = 131072;
+    while (!stream->ended()) {
+        std::vector<uint8_t> block = stream->next_block(step);
+        if (stream->failed()) {
+            error = "a damaged Ogg Vorbis stream";
+            return false;
+        }
+        out.data.insert(out.data.end(), block.begin(), block.end());
+    }
+    return true;
+}
+
+}  // namespace r72

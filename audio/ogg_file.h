@@ -1,0 +1,62 @@
+// Ogg Vorbis through libvorbisfile: a whole file decoded from memory, and a
+// streaming reader over a file of the file layer (an archive member too)
+// that decodes block by block and can start again at the end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/sound_format.h"
+
+namespace r72 {
+
+// Float samples become 16-bit as truncate(x * 32767) clamped to
+// -32768..32767.
+int16_t vorbis_sample(float x);
+
+// Decodes a whole Ogg Vorbis file image (chained streams one after
+// another, as long as they keep the first one's channels and rate) to
+// 16-bit PCM. False with `error` when it is not Ogg Vorbis or does not
+// decode.
+bool ogg_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& error);
+
+class OggStream {
+public:
+    // Opens `name` through the file layer (no prompt). Null with `error`
+    // when it cannot be opened or is not Ogg Vorbis.
+    static std::unique_ptr<OggStream> open(std::string_view name, bool loop, std::string& error);
+    // The same over bytes in memory (tests and fuzzing).
+    static std::unique_ptr<OggStream> open_memory(std::vector<uint8_t> bytes, bool loop, std::string& error);
+    ~OggStream();
+
+    // 16-bit PCM with the stream's channels and rate.
+    const SoundFormat& format() const { return format_; }
+    // At least `wanted` bytes of PCM (a little more, less than one decode
+    // step), or what was left at the end of a stream that does not loop
+    // (possibly nothing). After the end without a loop: `wanted` zero
+    // bytes. A decode error gives `wanted` zero bytes.
+    std::vector<uint8_t> next_block(size_t wanted);
+    bool ended() const { return ended_; }
+    // A decode error happened (the block given was silence).
+    bool failed() const { return failed_; }
+
+    struct Source;
+
+private:
+    OggStream() = default;
+    bool start(std::string& error);
+
+    std::unique_ptr<Source> source_;
+    struct Decoder;
+    std::unique_ptr<Decoder> decoder_;
+    SoundFormat format_;
+    bool loop_ = false;
+    bool ended_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace r72

@@ -1,0 +1,231 @@
+#include "audio/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "host/audio_output.h"
+
+namespace r72 {
+namespace {
+
+std::vector<uint8_t> pcm16(const std::vector<int16_t>& samples)
+{
+    std::vector<uint8_t> bytes;
+    for (int16_t s : samples) {
+        bytes.push_back(static_cast<uint8_t>(s));
+        bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
+    }
+    return bytes;
+}
+
+std::vector<int16_t> render(Mixer& mixer, size_t frames)
+{
+    std::vector<int16_t> out(frames * 2);
+    mixer.render(out.data(), frames);
+    return out;
+}
+
+TEST(VolumeScale, HundredthsOfADecibelToLinearGain)
+{
+    struct Case {
+        int32_t volume;
+        int32_t gain;
+    } cases[] = {
+        {0, 65536}, {500, 65536}, {-100, 58409}, {-600, 32846}, {-800, 26090},
+        {-2000, 6554}, {-2500, 3685}, {-6000, 66}, {-10000, 0}, {-20000, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(volume_to_gain(c.volume), c.gain) << c.volume;
+}
+
+TEST(Mixer, AStereoBufferAtTheDeviceRatePlaysUnchangedOnceThenStops)
+{
+    Mixer mixer;
+    const std::vector<int16_t> samples = {1000, -1000, 2000, -2000, 3000, -3000};
+    const MixerVoice voice = mixer.buffer_create({2, 44100, 16}, pcm16(samples), MixerChannel::effect);
+    mixer.play(voice, false);
+    const auto out = render(mixer, 5);
+    EXPECT_EQ(out, (std::vector<int16_t>{1000, -1000, 2000, -2000, 3000, -3000, 0, 0, 0, 0}));
+    EXPECT_FALSE(mixer.playing(voice));
+    EXPECT_EQ(mixer.buffer_position(voice), 0u);
+}
+
+TEST(Mixer, ALoopingBufferStartsAgainFromItsBeginning)
+{
+    Mixer mixer;
+    const MixerVoice voice = mixer.buffer_create({1, 44100, 16}, pcm16({100, 200, 300}), MixerChannel::effect);
+    mixer.play(voice, true);
+    const auto out = render(mixer, 7);
+    const std::vector<int16_t> left = {out[0], out[2], out[4], out[6], out[8], out[10], out[12]};
+    EXPECT_EQ(left, (std::vector<int16_t>{100, 200, 300, 100, 200, 300, 100}));
+    EXPECT_TRUE(mixer.playing(voice));
+    EXPECT_EQ(mixer.buffer_position(voice), 2u);  // frame 1 of 2-byte mono frames
+}
+
+TEST(Mixer, EightBitMonoIsCentredAndSpreadToBothSides)
+{
+    Mixer mixer;
+    const MixerVoice voice = mixer.buffer_create({1, 44100, 8}, {0x80, 0xC0, 0x40}, MixerChannel::effect);
+    mixer.play(voice, false);
+    EXPECT_EQ(render(mixer, 3), (std::vector<int16_t>{0, 0, 16384, 16384, -16384, -16384}));
+}
+
+TEST(Mixer, HalfTheRateTakesTwiceAsLongWithInterpolatedFramesBetween)
+{
+    Mixer mixer;
+    const MixerVoice voice = mixer.buffer_create({1, 22050, 16}, pcm16({0, 1000, 3000}), MixerChannel::effect);
+    mixer.play(voice, false);
+    const auto out = render(mixer, 7);
+    const std::vector<int16_t> left = {out[0], out[2], out[4], out[6], out[8], out[10], out[12]};
+    EXPECT_EQ(left, (std::vector<int16_t>{0, 500, 1000, 2000, 3000, 3000, 0}));
+}
+
+TEST(Mixer, VoiceChannelAndMasterVolumesMultiply)
+{
+    Mixer mixer;
+    const MixerVoice voice = mixer.buffer_create({1, 44100, 16}, pcm16({20000, 20000}), MixerChannel::music);
+    mixer.set_volume(voice, -600);
+    mixer.set_channel_volume(MixerChannel::music, -600);
+    mixer.set_master(500);
+    mixer.play(voice, false);
+    const auto out = render(mixer, 1);
+    // 20000 * 0.501 * 0.501 * 0.5
+    EXPECT_NEAR(out[0], 2512, 2);
+    EXPECT_GT(mixer.level(voice), 2500);
+}
+
+TEST(Mixer, TheSumSaturatesInsteadOfWrappingAround)
+{
+    Mixer mixer;
+    for (int i = 0; i < 3; ++i)
+        mixer.play(mixer.buffer_create({1, 44100, 16}, pcm16({30000}), MixerChannel::effect), false);
+    EXPECT_EQ(render(mixer, 1)[0], 32767);
+}
+
+TEST(Mixer, AFedStreamPlaysWhatWasQueuedThenSilenceAndEndsWhenFinished)
+{
+    Mixer mixer;
+    const MixerVoice voice = mixer.stream_create({2, 44100, 16}, MixerChannel::movie, 4);
+    const std::vector<int16_t> frames = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(mixer.stream_write(voice, frames.data(), 5), 4u);
+    EXPECT_EQ(mixer.stream_space(voice), 0u);
+    mixer.play(voice, false);
+    auto out = render(mixer, 2);
+    EXPECT_EQ(out, (std::vector<int16_t>{1, 2, 3, 4}));
+    EXPECT_EQ(mixer.stream_queued(voice), 1u);  // one frame is held ahead
+    out = render(mixer, 3);
+    EXPECT_EQ(out, (std::vector<int16_t>{5, 6, 7, 8, 0, 0}));
+    EXPECT_TRUE(mixer.playing(voice));  // underrun: waits for more
+    mixer.stream_finish(voice);
+    render(mixer, 1);
+    EXPECT_FALSE(mixer.playing(voice));
+}
+
+TEST(Mixer, APulledStreamIsConvertedFromItsOwnRate)
+{
+    Mixer mixer;
+    int16_t next = 0;
+    const MixerVoice voice = mixer.stream_create_pull({1, 22050, 16}, MixerChannel::music, [&](int16_t* out, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = next += 1000;
+        return n;
+    });
+    mixer.play(voice, false);
+    const auto out = render(mixer, 6);
+    const std::vector<int16_t> left = {out[0], out[2], out[4], out[6], out[8], out[10]};
+    // Follows the pulled frames at half speed.
+    EXPECT_EQ(left, (std::vector<int16_t>{1000, 1500, 2000, 2500, 3000, 3500}));
+}
+
+TEST(Mixer, RenderingInPiecesGivesTheSameSamplesAsAtOnce)
+{
+    auto run = [](std::vector<size_t> pieces) {
+        Mixer mixer;
+        std::vector<int16_t> tone(1000);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<int16_t>(std::lround(10000 * std::sin(i * 0.05)));
+        mixer.play(mixer.buffer_create({1, 32000, 16}, pcm16(tone), MixerChannel::effect), true);
+        std::vector<int16_t> all;
+        for (size_t piece : pieces) {
+            const auto out = render(mixer, piece);
+            all.insert(all.end(), out.begin(), out.end());
+        }
+        return all;
+    };
+    EXPECT_EQ(run({5000}), run({1, 999, 17, 3983}));
+}
+
+TEST(Mixer, StoppingRewindsAndFreeingForgetsTheVoice)
+{
+    Mixer mixer;
+    const MixerVoice voice = mixer.buffer_create({1, 44100, 16}, pcm16({1, 2, 3, 4}), MixerChannel::effect);
+    mixer.play(voice, false);
+    render(mixer, 2);
+    mixer.stop(voice);
+    EXPECT_EQ(mixer.buffer_position(voice), 0u);
+    mixer.free(voice);
+    EXPECT_EQ(mixer.voice_count(), 0u);
+    EXPECT_FALSE(mixer.playing(voice));
+    EXPECT_EQ(mixer.buffer_create({3, 44100, 16}, pcm16({1}), MixerChannel::effect), 0u);  // bad format
+}
+
+TEST(Mixer, WritingIntoABufferWrapsAtItsEnd)
+{
+    Mixer mixer;
+    const MixerVoice voice = mixer.buffer_create({1, 44100, 8}, std::vector<uint8_t>(4, 0x80), MixerChannel::music);
+    const uint8_t bytes[] = {0x90, 0xA0, 0xB0};
+    mixer.buffer_write(voice, 3, bytes, 3);
+    mixer.play(voice, false);
+    const auto out = render(mixer, 4);
+    EXPECT_EQ(out[0], 0x20 * 256);
+    EXPECT_EQ(out[2], 0x30 * 256);
+    EXPECT_EQ(out[4], 0);
+    EXPECT_EQ(out[6], 0x10 * 256);
+}
+
+// A device that records what it was asked and fails to open when told.
+class FakeOutput : public AudioOutput {
+public:
+    explicit FakeOutput(bool works) : works_(works) {}
+    bool available() override { return works_; }
+    bool open(int rate, AudioFill fill) override
+    {
+        rate_ = rate;
+        fill_ = std::move(fill);
+        return works_;
+    }
+    void pause(bool paused) override { paused_ = paused; }
+    void close() override { fill_ = nullptr; }
+    void lock() override { ++locks_; }
+    void unlock() override {}
+
+    bool works_;
+    int rate_ = 0;
+    bool paused_ = true;
+    int locks_ = 0;
+    AudioFill fill_;
+};
+
+TEST(Mixer, OpensTheDeviceAtItsRateAndChangesUnderItsLock)
+{
+    Mixer mixer;
+    FakeOutput output(true);
+    ASSERT_TRUE(mixer.open(output));
+    EXPECT_EQ(output.rate_, mixer_rate);
+    EXPECT_FALSE(output.paused_);
+    const int before = output.locks_;
+    mixer.play(mixer.buffer_create({1, 44100, 16}, pcm16({7}), MixerChannel::effect), false);
+    EXPECT_GT(output.locks_, before);
+    std::vector<int16_t> out(2);
+    output.fill_(out.data(), 1);
+    EXPECT_EQ(out[0], 7);
+    mixer.close();
+    FakeOutput broken(false);
+    EXPECT_FALSE(mixer.open(broken));
+    EXPECT_FALSE(mixer.is_open());
+}
+
+}  // namespace
+}  // namespace r72

@@ -1,0 +1,254 @@
+// The movie module on its own: the skip keys, the placement rule, the
+// capture's numbering and sound lengths, the capture run on the virtual
+// clock, decoding movies that the encoder made, and damaged input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "host/timer.h"
+#include "movie/movie_decoder.h"
+#include "movie/movie_encoder.h"
+#include "movie/movie_player.h"
+#include "movie/video_capture.h"
+#include "movie/wallpaper.h"
+#include "tests/support/headless_host.h"
+#include "tests/support/run_program.h"
+
+using namespace r72;
+using namespace r72::test;
+
+namespace {
+
+TEST(MovieSkipKeys, TheTableListsItsKeys)
+{
+    const std::pair<int, bool> cases[] = {
+        {4, false},  {5, true},   {8, false},  {9, true},   {12, true},  {13, true},  {14, false},
+        {26, false}, {27, true},  {31, false}, {32, true},  {40, true},  {41, false}, {44, false},
+        {45, true},  {56, true},  {57, false}, {63, false}, {64, true},  {90, true},  {91, false},
+        {95, false}, {96, true},  {111, true}, {112, false}, {127, false},
+    };
+    for (const auto& [key, skips] : cases)
+        EXPECT_EQ(movie_skip_key(static_cast<uint64_t>(key)), skips) << key;
+}
+
+TEST(MoviePlace, SizesAndPositions)
+{
+    struct Case {
+        int x, y, width, height;
+        bool ok;
+        PixelRect expected;
+    };
+    const Case cases[] = {
+        {10, 20, 320, 240, true, {10, 20, 320, 240}},
+        {10, 20, -1, 99, true, {10, 20, 160, 120}},  // the movie's own size
+        {-30, -5, 100, 50, true, {-30, -5, 100, 50}},
+        {0, 0, 0, 240, false, {}},
+        {0, 0, 320, 0, false, {}},
+        {0, 0, -2, 240, false, {}},
+        {0, 0, 5000, 240, false, {}},
+    };
+    for (const Case& c : cases) {
+        PixelRect out;
+        ASSERT_EQ(movie_place(c.x, c.y, c.width, c.height, 160, 120, out), c.ok) << c.width << "x" << c.height;
+        if (c.ok) {
+            EXPECT_EQ(out.x, c.expected.x);
+            EXPECT_EQ(out.y, c.expected.y);
+            EXPECT_EQ(out.w, c.expected.w);
+            EXPECT_EQ(out.h, c.expected.h);
+        }
+    }
+}
+
+TEST(VideoCapture, FramesAreNumberedAndTheirSoundIs1471Or1472Frames)
+{
+    EXPECT_EQ(capture_frame_name(30), "capture000030.bmp");
+    EXPECT_EQ(capture_frame_name(1), "capture000001.bmp");
+    size_t total = 0;
+    for (uint32_t n = 1; n <= 2997; ++n) {
+        const size_t frames = capture_sound_frames(n);
+        EXPECT_TRUE(frames == 1471 || frames == 1472) << n;
+        total += frames;
+    }
+    // 100 seconds of 29.97 frames hold exactly 100 seconds of sound.
+    EXPECT_EQ(total, 4'410'000u);
+}
+
+TEST(VideoCapture, KnowsMovieFileNames)
+{
+    EXPECT_TRUE(capture_is_movie_file("run.mkv"));
+    EXPECT_TRUE(capture_is_movie_file("RUN.MPG"));
+    EXPECT_FALSE(capture_is_movie_file("frames"));
+    EXPECT_FALSE(capture_is_movie_file("frames.d/x"));
+}
+
+void constant_sound(int16_t* block, size_t frames)
+{
+    for (size_t i = 0; i < frames * 2; ++i)
+        block[i] = static_cast<int16_t>(block[i] + 100);
+}
+
+TEST(VideoCapture, EachClockStepWritesAPictureAndItsSound)
+{
+    HeadlessHost host({}, 64, 48);
+    std::vector<uint8_t> pixels(static_cast<size_t>(frame_stride(64)) * 48, 0x40);
+    host.window().present({pixels.data(), 64, 48, frame_stride(64)}, {});
+    TempFolder out("capture");
+    const uint32_t start = engine_clock();
+    capture_start(out / "run", capture_write_screen, constant_sound);
+    ASSERT_EQ(capture_running(), 1);
+    for (int i = 0; i < 4 * 30; ++i)
+        clock_tick();
+    EXPECT_EQ(capture_frame_count(), 30u);
+    // 30 steps of 1000 / 29.97 ms, truncated.
+    EXPECT_EQ(engine_clock() - start, 1001u);
+    capture_stop();
+    EXPECT_EQ(capture_running(), 0);
+    EXPECT_TRUE(std::filesystem::exists(out / "run" / "capture000030.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(out / "run" / "capture000031.bmp"));
+    const std::string sound = read_file(out / "run" / "sound.raw");
+    ASSERT_EQ(sound.size(), 44144u * 4);  // trunc(30 * 44100 / 29.97) frames
+    EXPECT_EQ(static_cast<uint8_t>(sound[0]), 100);
+    // After the stop the clock is the host's again.
+    for (int i = 0; i < 8; ++i)
+        clock_tick();
+    EXPECT_EQ(capture_frame_count(), 30u);
+}
+
+TEST(Wallpaper, CopiesAreNamedWithFourDigits)
+{
+    EXPECT_EQ(wallpaper_copy_name("base", 42, ".bmp"), "base0042.bmp");
+    EXPECT_EQ(wallpaper_copy_name("base", 9999, ".JPG"), "base9999.JPG");
+    EXPECT_TRUE(wallpaper_is_copy("base0042.bmp", "base"));
+    EXPECT_TRUE(wallpaper_is_copy("base1234.JPG", "base"));
+    EXPECT_FALSE(wallpaper_is_copy("base0042.png", "base"));
+    EXPECT_FALSE(wallpaper_is_copy("base042.bmp", "base"));
+    EXPECT_FALSE(wallpaper_is_copy("other0042.bmp", "base"));
+}
+
+// ---- decoding ------------------------------------------------------------
+
+// A movie of `count` pictures at 29.97 a second: picture n is filled with
+// the grey level n * 16; the sound is a constant level per picture.
+void make_movie(const std::filesystem::path& path, int count, bool audio = true)
+{
+    MovieFormat format;
+    format.width = 64;
+    format.height = 48;
+    format.audio = audio;
+    MovieEncoder encoder;
+    std::string error;
+    ASSERT_TRUE(encoder.open(path.string(), format, error)) << error;
+    std::vector<uint8_t> pixels(static_cast<size_t>(frame_stride(64)) * 48);
+    for (int n = 0; n < count; ++n) {
+        std::fill(pixels.begin(), pixels.end(), static_cast<uint8_t>(n * 16));
+        ASSERT_TRUE(encoder.add_picture({pixels.data(), 64, 48, frame_stride(64)}));
+        if (audio) {
+            std::vector<int16_t> sound(capture_sound_frames(n + 1) * 2, 1000);
+            ASSERT_TRUE(encoder.add_sound(sound.data(), sound.size() / 2));
+        }
+    }
+    ASSERT_TRUE(encoder.finish()) << encoder.error();
+}
+
+struct Decoded {
+    int pictures = 0;
+    size_t sound_frames = 0;
+    int64_t ended_ms = -1;
+    std::vector<uint8_t> first_pixel_levels;
+};
+
+Decoded decode_all(MovieDecoder& decoder, int64_t step_ms = 10)
+{
+    Decoded out;
+    std::vector<int16_t> sound;
+    for (int64_t ms = 0; ms < 60'000; ms += step_ms) {
+        if (decoder.advance_to(ms)) {
+            ++out.pictures;
+            out.first_pixel_levels.push_back(decoder.picture()[0]);
+        }
+        out.sound_frames += decoder.audio_take(sound);
+        if (decoder.ended_at(ms)) {
+            out.ended_ms = ms;
+            break;
+        }
+    }
+    return out;
+}
+
+TEST(MovieDecoder, DecodesEveryPictureAndTheSound)
+{
+    TempFolder out("decode");
+    for (const char* name : {"clip.mpg", "clip.mkv"}) {
+        make_movie(out / name, 12);
+        MovieDecoder decoder;
+        std::string error;
+        ASSERT_TRUE(decoder.open_file((out / name).string(), error)) << name << ": " << error;
+        EXPECT_EQ(decoder.info().width, 64);
+        EXPECT_EQ(decoder.info().height, 48);
+        EXPECT_TRUE(decoder.info().has_audio);
+        const Decoded d = decode_all(decoder);
+        EXPECT_EQ(d.pictures, 12) << name;
+        // The grey levels rise picture by picture (lossy, so roughly).
+        ASSERT_FALSE(d.first_pixel_levels.empty());
+        EXPECT_NEAR(d.first_pixel_levels.back(), 11 * 16, 12) << name;
+        EXPECT_NEAR(static_cast<double>(d.sound_frames), 12 * 1471.5, 2400) << name;
+        EXPECT_GE(d.ended_ms, 12 * 1000 / 30) << name;
+        EXPECT_LE(d.ended_ms, 800) << name;
+    }
+}
+
+TEST(MovieDecoder, ScalesToTheRequestedSize)
+{
+    TempFolder out("scale");
+    make_movie(out / "clip.mpg", 3, false);
+    MovieDecoder decoder;
+    std::string error;
+    ASSERT_TRUE(decoder.open_file((out / "clip.mpg").string(), error)) << error;
+    decoder.set_output_size(30, 20);
+    ASSERT_TRUE(decoder.advance_to(0));
+    EXPECT_EQ(decoder.output_stride(), 92);  // 30 * 3 rounded up to 4
+    EXPECT_EQ(decoder.picture().size(), 92u * 20);
+    EXPECT_FALSE(decoder.info().has_audio);
+}
+
+TEST(MovieDecoder, BadInputFailsOrEndsWithoutHanging)
+{
+    TempFolder out("bad");
+    make_movie(out / "clip.mpg", 30);
+    const std::string whole = read_file(out / "clip.mpg");
+
+    MovieDecoder missing;
+    std::string error;
+    EXPECT_FALSE(missing.open_file((out / "none.mpg").string(), error));
+    EXPECT_FALSE(error.empty());
+
+    const std::string garbage(4096, 'x');
+    MovieDecoder noise;
+    EXPECT_FALSE(noise.open_memory(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size(), error));
+
+    MovieDecoder empty;
+    EXPECT_FALSE(empty.open_memory(nullptr, 0, error));
+
+    // Cut short: it plays what is there and ends.
+    const std::string half = whole.substr(0, whole.size() / 2);
+    MovieDecoder truncated;
+    if (truncated.open_memory(reinterpret_cast<const uint8_t*>(half.data()), half.size(), error)) {
+        const Decoded d = decode_all(truncated);
+        EXPECT_GE(d.ended_ms, 0);
+        EXPECT_LE(d.pictures, 30);
+    }
+
+    // Damage in the middle: decoding goes on to the end.
+    std::string damaged = whole;
+    for (size_t i = damaged.size() / 3; i < damaged.size() / 3 + 2000 && i < damaged.size(); ++i)
+        damaged[i] = static_cast<char>(i * 7);
+    MovieDecoder hurt;
+    if (hurt.open_memory(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size(), error)) {
+        EXPECT_GE(decode_all(hurt).ended_ms, 0);
+    }
+}
+
+}  // namespace
