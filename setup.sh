@@ -20,7 +20,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev 
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 libsdl2-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
 libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
-libfluidsynth-dev fluid-soundfont-gm
+libfluidsynth-dev timgm6mb-soundfont espeak-ng
 libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
 libimgui-dev libpng-dev libimagequant-dev
 xvfb xauth xdotool procps"

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/subsystems.h"
+#include "audio/music_install.h"
 #include "audio/sound_install.h"
 #include "engine/engine_reset.h"
 #include "engine/engine_settings.h"
@@ -139,6 +140,7 @@ void require_init_script()
 // One game: cleared variables, the reset with $cb_init, the run of start.
 void run_game()
 {
+    music_new_game();
     vars_clear();
     engine_reset();
     input_forget_from(0);
@@ -177,6 +179,7 @@ void engine_main()
     exec_set_wait_pump(msg_pump);
     timer_start();
     sound_start_up();
+    music_start_up();
     require_init_script();
     engine_random_seed(engine_clock());
     subsystems_install();

@@ -6,6 +6,9 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_install.h"
 #include "audio/sound_output.h"
+#include "audio/music_install.h"
+#include "audio/voice.h"
+#include "audio/sound_slots.h"
 #include "engine/engine_statements.h"
 #include "engine/random.h"
 #include "engine/script_services.h"
@@ -37,6 +40,8 @@
 #include "menu/menu_codes.h"
 #include "sprite/sprite_codes.h"
 #include "sprite/sprite_compose.h"
+#include "sprite/lipsync.h"
+#include "sprite/sprite_links.h"
 #include "sprite/sprite_update.h"
 #include "text/font_codes.h"
 #include "text/message_links.h"
@@ -58,6 +63,7 @@ void reset_subsystems()
     movie_codes_reset();
     sound_reset();
     menu_codes_reset();
+    music_reset();
 }
 
 // What the main window's keys and the game menu's commands reach in the
@@ -147,6 +153,35 @@ void install_transition_services()
     script_services().restore_transition = [](int number) { transition_effect(number); };
 }
 
+// The voice controls of the message text: the display calls the voice
+// layer when it reaches them, and tells it the speaker and the page.
+void link_message_voices()
+{
+    MessageAudioLinks& links = message_audio_links();
+    links.speaker_check = voice_speaker_check;
+    links.name_replaced = voice_set_alternative;
+    links.page_cleared = voice_new_page;
+    links.voice_play = voice_play;
+    links.voice_start_pending = voice_start_pending;
+    links.voice_wait = voice_wait;
+    links.voice_output_on = sound_ready;
+    links.voice_playing = [] { return voice_is_playing() != 0; };
+    links.voice_stop = voice_stop;
+}
+
+// The mouth animation of a speaking sprite: the sprite commands hand the
+// voice layer their level arrays and queue the voice through the message
+// display; the voice layer starts the animation when the voice starts.
+void link_lipsync()
+{
+    SpriteLinks& links = sprite_links();
+    links.lipsync_target = voice_set_lipsync_target;
+    links.voice_queue = [](std::string_view file_name) {
+        message_entry(message_control_entry(message_code::voice, file_name));
+    };
+    voice_services().lipsync_start = [](std::span<int32_t> levels) { lipsync_start(levels); };
+}
+
 }  // namespace
 
 void subsystems_install()
@@ -170,6 +205,9 @@ void subsystems_install()
     text_codes_install();
     sound_install();
     link_message_sounds();
+    music_install();
+    link_message_voices();
+    link_lipsync();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
     install_transition_services();

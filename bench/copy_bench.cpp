@@ -119,6 +119,13 @@ void BM_page_copy_keyed(benchmark::State& state)
     run_copy(state, [&](const r72::Rect& all) { r72::page_copy_keyed(source8, all, destination, 0, 0, key); });
 }
 
+// Keyed between two 8-bit pages (the anti page stands in as the target).
+void BM_page_copy_keyed_8bit(benchmark::State& state)
+{
+    const r72::CopyKey key{0x01000000 + 10, -1, 0, 0};
+    run_copy(state, [&](const r72::Rect& all) { r72::page_copy_keyed(source8, all, anti, 0, 0, key); });
+}
+
 void BM_page_copy_alpha(benchmark::State& state)
 {
     run_copy(state, [](const r72::Rect& all) { r72::page_copy_alpha(source, all, destination, 0, 0, 128); });
@@ -140,6 +147,7 @@ BENCHMARK(BM_memcpy)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_8_to_24)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_keyed)->Arg(640)->Arg(1280);
+BENCHMARK(BM_page_copy_keyed_8bit)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_alpha)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_anti)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_anti_8bit)->Arg(640)->Arg(1280);

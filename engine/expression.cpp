@@ -41,16 +41,15 @@ NameSite& name_site_slot(const uint8_t* code)
 // The variable name at the pc, read through its site when the site is
 // known; null when the name does not end inside the code area (then it is
 // read the plain way, with its report).
-NameSite* read_name_site()
+NameSite* read_name_site(ScriptFrame& frame, const uint8_t* code_bytes, int32_t code_size)
 {
-    ScriptFrame& frame = current_frame();
     const int32_t pc = frame.pc;
-    if (pc < 0 || pc >= current_code.size)
+    if (pc < 0 || pc >= code_size)
         return nullptr;
-    const uint8_t* at = current_code.bytes + pc;
+    const uint8_t* at = code_bytes + pc;
     NameSite& site = name_site_slot(at);
     if (site.code != at || site.epoch != code_area_epoch) {
-        const size_t room = size_t(current_code.size - pc);
+        const size_t room = size_t(code_size - pc);
         const size_t length = strnlen(reinterpret_cast<const char*>(at), room);
         if (length == room)
             return nullptr;
@@ -224,29 +223,45 @@ int32_t expr_eval()
         return true;
     };
 
+    // The frame, the code area and the pc are kept in locals across the
+    // items that run no script (literals, variables, operators), which
+    // saves reloading them from the game state on every item. The pc is
+    // still written back at each step, so whatever reads the frame sees it;
+    // `reload` picks them up again after an item that may run a script or
+    // read its operand through the frame.
+    ScriptFrame* frame = &current_frame();
+    const uint8_t* code_bytes = current_code.bytes;
+    int32_t code_size = current_code.size;
+    int32_t pc = frame->pc;
+    auto reload = [&] {
+        frame = &current_frame();
+        code_bytes = current_code.bytes;
+        code_size = current_code.size;
+        pc = frame->pc;
+    };
+
     for (;;) {
-        // The frame is looked up once per item: the level does not change
-        // between reading the code and its literal.
-        ScriptFrame& frame = current_frame();
-        const int32_t pc = frame.pc;
-        if (pc < 0 || pc >= current_code.size) [[unlikely]] {
+        if (pc < 0 || pc >= code_size) [[unlikely]] {
             scr_get_code();  // reports the truncated code
             break;
         }
         uint16_t code;
-        if (pc + 6 <= current_code.size) [[likely]] {
-            const uint8_t* bytes = current_code.bytes + pc;
+        if (pc + 6 <= code_size) [[likely]] {
+            const uint8_t* bytes = code_bytes + pc;
             code = uint16_t(bytes[0] << 8 | bytes[1]);
             if (code == kItemLiteral) {
-                frame.pc = pc + 6;
+                pc += 6;
+                frame->pc = pc;
                 push(decode_literal(bytes + 2), kItemLiteral);
                 if (interp.unwind)
                     break;
                 continue;
             }
-            frame.pc = pc + 2;
+            pc += 2;
+            frame->pc = pc;
         } else {
             code = scr_get_code();
+            pc = frame->pc;
         }
         if (code >= kOperatorFirst && code <= kOperatorLast) {
             if (short_of(2))
@@ -280,10 +295,13 @@ int32_t expr_eval()
                 store(top, int32_t(uint32_t(top.value) - 1));
         } else if (code == kExpressionOpen) {
             push(expr_eval(), kExpressionOpen);
+            reload();
         } else if (code == kItemLiteral) {
             push(scr_get_int(), kItemLiteral);
+            reload();
         } else if (code == kItemVariable) {
-            if (NameSite* site = read_name_site()) {
+            if (NameSite* site = read_name_site(*frame, code_bytes, code_size)) {
+                pc = frame->pc;
                 const int32_t value = var_get(site->name, game_state.level, site->hint);
                 push(value, kItemVariable, site->name.text, site);
                 if (interp.unwind)
@@ -293,16 +311,18 @@ int32_t expr_eval()
             std::string_view name = scr_get_name();
             name = name.substr(0, std::min(name.size(), var_name_max));
             push(var_get(name, game_state.level), kItemVariable, name);
+            reload();
         } else if (code == kItemCall) {
             const std::string_view name = scr_get_name();
             const int32_t value = name.empty() ? value_function(scr_get_code()) : call_function(name);
             push(value, kItemCall);
+            reload();
         } else if (code == kExpressionClose) {
             if (count != 1)
                 script_error_report(utf8_to_sjis("カッコスタック変"));
             break;
         } else {
-            script_bad_code(code, utf8_to_sjis("式評価"));
+            script_bad_code(code, "式評価");
             break;
         }
         if (interp.unwind && (code == kExpressionOpen || code == kItemLiteral ||

@@ -214,7 +214,7 @@ void dispatch(uint16_t code)
 {
     const int index = statement_index(code);
     if (index < 0)
-        script_bad_code(code, utf8_to_sjis("メイン"));
+        script_bad_code(code, "メイン");
     else if (StatementHandler handler = handlers[size_t(index)])
         handler(code);
     else

@@ -176,7 +176,7 @@ void statement_not_available(uint16_t code)
 {
     const CodeInfo* info = find_statement(code);
     if (!info) {
-        script_bad_code(code, utf8_to_sjis("メイン"));
+        script_bad_code(code, "メイン");
         return;
     }
     if (!reads_nothing_as_statement(code))

@@ -63,11 +63,14 @@ void script_error_report(std::string_view message_sjis)
     engine_exit(1);
 }
 
-void script_bad_code(uint16_t code, std::string_view where_sjis)
+void script_bad_code(uint16_t code, const char* where_utf8)
 {
+    // Out of debug mode the report is dropped: skip its three conversions.
+    if (!script_debug_mode())
+        return;
     char text[64];
     std::snprintf(text, sizeof text, "[%04X]", code);
-    script_error_report(std::string(where_sjis) + text + utf8_to_sjis("命令コードが不明です。"));
+    script_error_report(utf8_to_sjis(where_utf8) + text + utf8_to_sjis("命令コードが不明です。"));
 }
 
 void script_error_reportf(const char* format_utf8, ...)

@@ -11,8 +11,9 @@ namespace r72 {
 
 // Texts are Shift-JIS.
 void script_error_report(std::string_view message_sjis);
-// "%s[%04X]命令コードが不明です。" with `where` (Shift-JIS) and the code.
-void script_bad_code(uint16_t code, std::string_view where_sjis);
+// "%s[%04X]命令コードが不明です。" with `where` (UTF-8, converted only when
+// the report is shown) and the code.
+void script_bad_code(uint16_t code, const char* where_utf8);
 // script_error_report of a printf-style UTF-8 format, converted to Shift-JIS.
 // Arguments given as %s must already be Shift-JIS (file and function names).
 void script_error_reportf(const char* format_utf8, ...);

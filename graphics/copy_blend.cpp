@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -136,11 +137,14 @@ __attribute__((target("avx2"))) size_t blend_anti_avx2(const uint8_t* s, uint8_t
                                                        int add, bool keep_full)
 {
     constexpr size_t chunk = 256;
-    // The last lane of a block reads two weights past it: the slack.
-    alignas(32) std::array<uint16_t, chunk + 16> weights{};
+    // The last lane of a block reads two weights past it: the slack, kept
+    // zero. Only that part is cleared: a row costs little more than its
+    // blocks.
+    alignas(32) std::array<uint16_t, chunk + 16> weights;
     size_t p = 0;
     while (pixels - p >= 32) {
         const size_t n = std::min(chunk, (pixels - p) / 32 * 32);
+        std::fill_n(weights.begin() + n, 16, uint16_t{0});
         if (keep_full)
             anti_weights_avx2<true>(v + p, weights.data(), n, add);
         else
@@ -155,6 +159,76 @@ __attribute__((target("avx2"))) size_t blend_anti_avx2(const uint8_t* s, uint8_t
         p += n;
     }
     return p;
+}
+
+// The last 1 to 31 pixels of a row of 32 or more: the row's last 32 pixels
+// as one more block, whose pixels that the blocks before already blended
+// take the weight 256, which keeps t as it is.
+__attribute__((target("avx2"))) void blend_anti_last_block_avx2(const uint8_t* s, uint8_t* t, const uint8_t* v,
+                                                                size_t pixels, size_t done, int add, bool keep_full)
+{
+    const size_t q = pixels - 32;
+    alignas(32) std::array<uint16_t, 48> weights;
+    if (keep_full)
+        anti_weights_avx2<true>(v + q, weights.data(), 32, add);
+    else
+        anti_weights_avx2<false>(v + q, weights.data(), 32, add);
+    std::fill_n(weights.begin() + 32, 16, uint16_t{0});
+    std::fill_n(weights.begin(), done - q, uint16_t{2 * 256});
+    blend_anti_vector_avx2<0>(s + q * 3, t + q * 3, weights.data());
+    blend_anti_vector_avx2<1>(s + q * 3, t + q * 3, weights.data());
+    blend_anti_vector_avx2<2>(s + q * 3, t + q * 3, weights.data());
+}
+
+// A row of fewer than 32 pixels as one block, through a scratch copy
+// padded to 32 pixels: cheaper than the narrower paths.
+__attribute__((target("avx2"))) void blend_anti_tail_avx2(const uint8_t* s, uint8_t* t, const uint8_t* v,
+                                                          size_t pixels, int add, bool keep_full)
+{
+    alignas(32) std::array<uint8_t, 96> s_block{}, t_block{};
+    alignas(32) std::array<uint8_t, 32> v_block{};
+    std::memcpy(s_block.data(), s, pixels * 3);
+    std::memcpy(t_block.data(), t, pixels * 3);
+    std::memcpy(v_block.data(), v, pixels);
+    blend_anti_avx2(s_block.data(), t_block.data(), v_block.data(), 32, add, keep_full);
+    std::memcpy(t, t_block.data(), pixels * 3);
+}
+
+// The last 1 to 31 bytes of a constant blend, the same way.
+__attribute__((target("avx2"))) void blend_constant_tail_avx2(const uint8_t* s, uint8_t* t, size_t n, int d)
+{
+    alignas(32) std::array<uint8_t, 32> s_block{}, t_block{};
+    std::memcpy(s_block.data(), s, n);
+    std::memcpy(t_block.data(), t, n);
+    blend_constant_avx2(s_block.data(), t_block.data(), 32, d);
+    std::memcpy(t, t_block.data(), n);
+}
+
+// Eight keyed pixels at a time: their colours gathered from the palette
+// row, packed to 24 bytes and blended into the 32 bytes at t under a mask
+// that keeps the key's pixels and the 8 bytes past the block (written back
+// as they were). So a row needs 11 pixels left for a block.
+__attribute__((target("avx2"))) size_t keyed_row_24_avx2(const uint8_t* in, uint8_t* t, const uint32_t* bgr0,
+                                                         int key, size_t n)
+{
+    // Bytes 0-2 of each dword, four dwords to 12 bytes per 128-bit lane.
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
+                                          8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    // The two 12-byte halves together, then the zeroed dword 3 twice.
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 3);
+    const __m256i keys = _mm256_set1_epi32(key);
+    size_t x = 0;
+    for (; x + 11 <= n; x += 8) {
+        const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x)));
+        const __m256i colour = _mm256_i32gather_epi32(reinterpret_cast<const int*>(bgr0), index, 4);
+        const __m256i write = _mm256_xor_si256(_mm256_cmpeq_epi32(index, keys), _mm256_set1_epi32(-1));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(colour, pack), join);
+        const __m256i mask = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(write, pack), join);
+        uint8_t* out = t + x * 3;
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blendv_epi8(old, bytes, mask));
+    }
+    return x;
 }
 
 // 16 pixels (48 bytes) at a time: the 16 anti values become 16-bit
@@ -236,9 +310,16 @@ void blend_row_anti(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixel
 {
     size_t p = 0;
 #if R72_X86
-    if (use(BlendIsa::avx2)) p = blend_anti_avx2(s, t, v, pixels, add, keep_full);
-    // The 128-bit path also takes what is left of a row after 32-pixel blocks.
-    if (use(BlendIsa::sse)) p += blend_anti_ssse3(s + p * 3, t + p * 3, v + p, pixels - p, add, keep_full);
+    if (use(BlendIsa::avx2)) {
+        p = blend_anti_avx2(s, t, v, pixels, add, keep_full);
+        if (p == pixels) return;
+        if (pixels >= 32)
+            blend_anti_last_block_avx2(s, t, v, pixels, p, add, keep_full);
+        else
+            blend_anti_tail_avx2(s, t, v, pixels, add, keep_full);
+        return;
+    }
+    if (use(BlendIsa::sse)) p = blend_anti_ssse3(s, t, v, pixels, add, keep_full);
 #endif
     for (; p < pixels; ++p) {
         const int sum = v[p] + add;
@@ -254,7 +335,11 @@ void blend_row_constant(const uint8_t* s, uint8_t* t, size_t n, int d)
     const uint16_t ws = static_cast<uint16_t>(256 - d);
     size_t i = 0;
 #if R72_X86
-    if (use(BlendIsa::avx2)) i = blend_constant_avx2(s, t, n, d);
+    if (use(BlendIsa::avx2)) {
+        i = blend_constant_avx2(s, t, n, d);
+        if (i < n) blend_constant_tail_avx2(s + i, t + i, n - i, d);
+        return;
+    }
 #endif
 #if defined(__SSE2__)
     if (use(BlendIsa::sse)) {
@@ -302,6 +387,16 @@ void blend_row_weighted(const uint8_t* s, uint8_t* t, const uint16_t* w, size_t 
     }
 #endif
     for (; i < n; ++i) t[i] = static_cast<uint8_t>((t[i] * w[i] + s[i] * (256 - w[i])) >> 8);
+}
+
+void keyed_row_24(const uint8_t* indices, uint8_t* t, const uint32_t* bgr0, int key, size_t n)
+{
+    size_t x = 0;
+#if R72_X86
+    if (use(BlendIsa::avx2)) x = keyed_row_24_avx2(indices, t, bgr0, key, n);
+#endif
+    for (; x < n; ++x)
+        if (indices[x] != key) std::memcpy(t + x * 3, &bgr0[indices[x]], 3);
 }
 
 }  // namespace r72

@@ -35,4 +35,9 @@ void blend_row_weighted(const uint8_t* s, uint8_t* t, const uint16_t* w, size_t 
 // 255, or where not `keep_full` and v + add exceeds 255.
 void blend_row_anti(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixels, int add, bool keep_full);
 
+// The keyed copy of n 8-bit pixels onto 3-byte pixels: each index other
+// than `key` writes its colour from `bgr0` (blue, green, red, 0 per
+// index); the key leaves t as it is.
+void keyed_row_24(const uint8_t* indices, uint8_t* t, const uint32_t* bgr0, int key, size_t n);
+
 }  // namespace r72

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "graphics/copy_area.h"
+#include "graphics/copy_blend.h"
 #include "graphics/copy_plain.h"
 #include "graphics/draw_tint.h"
+#include "graphics/keyed_rows.h"
 #include "graphics/screen_gate.h"
 #include "graphics/vidpage.h"
 
@@ -12,7 +14,7 @@ namespace r72 {
 
 namespace {
 
-constexpr int no_index = -1;
+constexpr int no_index = keyed_no_index;
 
 struct KeyIndices {
     int key = no_index;
@@ -29,31 +31,28 @@ KeyIndices key_indices(const Palette& palette, const CopyKey& key)
 
 void keyed_to_8(const CopyArea& a, const SourceRows& rows, int key)
 {
-    for (int r = 0; r < a.from.h; ++r) {
-        const uint8_t* in = rows.row(r);
-        uint8_t* out = a.dst->row(a.to.y + r) + a.to.x;
-        for (int x = 0; x < a.from.w; ++x)
-            if (in[x] != key) out[x] = in[x];
-    }
+    for (int r = 0; r < a.from.h; ++r)
+        keyed_row_to_8(rows.row(r), a.dst->row(a.to.y + r) + a.to.x, a.from.w, key);
 }
 
 void keyed_to_24(const CopyArea& a, const SourceRows& rows, const KeyIndices& indices, const CopyKey& key)
 {
     const PaletteRow colours(*a.src->palette);
-    const TintWeights weights = tint_weights(key.half_percent);
-    const uint8_t half[3] = {colour_blue(key.half_colour), colour_green(key.half_colour), colour_red(key.half_colour)};
-    for (int r = 0; r < a.from.h; ++r) {
-        const uint8_t* in = rows.row(r);
-        uint8_t* out = a.dst->row(a.to.y + r) + a.to.x * 3;
-        for (int x = 0; x < a.from.w; ++x, out += 3) {
-            if (in[x] == indices.key) continue;
-            if (in[x] == indices.half) {
-                for (int c = 0; c < 3; ++c) out[c] = weights.apply(out[c], half[c]);
-            } else {
-                std::memcpy(out, &colours.bgr0[in[x]], 3);
-            }
-        }
+    if (indices.half == indices.key) {
+        for (int r = 0; r < a.from.h; ++r)
+            keyed_row_24(rows.row(r), a.dst->row(a.to.y + r) + a.to.x * 3, colours.bgr0, indices.key, a.from.w);
+        return;
     }
+    KeyedRow k;
+    k.colours = &colours;
+    k.key = indices.key;
+    k.half = indices.half;
+    k.weights = tint_weights(key.half_percent);
+    k.half_bgr[0] = colour_blue(key.half_colour);
+    k.half_bgr[1] = colour_green(key.half_colour);
+    k.half_bgr[2] = colour_red(key.half_colour);
+    for (int r = 0; r < a.from.h; ++r)
+        keyed_row_to_24(k, rows.row(r), a.dst->row(a.to.y + r) + a.to.x * 3, a.from.w);
 }
 
 }  // namespace

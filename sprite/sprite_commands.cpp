@@ -95,7 +95,7 @@ void sprite_sprite_move(int32_t number, int32_t x, int32_t y, int32_t time)
     }
     sprite->callback.clear();
     const Rect old_rect = sprite->screen_rect();
-    const int32_t duration = static_cast<int32_t>(int64_t{time} * transition_speed() / 100);
+    const int32_t duration = sprite_command_duration(time);
     if (duration != 0) {
         sprite->move_state = motion_running;
         sprite->move_start = 0;
@@ -122,5 +122,11 @@ void sprite_sprite_move(int32_t number, int32_t x, int32_t y, int32_t time)
 }
 
 void sprite_commands_set_transition_speed(int32_t (*speed)()) { transition_speed = speed ? speed : effect_speed; }
+
+int32_t sprite_command_duration(int32_t time)
+{
+    const int64_t duration = int64_t{time} * transition_speed() / 100;
+    return static_cast<int32_t>(std::clamp<int64_t>(duration, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace r72

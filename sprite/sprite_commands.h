@@ -1,6 +1,6 @@
-// The operations that create, move and release sprites (the statements of
-// sprite/sprite_codes.cpp). Each looks the sprite up; errors go to the
-// script error report and leave the table unchanged.
+// The script statements that create, move and release sprites. Each reads
+// its operands first, then looks the sprite up; errors go to the script
+// error report and leave the table unchanged.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,11 @@ void sprite_release(int32_t number);
 // speed; a duration of 0 moves at once.
 void sprite_sprite_move(int32_t number, int32_t x, int32_t y, int32_t time);
 
-// The transition speed (percent, larger is slower) that scales move times.
-// Default: the player's effect speed setting.
+// The transition speed (percent, larger is slower) that scales move and
+// fade times. Default: the player's effect speed setting.
 void sprite_commands_set_transition_speed(int32_t (*speed)());
+// A move or fade time of a command in engine milliseconds: time x the
+// transition speed / 100.
+int32_t sprite_command_duration(int32_t time);
 
 }  // namespace r72

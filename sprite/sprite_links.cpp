@@ -14,6 +14,9 @@ SpriteLinks default_links()
     links.draw_callback = [](std::string_view, int32_t) {};
     links.move_callback = [](std::string_view, int32_t, int32_t, int32_t) {};
     links.unwinding = [] { return false; };
+    links.wait_turn = [] { return true; };
+    links.lipsync_target = [](std::span<int32_t>) {};
+    links.voice_queue = [](std::string_view) {};
     return links;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace r72 {
@@ -17,6 +18,15 @@ struct SpriteLinks {
     std::function<void(std::string_view name, int32_t number, int32_t x, int32_t y)> move_callback;
     // True while the interpreter unwinds to the run-file level. Default: false.
     std::function<bool()> unwinding;
+    // One turn of a waiting loop (the idle step, the click targets, the
+    // music); true when the wait must end now. Default: true.
+    std::function<bool()> wait_turn;
+    // The voice layer's lip-sync target: the level array that the next
+    // voice fills when it starts (empty: none). Default: nothing.
+    std::function<void(std::span<int32_t> levels)> lipsync_target;
+    // Queues the play-voice control of a voice file through the message
+    // display, which starts the voice with its text. Default: nothing.
+    std::function<void(std::string_view file_name)> voice_queue;
 };
 
 SpriteLinks& sprite_links();

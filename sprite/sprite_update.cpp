@@ -92,12 +92,7 @@ void step_sprites(uint32_t now, DirtyGrid& grid)
 
 void compose_marked(const DirtyGrid& grid)
 {
-    for (int row = 0; row < dirty_grid_rows; ++row)
-        for (int column = 0; column < dirty_grid_columns; ++column)
-            if (grid.marked(column, row)) {
-                const Rect cell = grid.cell_rect(column, row);
-                sprite_compose(screen_page, &cell, true);
-            }
+    grid.for_each_block([](const Rect& block) { sprite_compose(screen_page, &block, true); });
 }
 
 void call_move_callbacks()
@@ -211,6 +206,7 @@ void sprite_draw_callback_remove(std::string_view name)
 void sprite_reset()
 {
     sprite_table_clear();
+    last_update = 0;
     for (std::string& slot : draw_callbacks) slot.clear();
 }
 

@@ -11,6 +11,7 @@
 #include "tools/pak_command.h"
 #include "tools/img_command.h"
 #include "tools/movie_command.h"
+#include "tools/midi_command.h"
 #include "tools/sound_command.h"
 #include "tools/tool_command.h"
 
@@ -24,6 +25,7 @@ const ToolCommand commands[] = {
     {"pak", pak_summary, pak_usage, pak_command},
     {"img", img_summary, img_usage, img_command},
     {"movie", movie_summary, movie_usage, movie_command},
+    {"midi", midi_summary, midi_usage, midi_command},
     {"sound", sound_summary, sound_usage, sound_command},
     {nullptr, nullptr, nullptr, nullptr},
 };

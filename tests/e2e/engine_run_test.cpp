@@ -138,10 +138,14 @@ TEST(EngineRun, HeadlessRunsAreRepeatable)
     const std::filesystem::path movies = std::filesystem::path(R72_BINARY_DIR) / "games/sample/movie";
     for (const auto& entry : std::filesystem::directory_iterator(movies))
         game.file("movie/" + entry.path().filename().string(), read_file(entry.path()));
+    // The pictures the build drew for the character scene.
+    std::filesystem::copy(std::filesystem::path(R72_BINARY_DIR) / "games/sample/chara", game.path() / "chara");
     // Escape skips the intro; then start in the title menu, blue in the
-    // question, then the story's pages.
-    game.file("input.txt",
-              "20 key escape\n250 click 320 190\n320 click 320 260\n400 click 320 200\n450 key enter\n500 click 320 200\n");
+    // question, two clicks through the story and three through the voiced
+    // lines, then the square.
+    game.file("input.txt", "20 key escape\n250 click 320 190\n320 click 320 260\n"
+                           "400 click 5 5\n450 click 5 5\n500 click 5 5\n550 click 5 5\n600 click 5 5\n"
+                           "700 click 320 200\n850 key enter\n900 click 320 200\n");
     auto frame_name = [](int i) {
         const std::string number = std::to_string(i);
         return "frame" + std::string(6 - number.size(), '0') + number + ".bmp";
@@ -188,10 +192,11 @@ TEST(EngineRun, TheSampleGameRunsAndEndsOnARightClick)
 {
     TempFolder out("sample");
     // Escape skips the intro movie; start in the title menu, red (the first
-    // colour) in the question, two clicks through the story's pages, then
-    // the game.
+    // colour) in the question, two clicks through the story's pages and
+    // three through the voiced lines, then the game.
     write_file(out / "input.txt", "100 key escape\n300 click 320 190\n600 click 320 170\n900 click 5 5\n1200 click 5 5\n"
-                                  "1500 click 320 200\n1800 key enter\n2200 rclick 5 5\n");
+                                  "1500 click 5 5\n1800 click 5 5\n2100 click 5 5\n"
+                                  "2400 click 320 200\n2700 key enter\n3100 rclick 5 5\n");
     const auto dump = out / "screen.bmp";
     ProgramResult result = run_program(engine("--headless --input " + shell_quote((out / "input.txt").string()) +
                                               " --dump-screen " + shell_quote(dump.string()) + " " +

@@ -287,27 +287,6 @@ TEST(ScriptLanguage, CancelInTheReportEndsTheEngineWithCode1)
     EXPECT_EQ(run.level(), 6);
 }
 
-TEST(ScriptLanguage, OperationsNotBuiltYetReadTheirOperandsAndSaySo)
-{
-    const GameRun run = play("lang_standin", R"(
-function $main() {
-    music_table("bgm01", 1, "bgm02", 2);
-    width = voice_heard_hero() + 7;
-    after = 1;
-    exit;
-}
-)", "--debug");
-    ASSERT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(run.global("after"), 1);
-    EXPECT_EQ(run.global("width"), 7);
-    const auto boxes = run.boxes();
-    // Each names its code and the subsystem that will provide it.
-    for (const char* report : {"music_table : この機能はまだ使えません (0x130E, audio)",
-                               "voice_heard_hero : この機能はまだ使えません (0x130F, audio)"})
-        EXPECT_TRUE(contains(boxes, report)) << report << run.output;
-    EXPECT_FALSE(contains(boxes, "命令コードが不明"));
-}
-
 TEST(ScriptLanguage, PackedScriptsRunAndTheTraceNamesEachStatement)
 {
     ScriptGame g("lang_packed");

@@ -229,6 +229,30 @@ TEST_F(AntiCopyTest, NothingOntoEightBits)
     EXPECT_EQ(index_at(22, 0, 0), 0);
 }
 
+// The keyed rows on every instruction set, over lengths around the 8-pixel
+// blocks, with the key at block edges: only the row's own bytes change.
+TEST(KeyedRowTest, EveryInstructionSetWritesTheSameBytes)
+{
+    uint32_t bgr0[256];
+    for (uint32_t i = 0; i < 256; ++i) bgr0[i] = (i * 0x010305u + 0x203040u) & 0x00FFFFFFu;
+    std::vector<uint8_t> indices(64);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i % 7 == 0 || i % 8 == 7 ? 9 : i * 29);
+    const std::vector<uint8_t> before(64 * 3 + 8, 0xAB);
+    for (BlendIsa isa : blend_isas()) {
+        const BlendIsaLimit limit(isa);
+        for (size_t n : {size_t{0}, size_t{7}, size_t{10}, size_t{11}, size_t{19}, size_t{20}, size_t{64}}) {
+            std::vector<uint8_t> out = before;
+            keyed_row_24(indices.data(), out.data(), bgr0, 9, n);
+            for (size_t i = 0; i < out.size(); ++i) {
+                const size_t x = i / 3;
+                const bool written = x < n && indices[x] != 9;
+                const int expected = written ? (bgr0[indices[x]] >> (8 * (i % 3))) & 0xFF : 0xAB;
+                ASSERT_EQ(out[i], expected) << static_cast<int>(isa) << " " << n << " " << i;
+            }
+        }
+    }
+}
+
 class KeyedCopyTest : public GraphicsTest {
 protected:
     void SetUp() override

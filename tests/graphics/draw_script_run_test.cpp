@@ -6,7 +6,7 @@
 
 #include "graphics/edt_encode.h"
 #include "host/bmp_file.h"
-#include "screen_dump.h"
+#include "tests/support/screen_dump.h"
 #include "tests/support/script_game.h"
 
 using namespace r72::test;

@@ -7,7 +7,7 @@
 
 #include "graphics/ed8_encode.h"
 #include "graphics/edt_encode.h"
-#include "screen_dump.h"
+#include "tests/support/screen_dump.h"
 #include "tests/support/script_game.h"
 
 using namespace r72::test;

@@ -244,5 +244,35 @@ TEST(DirtyGridTest, MarksTheCellsARectangleTouches)
         for (int column = 0; column < dirty_grid_columns; ++column) EXPECT_FALSE(grid.marked(column, row));
 }
 
+TEST(DirtyGridTest, BlocksCoverTheMarkedCellsOnceEach)
+{
+    const std::vector<std::vector<Rect>> marks = {
+        {},
+        {{0, 0, 640, 480}},
+        {{0, 0, 1, 1}, {600, 440, 1, 1}},
+        {{40, 40, 120, 80}, {0, 80, 200, 40}},  // a run that widens below: two blocks
+        {{100, 50, 64, 64}, {130, 70, 64, 64}, {500, 300, 64, 64}, {300, 10, 300, 5}},
+    };
+    const size_t expected_blocks[] = {0, 1, 2, 2, 4};
+    for (size_t m = 0; m < marks.size(); ++m) {
+        DirtyGrid grid;
+        grid.resize(640, 480);
+        for (const Rect& r : marks[m]) grid.mark(r);
+        std::array<int, dirty_grid_columns * dirty_grid_rows> covered{};
+        size_t blocks = 0;
+        grid.for_each_block([&](const Rect& block) {
+            ++blocks;
+            for (int row = block.y / 40; row < (block.y + block.h) / 40; ++row)
+                for (int column = block.x / 40; column < (block.x + block.w) / 40; ++column)
+                    ++covered[row * dirty_grid_columns + column];
+        });
+        EXPECT_EQ(blocks, expected_blocks[m]) << m;
+        for (int row = 0; row < dirty_grid_rows; ++row)
+            for (int column = 0; column < dirty_grid_columns; ++column)
+                EXPECT_EQ(covered[row * dirty_grid_columns + column], grid.marked(column, row) ? 1 : 0)
+                    << m << " cell " << column << "," << row;
+    }
+}
+
 }  // namespace
 }  // namespace r72::test

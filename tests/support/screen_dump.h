@@ -1,4 +1,5 @@
-// Reading the pixels of a BMP written by --dump-screen or --frames.
+// A screen dump or presented frame written as a 24-bit BMP, read back for
+// tests: colours 0xBBGGRR by position.
 #pragma once
 
 #include <filesystem>
@@ -10,14 +11,13 @@
 
 namespace r72::test {
 
-// The colour 0xBBGGRR at (x, y) of a 24-bit BMP screen dump.
 class ScreenDump {
 public:
     explicit ScreenDump(const std::filesystem::path& path)
     {
         const std::string bytes = read_file(path);
         std::string error;
-        ok_ = r72::bmp_read(std::vector<uint8_t>(bytes.begin(), bytes.end()), image_, error);
+        ok_ = bmp_read(std::vector<uint8_t>(bytes.begin(), bytes.end()), image_, error);
     }
     bool ok() const { return ok_; }
     int width() const { return image_.width; }
@@ -31,7 +31,7 @@ public:
 
 private:
     bool ok_ = false;
-    r72::BmpImage image_;
+    BmpImage image_;
 };
 
 }  // namespace r72::test

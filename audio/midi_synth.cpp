@@ -1,0 +1,135 @@
+#include "audio/midi_synth.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+
+#include "audio/midi_file_check.h"
+
+namespace r72 {
+
+namespace {
+
+// FluidSynth reports to stderr by default; only its errors get through.
+void quiet_log(int level, const char* message, void*)
+{
+    if (level <= FLUID_ERR)
+        std::fprintf(stderr, "r72: fluidsynth: %s\n", message);
+}
+
+void install_quiet_log()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, quiet_log, nullptr);
+}
+
+}  // namespace
+
+MidiSynth::MidiSynth(int rate) : rate_(rate)
+{
+    install_quiet_log();
+    settings_ = new_fluid_settings();
+    fluid_settings_setnum(settings_, "synth.sample-rate", rate);
+    fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+    fluid_settings_setstr(settings_, "player.timing-source", "sample");
+    // FluidSynth's default gain of 0.2 leaves General MIDI music far below
+    // sampled sound; 0.5 keeps full arrangements clear of clipping.
+    fluid_settings_setnum(settings_, "synth.gain", 0.5);
+    synth_ = new_fluid_synth(settings_);
+}
+
+MidiSynth::~MidiSynth()
+{
+    std::lock_guard lock(mutex_);
+    drop_player();
+    if (synth_)
+        delete_fluid_synth(synth_);
+    if (settings_)
+        delete_fluid_settings(settings_);
+}
+
+bool MidiSynth::load_font(const std::string& path)
+{
+    if (font_tried_)
+        return font_loaded_;
+    font_tried_ = true;
+    font_loaded_ = synth_ && !path.empty() && fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
+    return font_loaded_;
+}
+
+void MidiSynth::drop_player()
+{
+    if (!player_)
+        return;
+    fluid_player_stop(player_);
+    delete_fluid_player(player_);
+    player_ = nullptr;
+    fluid_synth_all_notes_off(synth_, -1);
+}
+
+bool MidiSynth::play(std::vector<uint8_t> data, bool loop, std::string* error)
+{
+    std::string problem = midi_file_check(data);
+    std::lock_guard lock(mutex_);
+    drop_player();
+    if (!problem.empty() || !font_loaded_) {
+        if (error)
+            *error = problem.empty() ? "no sound font" : problem;
+        return false;
+    }
+    file_ = std::move(data);
+    player_ = new_fluid_player(synth_);
+    if (!player_ || fluid_player_add_mem(player_, file_.data(), file_.size()) != FLUID_OK) {
+        drop_player();
+        if (error)
+            *error = "the synthesiser refused the file";
+        return false;
+    }
+    fluid_player_set_loop(player_, loop ? -1 : 1);
+    fluid_player_play(player_);
+    return true;
+}
+
+void MidiSynth::stop()
+{
+    std::lock_guard lock(mutex_);
+    drop_player();
+    if (synth_)
+        fluid_synth_all_sounds_off(synth_, -1);
+}
+
+void MidiSynth::reset()
+{
+    std::lock_guard lock(mutex_);
+    if (synth_)
+        fluid_synth_system_reset(synth_);
+}
+
+bool MidiSynth::playing()
+{
+    std::lock_guard lock(mutex_);
+    return player_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING;
+}
+
+void MidiSynth::render(int16_t* samples, size_t frames)
+{
+    if (!synth_ || !font_loaded_) {
+        std::fill(samples, samples + frames * 2, int16_t{0});
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    // FluidSynth renders at most its own block length per call without
+    // trouble; larger requests are split.
+    constexpr size_t piece = 4096;
+    for (size_t done = 0; done < frames;) {
+        size_t count = std::min(piece, frames - done);
+        fluid_synth_write_s16(synth_, static_cast<int>(count), samples + done * 2, 0, 2, samples + done * 2, 1, 2);
+        done += count;
+    }
+}
+
+}  // namespace r72

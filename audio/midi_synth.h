@@ -1,0 +1,69 @@
+// MIDI music synthesised with FluidSynth into PCM for the engine's own
+// mixer: no audio driver of FluidSynth is used, so the music is rendered
+// exactly when the mixer asks for it and lands in sound dumps and video
+// captures like every other sound. The player is timed by the rendered
+// samples, so a render is the same on every run.
+//
+// play(), stop() and reset() may run on a worker thread while render()
+// runs on the mixer's thread: a mutex keeps them apart.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+struct _fluid_hashtable_t;
+struct _fluid_synth_t;
+struct _fluid_player_t;
+
+namespace r72 {
+
+class MidiSynth {
+public:
+    explicit MidiSynth(int rate);
+    ~MidiSynth();
+    MidiSynth(const MidiSynth&) = delete;
+    MidiSynth& operator=(const MidiSynth&) = delete;
+
+    // Loads the sound font (once; later calls return the first answer).
+    // Not to be called by two threads at once.
+    bool load_font(const std::string& path);
+    bool font_loaded() const { return font_loaded_.load(); }
+
+    // Starts a standard MIDI file held in `data` (checked with
+    // midi_file_check first); loops seamlessly when `loop`. False when the
+    // file is refused or no font is loaded; what played before stops.
+    bool play(std::vector<uint8_t> data, bool loop, std::string* error = nullptr);
+    // Stops the music; notes that sound die away within the next renders.
+    void stop();
+    // The General MIDI reset: every controller and program back to its
+    // default, every note off.
+    void reset();
+    // True while a file plays (a file played once ends by itself).
+    bool playing();
+
+    // Renders `frames` stereo 16-bit frames (left first), adding nothing
+    // outside: the buffer is overwritten.
+    void render(int16_t* samples, size_t frames);
+
+    int rate() const { return rate_; }
+
+private:
+    void drop_player();
+
+    int rate_;
+    std::mutex mutex_;
+    _fluid_hashtable_t* settings_ = nullptr;
+    _fluid_synth_t* synth_ = nullptr;
+    _fluid_player_t* player_ = nullptr;
+    std::vector<uint8_t> file_;  // the data the player reads
+    bool font_tried_ = false;
+    // Set once the font is in: until then render() gives silence without
+    // touching the synthesiser, so the slow load needs no lock.
+    std::atomic<bool> font_loaded_ = false;
+};
+
+}  // namespace r72

@@ -1,0 +1,212 @@
+// The worker queues, the MIDI file check, the note-list writer and the
+// synthesiser.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+
+#include "audio/cd_device.h"
+#include "audio/command_queue.h"
+#include "audio/midi_file_check.h"
+#include "audio/midi_synth.h"
+#include "audio/sound_font.h"
+#include "tools/midi_writer.h"
+
+namespace r72 {
+namespace {
+
+std::vector<int> commands_of(const CommandQueue<int>& queue)
+{
+    std::vector<int> commands;
+    for (const auto& entry : queue.snapshot())
+        if (entry.command != 0)
+            commands.push_back(entry.command * 10 + entry.argument);
+    return commands;
+}
+
+struct QueueCase {
+    const char* what;
+    std::vector<std::array<int, 3>> pushes;  // command, priority, argument
+    std::vector<int> queued;                 // command * 10 + argument
+};
+
+TEST(CommandQueue, NewerCommandsReplaceByPriority)
+{
+    const QueueCase cases[] = {
+        {"play, play, stop leaves the stop", {{1, 0, 1}, {1, 0, 2}, {2, 0, 0}}, {20}},
+        {"close replaces queued plays", {{1, 0, 1}, {3, 1, 0}}, {30}},
+        {"a play stays behind a close", {{3, 1, 0}, {1, 0, 5}}, {30, 15}},
+        {"quit replaces everything", {{3, 1, 0}, {1, 0, 5}, {4, 999, 0}}, {40}},
+    };
+    for (const QueueCase& c : cases) {
+        CommandQueue<int> queue;
+        for (const auto& push : c.pushes)
+            queue.push(push[0], push[1], push[2]);
+        EXPECT_EQ(commands_of(queue), c.queued) << c.what;
+    }
+}
+
+TEST(CommandQueue, EightEntriesAtMost)
+{
+    CommandQueue<int> queue;
+    for (int i = 0; i < 10; ++i)
+        queue.push(1, 100 - i, i);  // each above the next: none replaced
+    EXPECT_EQ(commands_of(queue).size(), 8u);
+}
+
+TEST(Worker, RunsEveryQueuedCommandThenQuits)
+{
+    std::atomic<int> sum = 0;
+    std::atomic<bool> quit = false;
+    Worker<int> worker;
+    worker.start([&](int command, int argument) {
+        if (command == worker_command_quit)
+            quit = true;
+        else
+            sum += argument;
+    });
+    worker.push(3, 1, 100);  // kept: above the play's priority
+    worker.push(1, 0, 5);
+    worker.wait_idle();
+    EXPECT_EQ(sum, 105);
+    worker.stop();
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(worker.push(1, 0, 1));
+}
+
+std::vector<uint8_t> notes(const char* text)
+{
+    std::string error;
+    std::vector<uint8_t> midi = tool::midi_from_notes(text, error);
+    EXPECT_TRUE(error.empty()) << error;
+    return midi;
+}
+
+TEST(MidiWriter, NotesBecomeAFileThatPassesTheCheck)
+{
+    auto midi = notes("tempo 90\npart 0 0 100\nC4:4 E4 G4:8. R:16 C4+E4+G4:1\npart 9 0\nC2:2 R:2");
+    MidiFileInfo info;
+    EXPECT_EQ(midi_file_check(midi, &info), "");
+    EXPECT_EQ(info.format, 1);
+    EXPECT_EQ(info.tracks, 3);
+    EXPECT_EQ(info.division, 480);
+}
+
+TEST(MidiWriter, ErrorsNameTheLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C4", "line 1: notes before the first part"},
+        {"part 0 0\nH4", "line 2: bad note 'H4'"},
+        {"part 0 0\nC4:3", "line 2: bad length in 'C4:3'"},
+        {"part 16 0", "line 1: part wants a channel (0-15) and a program (0-127)"},
+        {"tempo 5", "line 1: tempo wants 20 to 400 quarter notes per minute"},
+        {"# nothing", "no part"},
+    };
+    for (const auto& [text, message] : cases) {
+        std::string error;
+        EXPECT_TRUE(tool::midi_from_notes(text, error).empty()) << text;
+        EXPECT_EQ(error, message) << text;
+    }
+}
+
+std::vector<uint8_t> bytes(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> out;
+    for (int v : values)
+        out.push_back(static_cast<uint8_t>(v));
+    return out;
+}
+
+TEST(MidiFileCheck, BadFilesAreRefused)
+{
+    auto header = [](int tracks) {
+        return bytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, tracks, 0x01, 0xE0});
+    };
+    auto with_track = [&](std::vector<uint8_t> body, int declared_length = -1) {
+        auto file = header(1);
+        int length = declared_length < 0 ? static_cast<int>(body.size()) : declared_length;
+        auto chunk = bytes({'M', 'T', 'r', 'k', 0, 0, length >> 8, length & 0xFF});
+        file.insert(file.end(), chunk.begin(), chunk.end());
+        file.insert(file.end(), body.begin(), body.end());
+        return file;
+    };
+    const std::pair<std::vector<uint8_t>, const char*> cases[] = {
+        {with_track(bytes({0, 0x90, 60, 100, 0x60, 60, 0, 0, 0xFF, 0x2F, 0})), ""},
+        {bytes({'R', 'I', 'F', 'F'}), "not a standard MIDI file (no MThd header)"},
+        {with_track(bytes({0, 0xFF, 0x2F, 0}), 200), "chunk 1: its length runs past the end of the file"},
+        {with_track(bytes({0, 60, 100, 0xFF, 0x2F, 0})), "track 1: running status before any status byte"},
+        {with_track(bytes({0, 0x90, 60})), "track 1: a channel message runs past the end of the track"},
+        {with_track(bytes({0, 0xFF, 0x01, 0x7F, 'a'})), "track 1: a meta event runs past the end of the track"},
+        {with_track(bytes({0x80, 0x80, 0x80, 0x80, 0x00})), "track 1: a delta time runs past the end of the track"},
+        {with_track(bytes({0, 0xF5})), "track 1: a system message that a file cannot hold"},
+        {header(0), "no track"},
+    };
+    for (const auto& [file, message] : cases)
+        EXPECT_EQ(midi_file_check(file), message);
+}
+
+double rms(const std::vector<int16_t>& samples)
+{
+    double sum = 0;
+    for (int16_t s : samples)
+        sum += static_cast<double>(s) * s;
+    return std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+TEST(MidiSynth, RendersNotesAndSilenceAfterStop)
+{
+    std::string font = sound_font_find("");
+    if (font.empty())
+        GTEST_SKIP() << "no General MIDI sound font installed";
+    MidiSynth synth(44100);
+    ASSERT_TRUE(synth.load_font(font));
+    ASSERT_TRUE(synth.play(notes("part 0 0 110\nC4+E4+G4:1"), false));
+    std::vector<int16_t> block(44100 * 2);
+    synth.render(block.data(), 44100);
+    EXPECT_GT(rms(block), 300.0);
+    synth.stop();
+    synth.render(block.data(), 44100);  // the notes die away
+    synth.render(block.data(), 44100);
+    EXPECT_LT(rms(block), 5.0);
+    std::string error;
+    EXPECT_FALSE(synth.play(bytes({'M', 'T', 'h', 'd'}), true, &error));
+    EXPECT_EQ(error, "not a standard MIDI file (no MThd header)");
+}
+
+TEST(MidiSynth, WithoutFontNothingPlays)
+{
+    MidiSynth synth(44100);
+    EXPECT_FALSE(synth.load_font("/nonexistent.sf2"));
+    std::string error;
+    EXPECT_FALSE(synth.play(notes("part 0 0\nC4"), true, &error));
+    EXPECT_EQ(error, "no sound font");
+    std::vector<int16_t> block(256 * 2, 7);
+    synth.render(block.data(), 256);
+    EXPECT_EQ(rms(block), 0.0);
+}
+
+TEST(CdPlayer, LoopsWithoutGapAndResamples)
+{
+    auto audio = std::make_shared<CdTrackAudio>();
+    audio->rate = 44100;
+    audio->samples = {1, -1, 2, -2, 3, -3};
+    CdPlayer player(44100);
+    player.start(audio, true);
+    std::vector<int16_t> out(8 * 2);
+    player.pull(out.data(), 8);
+    EXPECT_EQ(out, (std::vector<int16_t>{1, -1, 2, -2, 3, -3, 1, -1, 2, -2, 3, -3, 1, -1, 2, -2}));
+    player.start(audio, false);
+    player.pull(out.data(), 8);
+    EXPECT_EQ(out[6], 0);
+    EXPECT_FALSE(player.playing());
+
+    CdTrackAudio half;
+    half.rate = 22050;
+    half.samples = {0, 0, 100, -100};
+    cd_track_resample(half, 44100);
+    EXPECT_EQ(half.rate, 44100);
+    EXPECT_EQ(half.samples, (std::vector<int16_t>{0, 0, 50, -50, 100, -100, 100, -100}));
+}
+
+}  // namespace
+}  // namespace r72
