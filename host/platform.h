@@ -34,6 +34,9 @@ struct Platform {
     HostPaths paths;
     Options options;
     bool headless = false;
+    // The clock is virtual (a headless run, or a recorded one): the
+    // calendar follows it too, so that a replay reads the same dates.
+    bool virtual_clock = false;
 };
 
 // The installed platform. Calling host() before host_install is a

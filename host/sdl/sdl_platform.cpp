@@ -14,8 +14,10 @@
 #include "host/input_tracker.h"
 #include "host/main_window.h"
 #include "host/message_queue.h"
+#include "host/sdl/sdl_joystick.h"
 #include "host/sdl/sdl_keymap.h"
 #include "host/sdl/sdl_ui.h"
+#include "host/sdl/sdl_record.h"
 #include "host/sjis.h"
 #include "host/virtual_keys.h"
 
@@ -204,84 +206,6 @@ private:
     int height_ = 0;
     bool fullscreen_ = false;
     FrameStore frame_;
-};
-
-// ---- joystick and controllers --------------------------------------------
-
-// Controllers are opened and closed as they come and go; the state is kept
-// here by the event thread and read by the timer thread's joystick poll.
-class SdlJoystick : public Joystick {
-public:
-    ~SdlJoystick() override
-    {
-        if (controller_) SDL_GameControllerClose(controller_);
-    }
-
-    JoystickState read() override
-    {
-        std::lock_guard lock(mutex_);
-        return state_;
-    }
-
-    void handle(const SDL_Event& event)
-    {
-        switch (event.type) {
-        case SDL_CONTROLLERDEVICEADDED:
-            if (!controller_) {
-                controller_ = SDL_GameControllerOpen(event.cdevice.which);
-                update();
-            }
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            if (controller_ &&
-                SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == event.cdevice.which) {
-                SDL_GameControllerClose(controller_);
-                controller_ = nullptr;
-                update();
-            }
-            break;
-        case SDL_CONTROLLERAXISMOTION:
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            update();
-            break;
-        default:
-            break;
-        }
-    }
-
-private:
-    void update()
-    {
-        JoystickState state;
-        if (controller_) {
-            auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(controller_, b) != 0; };
-            state.connected = true;
-            int x = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
-            int y = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY);
-            // The pad's directions count as full stick deflection.
-            if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) x = -32768;
-            if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) x = 32767;
-            if (button(SDL_CONTROLLER_BUTTON_DPAD_UP)) y = -32768;
-            if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) y = 32767;
-            state.x = x;
-            state.y = y;
-            const SDL_GameControllerButton order[] = {
-                SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X,
-                SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-                SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_START,
-            };
-            for (size_t i = 0; i < std::size(order); ++i)
-                if (button(order[i]))
-                    state.buttons |= 1u << i;
-        }
-        std::lock_guard lock(mutex_);
-        state_ = state;
-    }
-
-    SDL_GameController* controller_ = nullptr;
-    std::mutex mutex_;
-    JoystickState state_;
 };
 
 // ---- events --------------------------------------------------------------
@@ -637,6 +561,8 @@ std::unique_ptr<Platform> sdl_platform_create(const Options& options, std::strin
     platform->clock = std::make_unique<SdlClock>();
     platform->audio = std::make_unique<SdlAudio>();
     platform->paths = host_paths_resolve(options.config_dir, options.data_dir);
+    if (!options.record_file.empty() && !sdl_record_install(*platform, error))
+        return nullptr;
     return platform;
 }
 
