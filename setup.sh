@@ -23,7 +23,7 @@ libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
 libfluidsynth-dev timgm6mb-soundfont espeak-ng
 libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
 libimgui-dev libpng-dev libimagequant-dev
-xvfb xauth"
+xvfb xauth xdotool procps"
 
 install_missing() {
     missing=""

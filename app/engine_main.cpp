@@ -30,6 +30,7 @@
 #include "host/engine_exit.h"
 #include "host/ime.h"
 #include "host/main_window.h"
+#include "host/menu_bar.h"
 #include "host/message_pump.h"
 #include "host/platform.h"
 #include "host/player_settings.h"
@@ -107,6 +108,7 @@ void open_main_window()
         player_settings().win_pos_x = x;
         player_settings().win_pos_y = y;
     });
+    menubar_suppress_marks(true);
     main_window_place(player_settings().win_show, player_settings().win_pos_x, player_settings().win_pos_y);
 }
 
@@ -171,9 +173,12 @@ void engine_main()
     env_load();
     engine_settings_read();
     start_player_settings();
+    menubar_services_install();
     open_main_window();
     ime_disable();
     read_player_settings();
+    menubar_suppress_marks(false);
+    menubar_build();
     quit_confirm_set_hooks(settings_save, [] { script_services().exit_writes(); });
     script_services().settings_save = settings_save;
     exec_set_wait_pump(msg_pump);

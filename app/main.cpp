@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     }
 
     options.input_file = absolute(options.input_file);
+    options.record_file = absolute(options.record_file);
     options.save_dir = absolute(options.save_dir);
     options.config_dir = absolute(options.config_dir);
     options.data_dir = absolute(options.data_dir);

@@ -6,6 +6,7 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_install.h"
 #include "audio/sound_output.h"
+#include "audio/music.h"
 #include "audio/music_install.h"
 #include "audio/voice.h"
 #include "audio/sound_slots.h"
@@ -23,11 +24,16 @@
 #include "graphics/transition_codes.h"
 #include "graphics/transitions.h"
 #include "host/main_window.h"
-#include "host/platform.h"
+#include "host/menu_bar.h"
 #include "host/menu_commands.h"
+#include "host/platform.h"
+#include "host/settings_dialogs.h"
 #include "resource/environment.h"
 #include "resource/external_programs.h"
 #include "resource/resource_codes.h"
+#include "save/named_dialogs.h"
+#include "save/save_dialogs.h"
+#include "save/save_files.h"
 #include "save/save_folder.h"
 #include "save/save_install.h"
 #include "save/screen_capture.h"
@@ -83,11 +89,65 @@ void install_window_services()
             help_open(help_name);
     };
     menu.skip_toggle = skip_toggle;
+    menu.music_setting_apply = music_setting_apply;
     // F7 and the menu's command capture only when the game offers it.
     menu.capture = [] {
         if (save_settings().capture)
             screen_capture();
     };
+    menu.rebuild = menubar_build;
+}
+
+// The volume dialog's sliders and test sounds reach the sound output.
+SoundSlot* dialog_test_sound = nullptr;
+
+void install_settings_dialog_services(int (*env_int)(const char*, int))
+{
+    SettingsDialogServices& dialogs = settings_dialog_services();
+    dialogs.env_int = env_int;
+    dialogs.env_string = [](const char* key, std::string& out) { return env_get_string(key, out) == 0; };
+    dialogs.bgm_volume_set = [](int volume) { bgm_volume_set(volume); };
+    dialogs.voice_volume_set = [](int volume) { voice_volume_set(volume); };
+    dialogs.se_volume_set = [](int volume) { se_volume_set(volume); };
+    dialogs.master_volume_get = [] {
+        int level = 1000;
+        master_volume_get(level);
+        return level;
+    };
+    dialogs.master_volume_set = [](int value) { master_volume_set(value); };
+    dialogs.master_control_enable = [](bool on) {
+        int level = 1000;
+        master_volume_get(level);
+        master_volume_start(on, level);
+    };
+    dialogs.test_sound_play = [](const std::string& name, int volume) {
+        dialog_test_sound = sound_slot_load_quiet(name, MixerChannel::voice);
+        if (!dialog_test_sound)
+            return false;
+        sound_slot_set_volume(dialog_test_sound, volume);
+        sound_slot_play(dialog_test_sound, false);
+        return true;
+    };
+    dialogs.test_sound_playing = [] { return dialog_test_sound && sound_slot_is_playing(dialog_test_sound) != 0; };
+    dialogs.test_sound_stop = [] {
+        if (!dialog_test_sound)
+            return;
+        sound_slot_stop(dialog_test_sound);
+        sound_slot_free(dialog_test_sound);
+        dialog_test_sound = nullptr;
+    };
+    dialogs.music_idle = [] { idle_services().music_idle(); };
+}
+
+// The dialogs the save layer opens: the hero name entry, the named saves
+// and the capture's file.
+void install_dialogs()
+{
+    SaveDialogs& dialogs = save_dialogs();
+    dialogs.name_entry = name_entry_dialog;
+    dialogs.named_save = named_save_dialog;
+    dialogs.named_load = named_load_dialog;
+    dialogs.capture_file = capture_file_dialog;
 }
 
 // The sound-effect controls of the message text: code 0x1308 queues its
@@ -182,7 +242,29 @@ void link_lipsync()
     voice_services().lipsync_start = [](std::span<int32_t> levels) { lipsync_start(levels); };
 }
 
+// The answer of an optional service, or `fallback` when none is set.
+bool call_or(const std::function<bool()>& service, bool fallback)
+{
+    return service ? service() : fallback;
+}
+
 }  // namespace
+
+void menubar_services_install()
+{
+    MenuBarServices& bar = menu_bar_services();
+    bar.env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
+    bar.save_command_enabled = [](uint32_t id) { return save_command_enabled(static_cast<int>(id)); };
+    bar.joystick_present = [](int index) {
+        // One controller is seen at a time: it answers as the first joystick.
+        return index == 0 && host().joystick && host().joystick->read().connected;
+    };
+    // The music devices, as the music layer finds them.
+    bar.midi_available = [] { return call_or(music_services().midi_output_present, false); };
+    bar.dm_available = [] { return call_or(music_services().synth_available, false); };
+    bar.cd_available = [] { return call_or(music_services().cd_device_available, false); };
+    install_settings_dialog_services(bar.env_int);
+}
 
 void subsystems_install()
 {
@@ -210,6 +292,7 @@ void subsystems_install()
     link_lipsync();
     script_services().subsystems_reset = reset_subsystems;
     install_window_services();
+    install_dialogs();
     install_transition_services();
     graphics_links().env_int = [](const char* key, int fallback) { return env_get_int(key, fallback); };
     graphics_links().random = [] { return static_cast<int>(engine_random()); };

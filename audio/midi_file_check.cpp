@@ -1,5 +1,6 @@
 #include "audio/midi_file_check.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace r72 {
@@ -27,12 +28,13 @@ class TrackReader {
 public:
     explicit TrackReader(std::span<const uint8_t> body) : body_(body) {}
 
-    std::string read_all(int64_t& events)
+    std::string read_all(int64_t& events, uint64_t& ticks)
     {
         while (at_ < body_.size()) {
             uint32_t delta = 0;
             if (!variable_length(delta))
                 return "a delta time runs past the end of the track";
+            ticks += delta;
             std::string error = event();
             if (!error.empty())
                 return error;
@@ -134,6 +136,7 @@ std::string midi_file_check(std::span<const uint8_t> data, MidiFileInfo* info)
     if (read.division == 0)
         return "a division of 0 ticks";
     size_t at = 8 + header_length;
+    uint64_t longest = 0;
     while (at < data.size()) {
         if (data.size() - at < 8)
             return "a chunk header runs past the end of the file";
@@ -142,14 +145,19 @@ std::string midi_file_check(std::span<const uint8_t> data, MidiFileInfo* info)
             return "chunk " + std::to_string(read.tracks + 1) + ": its length runs past the end of the file";
         if (chunk_is(data, at, "MTrk")) {
             ++read.tracks;
-            std::string error = TrackReader(data.subspan(at + 8, length)).read_all(read.events);
+            uint64_t ticks = 0;
+            std::string error = TrackReader(data.subspan(at + 8, length)).read_all(read.events, ticks);
             if (!error.empty())
                 return "track " + std::to_string(read.tracks) + ": " + error;
+            longest = std::max(longest, ticks);
         }
         at += 8 + length;
     }
     if (read.tracks == 0 || declared_tracks == 0)
         return "no track";
+    // A piece that lasts no time would loop on the spot for ever.
+    if (longest == 0)
+        return "the music lasts no time";
     if (info)
         *info = read;
     return {};

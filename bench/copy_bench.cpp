@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "graphics/copy_alpha.h"
 #include "graphics/copy_anti.h"
 #include "graphics/copy_keyed.h"
@@ -17,7 +18,6 @@
 #include "graphics/vidpage.h"
 #include "host/headless/headless_platform.h"
 #include "host/screen_output.h"
-#include "memcpy_ratio.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "graphics/vidpage.h"
 #include "host/headless/headless_platform.h"
 #include "host/screen_output.h"
-#include "memcpy_ratio.h"
+#include "bench/bench_timing.h"
 
 namespace {
 

@@ -249,7 +249,7 @@ std::string picture_resolve(std::string_view name)
             return entry.value;
         }
         if (!ask_retry(name)) engine_exit(1);
-        if (host_installed() && host().headless) host().clock->sleep(headless_retry_pause_ms);
+        if (host_installed() && host().virtual_clock) host().clock->sleep(headless_retry_pause_ms);
     }
 }
 

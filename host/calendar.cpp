@@ -18,7 +18,7 @@ CalendarTime from_tm(const std::tm& t)
 
 std::time_t now_seconds(bool& headless)
 {
-    headless = host_installed() && host().headless;
+    headless = host_installed() && host().virtual_clock;
     if (headless)
         return headless_epoch + static_cast<std::time_t>(host().clock->milliseconds() / 1000);
     return std::time(nullptr);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/boxes.h"
+#include "host/menu_bar.h"
 #include "host/menu_commands.h"
 #include "host/message_pump.h"
 #include "host/platform.h"
@@ -202,6 +203,7 @@ void window_mode_set(int index)
     }
     current_mode = index;
     remember_position();
+    menubar_build();
 }
 
 int window_mode() { return current_mode; }

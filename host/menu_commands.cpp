@@ -6,6 +6,7 @@
 #include "host/devices.h"
 #include "host/main_window.h"
 #include "host/player_settings.h"
+#include "host/settings_dialogs.h"
 #include "host/settings_store.h"
 #include "host/sjis.h"
 
@@ -72,6 +73,13 @@ void menu_command(uint32_t id)
         quit_confirm();
     } else if (id == menu_command_id::help) {
         services.help();
+    } else if (id == 40007) {
+        msgbox_before_hook();
+        about_box();
+    } else if (id == 40072) {
+        volume_dialog();
+    } else if (id == 40101) {
+        speed_dialog();
     } else if (id == menu_command_id::window || id == menu_command_id::fullscreen) {
         window_mode_set(id == menu_command_id::fullscreen ? 1 : 0);
         services.rebuild();

@@ -19,6 +19,8 @@ const char usage_text[] =
     "                       input, message boxes answered by policy and logged\n"
     "                       to standard error\n"
     "  --input FILE         timed input events for a headless run\n"
+    "  --record FILE        window: write every input event the game receives\n"
+    "                       to FILE, an input file a headless run replays\n"
     "  --answer ok|cancel   how headless message boxes are answered (default ok;\n"
     "                       Yes/No questions take yes for ok, no for cancel)\n"
     "  --save-dir DIR       folder for saves (default: the game's folder under\n"
@@ -88,6 +90,7 @@ bool options_parse(int argc, const char* const* argv, Options& out, std::string&
         else if (arg == "--help" || arg == "-h") out.help = true;
         else if (arg == "--version") out.version = true;
         else if (arg == "--input") { if (!take_value(out.input_file)) return false; }
+        else if (arg == "--record") { if (!take_value(out.record_file)) return false; }
         else if (arg == "--save-dir") { if (!take_value(out.save_dir)) return false; }
         else if (arg == "--config-dir") { if (!take_value(out.config_dir)) return false; }
         else if (arg == "--data-dir") { if (!take_value(out.data_dir)) return false; }
@@ -123,6 +126,10 @@ bool options_parse(int argc, const char* const* argv, Options& out, std::string&
             error = "only one game folder can be given";
             return false;
         }
+    }
+    if (out.headless && !out.record_file.empty()) {
+        error = "--record records a play in the window; it cannot be used with --headless";
+        return false;
     }
     return true;
 }

@@ -12,6 +12,7 @@ struct Options {
     std::string game_dir;       // empty: the bundled sample game
     bool headless = false;
     std::string input_file;     // timed input events (headless)
+    std::string record_file;    // window: every input event written here
     BoxAnswer answer = BoxAnswer::ok;  // how headless message boxes are answered
     std::string save_dir;
     std::string config_dir;

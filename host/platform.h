@@ -10,6 +10,7 @@
 #include "host/clock.h"
 #include "host/event_queue.h"
 #include "host/host_paths.h"
+#include "host/host_ui.h"
 #include "host/input_state.h"
 #include "host/joystick.h"
 #include "host/message_box.h"
@@ -28,9 +29,14 @@ struct Platform {
     std::unique_ptr<AudioOutput> audio;
     std::unique_ptr<Joystick> joystick;
     std::unique_ptr<InputState> input;
+    // The menu bar and dialogs; none: no bar, and dialogs answer "cancelled".
+    std::unique_ptr<HostUi> ui;
     HostPaths paths;
     Options options;
     bool headless = false;
+    // The clock is virtual (a headless run, or a recorded one): the
+    // calendar follows it too, so that a replay reads the same dates.
+    bool virtual_clock = false;
 };
 
 // The installed platform. Calling host() before host_install is a

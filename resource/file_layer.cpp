@@ -100,7 +100,7 @@ int ask_retry(const std::string& path)
 
 void retry_pause()
 {
-    if (host_installed() && host().headless) host().clock->sleep(headless_retry_pause_ms);
+    if (host_installed() && host().virtual_clock) host().clock->sleep(headless_retry_pause_ms);
 }
 
 FileStream* open_resolved(std::string_view name, const char* mode, bool prompt)

@@ -9,6 +9,7 @@
 
 #include "host/bmp_file.h"
 #include "host/engine_exit.h"
+#include "host/headless/headless_ui.h"
 #include "host/sjis.h"
 
 namespace r72 {
@@ -58,10 +59,35 @@ void HeadlessClock::advance_to(int64_t time)
 
 // ---- events --------------------------------------------------------------
 
+void ScriptSource::take_due(int64_t now, std::vector<InputEvent>& out)
+{
+    while (next_ < script_.size() && script_[next_].time <= now)
+        out.push_back(script_[next_++]);
+}
+
+int64_t ScriptSource::next_look(int64_t now, int64_t until)
+{
+    if (next_ < script_.size())
+        until = std::min<int64_t>(until, script_[next_].time);
+    return std::max(until, now + 1);
+}
+
 HeadlessEvents::HeadlessEvents(HeadlessClock& clock, InputTracker& tracker, HeadlessJoystick& joystick,
                                std::vector<InputEvent> script)
-    : clock_(clock), tracker_(tracker), joystick_(joystick), script_(std::move(script))
+    : HeadlessEvents(clock, tracker, joystick, std::make_unique<ScriptSource>(std::move(script)))
 {
+}
+
+HeadlessEvents::HeadlessEvents(HeadlessClock& clock, InputTracker& tracker, HeadlessJoystick& joystick,
+                               std::unique_ptr<InputSource> source)
+    : clock_(clock), tracker_(tracker), joystick_(joystick), source_(std::move(source))
+{
+}
+
+size_t HeadlessEvents::pending_script_events() const
+{
+    auto* script = dynamic_cast<const ScriptSource*>(source_.get());
+    return script ? script->pending() : 0;
 }
 
 void HeadlessEvents::post(const WindowMessage& message) { queue_.push(message); }
@@ -107,13 +133,21 @@ void HeadlessEvents::deliver(const InputEvent& event)
     case InputEventKind::message:
         post({static_cast<uint32_t>(event.value), static_cast<uint64_t>(event.wparam), event.lparam});
         break;
+    case InputEventKind::answer: break;  // taken by the message boxes
     }
 }
 
 void HeadlessEvents::deliver_due()
 {
-    while (next_ < script_.size() && script_[next_].time <= clock_.now())
-        deliver(script_[next_++]);
+    // Input is looked at once per clock reading: events that come while the
+    // clock stands still wait for its next move, as they would in a replay.
+    if (clock_.now() == last_look_)
+        return;
+    last_look_ = clock_.now();
+    due_.clear();
+    source_->take_due(last_look_, due_);
+    for (const InputEvent& event : due_)
+        deliver(event);
 }
 
 bool HeadlessEvents::take(WindowMessage& out) { return queue_.take(out); }
@@ -133,14 +167,12 @@ bool HeadlessEvents::wait(WindowMessage& out, uint32_t timeout_ms)
             return true;
         if (clock_.now() >= deadline)
             return false;
-        // Jump to whatever happens first: the deadline, the next scripted
-        // event or the next timer tick (which may post a message).
+        // Jump to whatever happens first: the deadline, the next input or
+        // the next timer tick (which may post a message).
         int64_t step = deadline;
-        if (next_ < script_.size())
-            step = std::min<int64_t>(step, script_[next_].time);
         if (int64_t tick = clock_.next_tick(); tick >= 0)
             step = std::min(step, tick);
-        clock_.advance_to(std::max(step, clock_.now() + 1));
+        clock_.advance_to(source_->next_look(clock_.now(), std::max(step, clock_.now() + 1)));
     }
 }
 
@@ -202,11 +234,15 @@ std::string escape_line_ends(const std::string& text)
 
 BoxAnswer HeadlessBoxes::show(BoxKind kind, std::string_view title_sjis, std::string_view text_sjis)
 {
+    BoxAnswer given = policy_;
+    if (next_answer_ < answers_.size())
+        given = answers_[next_answer_++];
+    const bool agreed = given == BoxAnswer::ok || given == BoxAnswer::yes;
     BoxAnswer answer = BoxAnswer::ok;
     if (kind == BoxKind::confirm)
-        answer = policy_;
+        answer = agreed ? BoxAnswer::ok : BoxAnswer::cancel;
     else if (kind == BoxKind::question)
-        answer = policy_ == BoxAnswer::ok ? BoxAnswer::yes : BoxAnswer::no;
+        answer = agreed ? BoxAnswer::yes : BoxAnswer::no;
 
     std::string line = std::string("message box: ") + box_kind_name(kind) + " \"" +
                        escape_line_ends(sjis_to_utf8(title_sjis)) + "\" \"" +
@@ -360,8 +396,15 @@ std::unique_ptr<Platform> headless_platform_create(const Options& options, std::
         }
     }
 
+    std::vector<BoxAnswer> answers;
+    for (const InputEvent& event : script)
+        if (event.kind == InputEventKind::answer)
+            answers.push_back(static_cast<BoxAnswer>(event.value));
+    std::erase_if(script, [](const InputEvent& event) { return event.kind == InputEventKind::answer; });
+
     auto platform = std::make_unique<Platform>();
     platform->headless = true;
+    platform->virtual_clock = true;
     platform->options = options;
     const int64_t limit = options.max_ms >= 0 ? options.max_ms : headless_default_max_ms;
     auto clock = std::make_unique<HeadlessClock>(limit == 0 ? 1 : limit);
@@ -373,7 +416,8 @@ std::unique_ptr<Platform> headless_platform_create(const Options& options, std::
     platform->input = std::move(tracker);
     platform->joystick = std::move(joystick);
     platform->window = std::make_unique<HeadlessWindow>(options.frames_dir);
-    platform->boxes = std::make_unique<HeadlessBoxes>(options.answer);
+    platform->boxes = std::make_unique<HeadlessBoxes>(options.answer, std::move(answers));
+    platform->ui = std::make_unique<HeadlessUi>();
     platform->paths = host_paths_resolve(options.config_dir, options.data_dir);
     return platform;
 }

@@ -57,17 +57,49 @@ private:
     JoystickState state_;
 };
 
+// Where the timed input of a virtual-clock run comes from: an input file,
+// or a live window whose events are being recorded.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Appends the events that reach the engine at the first look for input
+    // at `now` (the clock has moved since the last look, or this is the
+    // first one).
+    virtual void take_due(int64_t now, std::vector<InputEvent>& out) = 0;
+    // While the engine waits for a message: the time, after `now` and at
+    // most `until`, at which to look for input next.
+    virtual int64_t next_look(int64_t now, int64_t until) = 0;
+};
+
+// The events of an input file, each at its own time.
+class ScriptSource : public InputSource {
+public:
+    explicit ScriptSource(std::vector<InputEvent> script) : script_(std::move(script)) {}
+    void take_due(int64_t now, std::vector<InputEvent>& out) override;
+    int64_t next_look(int64_t now, int64_t until) override;
+    size_t pending() const { return script_.size() - next_; }
+
+private:
+    std::vector<InputEvent> script_;
+    size_t next_ = 0;
+};
+
+// The message queue of a virtual-clock run. Input events become window
+// messages here, in the same way whether they come from a file or from a
+// window being recorded, so that a recording replays to the same messages.
 class HeadlessEvents : public EventQueue {
 public:
     HeadlessEvents(HeadlessClock& clock, InputTracker& tracker, HeadlessJoystick& joystick,
                    std::vector<InputEvent> script);
+    HeadlessEvents(HeadlessClock& clock, InputTracker& tracker, HeadlessJoystick& joystick,
+                   std::unique_ptr<InputSource> source);
 
     bool poll(WindowMessage& out) override;
     bool wait(WindowMessage& out, uint32_t timeout_ms) override;
     void post(const WindowMessage& message) override;
 
-    // Scripted events not yet delivered.
-    size_t pending_script_events() const { return script_.size() - next_; }
+    // Scripted events not yet delivered (0 for a live source).
+    size_t pending_script_events() const;
 
 private:
     void deliver_due();
@@ -77,8 +109,9 @@ private:
     HeadlessClock& clock_;
     InputTracker& tracker_;
     HeadlessJoystick& joystick_;
-    std::vector<InputEvent> script_;
-    size_t next_ = 0;
+    std::unique_ptr<InputSource> source_;
+    int64_t last_look_ = -1;
+    std::vector<InputEvent> due_;
     MessageQueue queue_;
 };
 
@@ -115,12 +148,17 @@ private:
     FrameStore frame_;
 };
 
-// Answers every box by the policy and writes one line per box to standard
-// error:  r72: message box: KIND "CAPTION" "TEXT" -> ANSWER  (UTF-8, line
-// ends in the text written as \n).
+// Answers the boxes by the answers of the input file in order, then by the
+// policy, and writes one line per box to standard error:
+//   r72: message box: KIND "CAPTION" "TEXT" -> ANSWER
+// (UTF-8, line ends in the text written as \n). An answer that does not
+// fit the box counts as its yes or no: ok and yes, cancel and no.
 class HeadlessBoxes : public MessageBoxes {
 public:
-    explicit HeadlessBoxes(BoxAnswer policy) : policy_(policy) {}
+    explicit HeadlessBoxes(BoxAnswer policy, std::vector<BoxAnswer> answers = {})
+        : policy_(policy), answers_(std::move(answers))
+    {
+    }
     BoxAnswer show(BoxKind kind, std::string_view title_sjis, std::string_view text_sjis) override;
 
     // Every line written so far, for tests.
@@ -128,6 +166,8 @@ public:
 
 private:
     BoxAnswer policy_;
+    std::vector<BoxAnswer> answers_;
+    size_t next_answer_ = 0;
     std::vector<std::string> log_;
 };
 

@@ -1,12 +1,18 @@
 #include "host/headless/input_script.h"
 
+#include "host/window_message.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <sstream>
 
+#include "host/message_box.h"
+#include "host/sjis.h"
 #include "host/virtual_keys.h"
+#include "host/window_message.h"
 
 namespace r72 {
 
@@ -215,6 +221,30 @@ bool parse_line(const std::vector<std::string>& words, uint32_t time, std::vecto
         out.push_back(base);
         return true;
     }
+    if (event == "menu") {
+        if (argc != 1) {
+            reason = "menu takes ID";
+            return false;
+        }
+        if (!number(0, base.wparam)) return false;
+        base.kind = InputEventKind::message;
+        base.value = wm::command;
+        out.push_back(base);
+        return true;
+    }
+    if (event == "answer") {
+        const std::string word = argc == 1 ? lower(words[2]) : "";
+        for (BoxAnswer answer : {BoxAnswer::ok, BoxAnswer::cancel, BoxAnswer::yes, BoxAnswer::no}) {
+            if (word == box_answer_name(answer)) {
+                base.kind = InputEventKind::answer;
+                base.value = static_cast<int64_t>(answer);
+                out.push_back(base);
+                return true;
+            }
+        }
+        reason = "answer takes ok, cancel, yes or no";
+        return false;
+    }
     reason = "unknown event '" + words[1] + "'";
     return false;
 }
@@ -240,6 +270,103 @@ int virtual_key_from_name(std::string_view name)
     if (parse_number(key, code) && code > 0 && code < 256)
         return static_cast<int>(code);
     return -1;
+}
+
+std::string virtual_key_name(uint32_t code)
+{
+    if (code >= vk::key_a && code < vk::key_a + 26)
+        return std::string(1, static_cast<char>('a' + (code - vk::key_a)));
+    if (code >= vk::key_0 && code < vk::key_0 + 10)
+        return std::string(1, static_cast<char>('0' + (code - vk::key_0)));
+    if (code >= vk::f1 && code < vk::f1 + 24)
+        return "f" + std::to_string(code - vk::f1 + 1);
+    for (const KeyName& entry : key_names)
+        if (entry.code == code)
+            return std::string(entry.name);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", code & 0xFFu);
+    return hex;
+}
+
+namespace {
+
+// True when the words of a text line give `text` back: no comment mark,
+// nothing the word splitting would drop or merge.
+bool text_fits_a_line(std::string_view text)
+{
+    if (text.empty() || text.front() == ' ' || text.back() == ' ' || text.find("  ") != std::string_view::npos)
+        return false;
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        return c == '#' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7F;
+    });
+}
+
+const char* button_word(InputEventKind kind)
+{
+    switch (kind) {
+    case InputEventKind::left_down: return "ldown";
+    case InputEventKind::left_up: return "lup";
+    case InputEventKind::right_down: return "rdown";
+    case InputEventKind::right_up: return "rup";
+    case InputEventKind::middle_down: return "mdown";
+    case InputEventKind::middle_up: return "mup";
+    default: return nullptr;
+    }
+}
+
+std::string hex(int64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, value < 0 ? "%lld" : "0x%llX", static_cast<long long>(value));
+    return text;
+}
+
+}  // namespace
+
+std::string input_event_format(const InputEvent& event)
+{
+    const std::string time = std::to_string(event.time) + " ";
+    const std::string point = " " + std::to_string(event.x) + " " + std::to_string(event.y);
+    auto on_off = [](int64_t value) { return value ? " on" : " off"; };
+    std::string line;
+    switch (event.kind) {
+    case InputEventKind::move: line = "move" + point; break;
+    case InputEventKind::left_down:
+    case InputEventKind::left_up:
+    case InputEventKind::right_down:
+    case InputEventKind::right_up:
+    case InputEventKind::middle_down:
+    case InputEventKind::middle_up:
+        line = std::string(button_word(event.kind)) + (event.has_point ? point : "");
+        break;
+    case InputEventKind::wheel: line = "wheel " + std::to_string(event.value); break;
+    case InputEventKind::key_down: line = "keydown " + virtual_key_name(static_cast<uint32_t>(event.value)); break;
+    case InputEventKind::key_up: line = "keyup " + virtual_key_name(static_cast<uint32_t>(event.value)); break;
+    case InputEventKind::text:
+        if (text_fits_a_line(event.text)) {
+            line = "text " + event.text;
+            break;
+        } else {
+            std::string lines;
+            for (unsigned char byte : utf8_to_sjis(event.text))
+                lines += time + "message " + hex(wm::character) + " " + hex(byte) + " 1\n";
+            return lines;
+        }
+    case InputEventKind::pad:
+        line = "pad " + hex(event.value) + " " + std::to_string(event.x) + " " + std::to_string(event.y);
+        break;
+    case InputEventKind::unplug: line = "unplug"; break;
+    case InputEventKind::caps: line = std::string("caps") + on_off(event.value); break;
+    case InputEventKind::focus: line = std::string("focus") + on_off(event.value); break;
+    case InputEventKind::close: line = "close"; break;
+    case InputEventKind::message:
+        line = "message " + hex(event.value) + " " + hex(event.wparam) + " " + hex(event.lparam);
+        break;
+    case InputEventKind::answer:
+        line = std::string("answer ") + box_answer_name(static_cast<BoxAnswer>(event.value));
+        break;
+    }
+    return time + line + "\n";
 }
 
 bool input_script_parse(std::string_view source, std::vector<InputEvent>& out, std::string& error)

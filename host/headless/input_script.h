@@ -25,6 +25,17 @@
 //   focus on|off             the window gains or loses the focus
 //   close                    the player closes the window
 //   message ID [W L]         posts a raw window message (numbers)
+//   menu ID                  chooses the menu bar's command ID (40002..40101)
+//
+// Dialogs (name entry, file pickers, the volume and speed dialogs) take
+// their answers from the same events while they are open: `text` types
+// into the field with the focus (the first typing replaces what the field
+// held, as its text is selected when it gets the focus), `key backspace`
+// deletes a character, `key tab` moves to the next field, `key enter`
+// decides and `key escape` cancels. In the volume and speed dialogs a field
+// is a slider (the typed number is its position) or a check box (0 or 1).
+//   answer ok|cancel|yes|no  the answer to the next message box (boxes
+//                            take these in order, then --answer)
 #pragma once
 
 #include <cstdint>
@@ -36,7 +47,7 @@ namespace r72 {
 
 enum class InputEventKind {
     move, left_down, left_up, right_down, right_up, middle_down, middle_up,
-    wheel, key_down, key_up, text, pad, unplug, caps, focus, close, message,
+    wheel, key_down, key_up, text, pad, unplug, caps, focus, close, message, answer,
 };
 
 struct InputEvent {
@@ -44,7 +55,7 @@ struct InputEvent {
     InputEventKind kind = InputEventKind::move;
     bool has_point = false;
     int x = 0, y = 0;
-    int64_t value = 0;     // wheel delta, key code, button bits, flag, message id
+    int64_t value = 0;     // wheel delta, key code, button bits, flag, message id, answer
     int64_t wparam = 0;
     int64_t lparam = 0;
     std::string text;
@@ -57,5 +68,15 @@ bool input_script_parse(std::string_view source, std::vector<InputEvent>& out, s
 
 // The virtual-key code of a key name ("enter", "f5", "a"), or -1.
 int virtual_key_from_name(std::string_view name);
+// A name of a virtual-key code that virtual_key_from_name reads back:
+// "enter", "a", "f5", or the code itself ("0xC0").
+std::string virtual_key_name(uint32_t code);
+
+// The line or lines of an input file that give `event` back when parsed,
+// each ended by a newline, with the absolute time. Typed text the line form
+// cannot hold (a '#', spaces at either end or in a row, control characters)
+// comes out as one character message per Shift-JIS byte, which is how text
+// reaches the engine anyway.
+std::string input_event_format(const InputEvent& event);
 
 }  // namespace r72

@@ -14,7 +14,10 @@
 #include "host/input_tracker.h"
 #include "host/main_window.h"
 #include "host/message_queue.h"
+#include "host/sdl/sdl_joystick.h"
 #include "host/sdl/sdl_keymap.h"
+#include "host/sdl/sdl_ui.h"
+#include "host/sdl/sdl_record.h"
 #include "host/sjis.h"
 #include "host/virtual_keys.h"
 
@@ -57,10 +60,12 @@ public:
             return false;
         // The logical size makes SDL scale the picture (aspect kept) and
         // report pointer positions in the game's own coordinates.
-        SDL_RenderSetLogicalSize(renderer_, width, height);
         width_ = width;
         height_ = height;
         frame_.resize(width, height);
+        if (ui_)
+            ui_->attach(window_, renderer_);
+        layout();
         return true;
     }
 
@@ -86,7 +91,7 @@ public:
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
         SDL_RenderSetIntegerScale(renderer_, (on && out_w >= width_ && out_h >= height_) ? SDL_TRUE : SDL_FALSE);
-        redraw();
+        layout();
     }
     bool fullscreen() const override { return fullscreen_; }
 
@@ -154,11 +159,41 @@ public:
     void redraw()
     {
         if (!renderer_) return;
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        if (ui_ && ui_->bar_height() > 0) {
+            ui_->draw_overlay();
+            return;
+        }
+        draw_picture();
         SDL_RenderPresent(renderer_);
     }
+
+    // The game picture under the menu bar (in a window the bar takes its
+    // own rows above the picture).
+    void draw_picture()
+    {
+        if (!renderer_) return;
+        const int top = picture_top();
+        // The logical size makes SDL scale the picture (aspect kept) and
+        // report pointer positions in the game's own coordinates.
+        SDL_RenderSetLogicalSize(renderer_, width_, height_ + top);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_Rect picture{0, top, width_, height_};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    }
+
+    // The window is sized for the picture and, in a window, the bar.
+    void layout()
+    {
+        if (!window_) return;
+        if (!fullscreen_)
+            SDL_SetWindowSize(window_, width_, height_ + picture_top());
+        SDL_RenderSetLogicalSize(renderer_, width_, height_ + picture_top());
+        redraw();
+    }
+
+    int picture_top() const { return ui_ && !fullscreen_ ? ui_->bar_height() : 0; }
+    void set_ui(SdlUi* ui) { ui_ = ui; }
 
     SDL_Window* handle() const { return window_; }
 
@@ -166,88 +201,11 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SdlUi* ui_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     bool fullscreen_ = false;
     FrameStore frame_;
-};
-
-// ---- joystick and controllers --------------------------------------------
-
-// Controllers are opened and closed as they come and go; the state is kept
-// here by the event thread and read by the timer thread's joystick poll.
-class SdlJoystick : public Joystick {
-public:
-    ~SdlJoystick() override
-    {
-        if (controller_) SDL_GameControllerClose(controller_);
-    }
-
-    JoystickState read() override
-    {
-        std::lock_guard lock(mutex_);
-        return state_;
-    }
-
-    void handle(const SDL_Event& event)
-    {
-        switch (event.type) {
-        case SDL_CONTROLLERDEVICEADDED:
-            if (!controller_) {
-                controller_ = SDL_GameControllerOpen(event.cdevice.which);
-                update();
-            }
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            if (controller_ &&
-                SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == event.cdevice.which) {
-                SDL_GameControllerClose(controller_);
-                controller_ = nullptr;
-                update();
-            }
-            break;
-        case SDL_CONTROLLERAXISMOTION:
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            update();
-            break;
-        default:
-            break;
-        }
-    }
-
-private:
-    void update()
-    {
-        JoystickState state;
-        if (controller_) {
-            auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(controller_, b) != 0; };
-            state.connected = true;
-            int x = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
-            int y = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY);
-            // The pad's directions count as full stick deflection.
-            if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) x = -32768;
-            if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) x = 32767;
-            if (button(SDL_CONTROLLER_BUTTON_DPAD_UP)) y = -32768;
-            if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) y = 32767;
-            state.x = x;
-            state.y = y;
-            const SDL_GameControllerButton order[] = {
-                SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X,
-                SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-                SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_START,
-            };
-            for (size_t i = 0; i < std::size(order); ++i)
-                if (button(order[i]))
-                    state.buttons |= 1u << i;
-        }
-        std::lock_guard lock(mutex_);
-        state_ = state;
-    }
-
-    SDL_GameController* controller_ = nullptr;
-    std::mutex mutex_;
-    JoystickState state_;
 };
 
 // ---- events --------------------------------------------------------------
@@ -274,7 +232,8 @@ public:
 
 class SdlEvents : public EventQueue {
 public:
-    SdlEvents(SdlInput& input, SdlJoystick& joystick) : input_(input), joystick_(joystick)
+    SdlEvents(SdlInput& input, SdlJoystick& joystick, SdlWindow& window, SdlUi& ui)
+        : input_(input), joystick_(joystick), window_(window), ui_(ui)
     {
         wake_event_ = SDL_RegisterEvents(1);
     }
@@ -324,7 +283,11 @@ private:
 
     void translate(const SDL_Event& event)
     {
+        // The menu bar takes what happens over it and in its open menus.
+        if (ui_.handle(event))
+            return;
         int x = 0, y = 0;
+        const int top = window_.picture_top();
         switch (event.type) {
         case SDL_QUIT:
             push({wm::close, 0, 0});
@@ -353,13 +316,13 @@ private:
                 push({wm::character, byte, 1});
             break;
         case SDL_MOUSEMOTION:
-            push(input_.mouse_move(event.motion.x, event.motion.y));
+            push(input_.mouse_move(event.motion.x, event.motion.y - top));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             x = event.button.x;
-            y = event.button.y;
+            y = event.button.y - top;
             const uint32_t t = event.button.timestamp;
             if (event.button.button == SDL_BUTTON_LEFT) push(input_.mouse_button(MouseButton::left, down, x, y, t));
             else if (event.button.button == SDL_BUTTON_RIGHT) push(input_.mouse_button(MouseButton::right, down, x, y, t));
@@ -388,6 +351,8 @@ private:
 
     SdlInput& input_;
     SdlJoystick& joystick_;
+    SdlWindow& window_;
+    SdlUi& ui_;
     uint32_t wake_event_;
     MessageQueue posted_;
 };
@@ -543,6 +508,7 @@ struct SdlPlatform : Platform {
         boxes.reset();
         events.reset();
         joystick.reset();
+        ui.reset();
         window.reset();
         SDL_Quit();
     }
@@ -576,7 +542,18 @@ std::unique_ptr<Platform> sdl_platform_create(const Options& options, std::strin
     auto window = std::make_unique<SdlWindow>();
     auto input = std::make_unique<SdlInput>();
     auto joystick = std::make_unique<SdlJoystick>();
-    platform->events = std::make_unique<SdlEvents>(*input, *joystick);
+    SdlWindow* shown = window.get();
+    SdlUi::Links links;
+    links.draw_picture = [shown] { shown->draw_picture(); };
+    links.layout_changed = [shown] { shown->layout(); };
+    links.fullscreen = [shown] { return shown->fullscreen(); };
+    auto ui = std::make_unique<SdlUi>(std::move(links));
+    window->set_ui(ui.get());
+    auto events = std::make_unique<SdlEvents>(*input, *joystick, *window, *ui);
+    SdlEvents* queue = events.get();
+    ui->set_command_sink([queue](uint32_t id) { queue->post({wm::command, id, 0}); });
+    platform->events = std::move(events);
+    platform->ui = std::move(ui);
     platform->boxes = std::make_unique<SdlBoxes>(*window);
     platform->window = std::move(window);
     platform->input = std::move(input);
@@ -584,6 +561,8 @@ std::unique_ptr<Platform> sdl_platform_create(const Options& options, std::strin
     platform->clock = std::make_unique<SdlClock>();
     platform->audio = std::make_unique<SdlAudio>();
     platform->paths = host_paths_resolve(options.config_dir, options.data_dir);
+    if (!options.record_file.empty() && !sdl_record_install(*platform, error))
+        return nullptr;
     return platform;
 }
 

@@ -30,7 +30,7 @@ TEST(EngineRun, HelpListsTheOptions)
 {
     ProgramResult result = run_program(engine("--help"));
     EXPECT_EQ(result.exit_code, 0);
-    for (const char* option : {"--headless", "--input", "--answer", "--save-dir", "--config-dir", "--debug",
+    for (const char* option : {"--headless", "--input", "--record", "--answer", "--save-dir", "--config-dir", "--debug",
                                "--dump-screen", "--dump-state", "--max-ms", "--trace", "--version"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option;
 }

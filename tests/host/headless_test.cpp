@@ -144,3 +144,13 @@ TEST(HeadlessBoxes, AnswerByPolicyAndLog)
     EXPECT_EQ(ok.show(BoxKind::confirm, "t", utf8_to_sjis("リトライしますか？\n")), BoxAnswer::ok);
     EXPECT_EQ(ok.log().back(), "message box: confirm \"t\" \"リトライしますか？\\n\" -> ok");
 }
+
+TEST(HeadlessBoxes, RecordedAnswersComeFirstInOrderThenThePolicy)
+{
+    HeadlessBoxes boxes(BoxAnswer::ok, {BoxAnswer::cancel, BoxAnswer::yes, BoxAnswer::no, BoxAnswer::ok});
+    EXPECT_EQ(boxes.show(BoxKind::confirm, "t", "c"), BoxAnswer::cancel);
+    EXPECT_EQ(boxes.show(BoxKind::confirm, "t", "c"), BoxAnswer::ok);     // yes fits as ok
+    EXPECT_EQ(boxes.show(BoxKind::question, "t", "q"), BoxAnswer::no);
+    EXPECT_EQ(boxes.show(BoxKind::error, "t", "e"), BoxAnswer::ok);
+    EXPECT_EQ(boxes.show(BoxKind::question, "t", "q"), BoxAnswer::yes);   // the policy again
+}

@@ -43,6 +43,7 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason)
 {
     const std::vector<std::vector<const char*>> cases = {
         {"--bogus"}, {"--answer", "maybe"}, {"--max-ms", "soon"}, {"--input"}, {"one", "two"}, {"--max-ms", "-5"},
+        {"--record"}, {"--record", "play.txt", "--headless"},
     };
     for (const auto& args : cases) {
         Options o;
@@ -50,6 +51,15 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason)
         EXPECT_FALSE(parse(args, o, error)) << args[0];
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(Options, RecordTakesTheFileOfTheWindowedRun)
+{
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse({"--record", "play.txt", "game"}, o, error)) << error;
+    EXPECT_EQ(o.record_file, "play.txt");
+    EXPECT_FALSE(o.headless);
 }
 
 TEST(Options, DefaultsWhenNothingIsGiven)

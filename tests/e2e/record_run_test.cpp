@@ -1,0 +1,105 @@
+// A play recorded in a window under X, driven by synthetic events, then
+// replayed headless: both runs end in the same state and on the same screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/support/script_game.h"
+
+using namespace r72::test;
+
+namespace {
+
+// Clicks count and take the clock; a bar slides with the 20 ms timer, so
+// the final screen shows the clock too. A right click ends the game.
+constexpr const char* start_script = R"(
+function $main() {
+    grp_boxfill(0, 0, 0, 640, 480, 0x203040);
+    clicks = 0;
+    bar_x = 0;
+    hour = date_hour();
+    timer_callback(clock(), 20, "slide");
+    while (1) {
+        click_wait;
+        clicks = clicks + 1;
+        last = clock();
+        total = total + last;
+        grp_boxfill(0, (clicks % 10) * 60, 100, 40, 40, 0x10101 * (clicks * 20 % 256));
+    }
+}
+
+function slide(_due) {
+    bar_x = (bar_x + 3) % 600;
+    grp_boxfill(0, 0, 400, 640, 20, 0);
+    grp_boxfill(0, bar_x, 400, 40, 20, 0xF0F0F0);
+    timer_callback(_due, 20, "slide");
+}
+
+function $cb_rclick() {
+    exit;
+}
+)";
+
+bool xdotool_present() { return run_program("command -v xdotool").exit_code == 0; }
+
+std::string run_options(const TempFolder& out, const std::string& run)
+{
+    auto path = [&](const std::string& name) { return shell_quote((out / (run + name)).string()); };
+    return " --save-dir " + path("_saves") + " --config-dir " + path("_config") + " --data-dir " + path("_data") +
+           " --dump-state " + path("_state") + " --dump-screen " + path("_screen.bmp");
+}
+
+}  // namespace
+
+TEST(RecordRun, APlayRecordedInTheWindowReplaysHeadlessToTheSameStateAndScreen)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no display (the suite runs under xvfb-run)";
+    if (!xdotool_present())
+        GTEST_SKIP() << "xdotool is not installed";
+
+    ScriptGame game("record", "SCREEN_WIDTH 640\n");
+    game.script("init", "function $main() {\n}\nfunction $cb_init() {\n}\n").script("start", start_script);
+    TempFolder out("record_out");
+    const std::string record = (out / "play.txt").string();
+    const std::string folder = shell_quote(game.path().string());
+
+    // The engine runs in the background with a time limit; xdotool waits for
+    // its window to show, then sends everything at once: the engine takes
+    // the events whenever it looks for input, and the record says when.
+    const std::string script =
+        "timeout 30 " + shell_quote(engine_path()) + " --record " + shell_quote(record) +
+        run_options(out, "window") + " " + folder + " & pid=$!\n"
+        "for i in $(seq 1000); do engine=$(pgrep -P $pid) && break; done\n"
+        "w=$(timeout 20 xdotool search --sync --onlyvisible --pid \"$engine\" | head -n 1)\n"
+        "[ -n \"$w\" ] || { echo 'no window'; kill $pid; exit 3; }\n"
+        "xdotool mousemove --window $w 100 120 click 1 mousemove --window $w 300 200 click 1 "
+        "key Return type 'a b' \n"
+        "xdotool click 4 click 5 mousemove --window $w 320 240 click 1 click 2 click 3\n"
+        "wait $pid\n";
+    write_file(out / "drive.sh", script);
+    ProgramResult recorded = run_program("bash " + shell_quote((out / "drive.sh").string()) + " 2>&1");
+    ASSERT_EQ(recorded.exit_code, 0) << recorded.output;
+
+    const std::string play = read_file(record);
+    for (const char* kind : {" move ", " ldown 300 200", " lup ", " rdown ", " mdown ", " keydown enter",
+                             " text a", " wheel 120", " wheel -120"})
+        EXPECT_NE(play.find(kind), std::string::npos) << kind << " missing from\n" << play;
+
+    ProgramResult replayed = run_program(shell_quote(engine_path()) + " --headless --max-ms 600000 --input " +
+                                         shell_quote(record) + run_options(out, "replay") + " " + folder + " 2>&1");
+    ASSERT_EQ(replayed.exit_code, 0) << replayed.output;
+
+    GameRun window;
+    window.state = read_file(out / "window_state");
+    const std::string& state = window.state;
+    ASSERT_FALSE(state.empty());
+    // The clicks reached the game, and it took the clock at each.
+    EXPECT_GE(window.global("clicks"), 3) << play;
+    EXPECT_GT(window.global("last"), 0) << play;
+    EXPECT_TRUE(state == read_file(out / "replay_state")) << "the state dumps differ; the record:\n" << play;
+    const std::string screen = read_file(out / "window_screen.bmp");
+    ASSERT_EQ(screen.size(), 54u + 640 * 3 * 480);
+    EXPECT_TRUE(screen == read_file(out / "replay_screen.bmp")) << "the screens differ; the record:\n" << play;
+}
