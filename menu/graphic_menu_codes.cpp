@@ -35,25 +35,10 @@ void item_callback(std::string_view name, const MenuItem& item)
 
 SelectorTable selector_table(const MenuList& list)
 {
-    const MenuSettings& settings = menu_settings();
     SelectorTable table;
     for (const MenuItem& item : list.items)
         table.items.push_back(item.area);
-    const int32_t cancel = menu_shown_index(list, settings.cancel_source);
-    if (cancel >= 0) {
-        table.cancel_enabled = true;
-        table.cancel_target = cancel;
-    } else if (settings.cancel_source < 0 && menu_right_clicks_allowed()) {
-        // A cancel item hidden by its condition leaves the menu without
-        // a cancel.
-        table.cancel_enabled = true;
-        table.cancel_target = selector_right_click;
-    }
-    const int32_t outside = menu_shown_index(list, settings.decide_outside_source);
-    if (outside >= 0) {
-        table.decide_outside_enabled = true;
-        table.decide_outside_target = outside;
-    }
+    menu_selector_targets(table, list);
     return table;
 }
 
@@ -64,11 +49,7 @@ void install_selector(const MenuList& list)
     selector = SelectorSettings{};
     selector.highlight_on = [&list](int index) { item_callback("$gm_write_tag_on", list.items[index]); };
     selector.highlight_off = [&list](int index) { item_callback("$gm_write_tag_off", list.items[index]); };
-    for (const auto& [key, source] : settings.key_bindings) {
-        const int32_t shown = menu_shown_index(list, source);
-        if (shown >= 0)
-            selector.key_bindings.emplace_back(key, shown);
-    }
+    menu_selector_key_bindings(selector, list);
     selector.links = settings.links;
     selector.mouse_only = settings.mouse_only;
     selector.timeout_ms = settings.timeout_ms;

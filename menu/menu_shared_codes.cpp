@@ -10,6 +10,7 @@
 #include "engine/string_area.h"
 #include "host/cursor.h"
 #include "menu/gestures.h"
+#include "menu/menu_list_codes.h"
 #include "save/save_files.h"
 
 namespace r72 {
@@ -83,6 +84,33 @@ void menu_restore_cursor(const MenuKeep& keep)
 }
 
 bool menu_right_clicks_allowed() { return !callback_mark() && wait_counter() == 0; }
+
+void menu_selector_targets(SelectorTable& table, const MenuList& list)
+{
+    const MenuSettings& settings = menu_settings();
+    const int32_t cancel = menu_shown_index(list, settings.cancel_source);
+    if (cancel >= 0) {
+        table.cancel_enabled = true;
+        table.cancel_target = cancel;
+    } else if (settings.cancel_source < 0 && menu_right_clicks_allowed()) {
+        table.cancel_enabled = true;
+        table.cancel_target = selector_right_click;
+    }
+    const int32_t outside = menu_shown_index(list, settings.decide_outside_source);
+    if (outside >= 0) {
+        table.decide_outside_enabled = true;
+        table.decide_outside_target = outside;
+    }
+}
+
+void menu_selector_key_bindings(SelectorSettings& selector, const MenuList& list)
+{
+    for (const auto& [key, source] : menu_settings().key_bindings) {
+        const int32_t shown = menu_shown_index(list, source);
+        if (shown >= 0)
+            selector.key_bindings.emplace_back(key, shown);
+    }
+}
 
 int32_t menu_select(const SelectorTable& table, int32_t initial)
 {

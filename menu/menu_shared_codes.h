@@ -53,6 +53,15 @@ void menu_restore_cursor(const MenuKeep& keep);
 // True while right clicks reach $cb_rclick (no callback running).
 bool menu_right_clicks_allowed();
 
+struct MenuList;
+// The cancel and decide-outside targets of a menu's table from its
+// settings: the shown items they name; without a cancel item, a right
+// click cancels while it is allowed (a cancel item hidden by its condition
+// leaves the menu without a cancel).
+void menu_selector_targets(SelectorTable& table, const MenuList& list);
+// The selector's key bindings to the shown items their sources name.
+void menu_selector_key_bindings(SelectorSettings& selector, const MenuList& list);
+
 // Runs the selector with the menu running mark set and the timers
 // suspended; the idle callback serves music, sprites and buttons.
 int32_t menu_select(const SelectorTable& table, int32_t initial);

@@ -37,7 +37,6 @@ bool is_blank_item(const std::string& text) { return text == "\x81\x40"; }  // o
 // item, and the settings translated from source to shown indices.
 SelectorTable draw_items(const MenuList& list)
 {
-    const MenuSettings& settings = menu_settings();
     SelectorTable table;
     size_t longest = 0;
     for (const MenuItem& item : list.items)
@@ -60,19 +59,7 @@ SelectorTable draw_items(const MenuList& list)
     }
     script_callback("$im_make_ifmenu_end", 1, {int32_t(longest), count});
 
-    const int32_t cancel = menu_shown_index(list, settings.cancel_source);
-    if (cancel >= 0) {
-        table.cancel_enabled = true;
-        table.cancel_target = cancel;
-    } else if (settings.cancel_source < 0 && menu_right_clicks_allowed()) {
-        table.cancel_enabled = true;
-        table.cancel_target = selector_right_click;
-    }
-    const int32_t outside = menu_shown_index(list, settings.decide_outside_source);
-    if (outside >= 0) {
-        table.decide_outside_enabled = true;
-        table.decide_outside_target = outside;
-    }
+    menu_selector_targets(table, list);
     return table;
 }
 
@@ -87,11 +74,7 @@ void install_selector(const MenuList& list)
     selector.highlight_off = [&list](int index) {
         menu_callback_index_text("$im_write_tag_off", index, list.items[index].text);
     };
-    for (const auto& [key, source] : settings.key_bindings) {
-        const int32_t shown = menu_shown_index(list, source);
-        if (shown >= 0)
-            selector.key_bindings.emplace_back(key, shown);
-    }
+    menu_selector_key_bindings(selector, list);
     selector.timeout_ms = settings.timeout_ms;
 }
 
