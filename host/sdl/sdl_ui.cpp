@@ -38,6 +38,17 @@ void copy_into(std::array<char, N>& buffer, const std::string& text)
     std::strncpy(buffer.data(), text.c_str(), N - 1);
 }
 
+// The decide button and the cancel button (or Escape) side by side, at
+// the foot of a dialog.
+void decide_cancel_buttons(const char* decide_label, bool& decided, bool& done)
+{
+    if (ImGui::Button(decide_label, ImVec2(100, 0)))
+        decided = done = true;
+    ImGui::SameLine();
+    if (ImGui::Button("ｷｬﾝｾﾙ", ImVec2(100, 0)) || escape_pressed())
+        done = true;
+}
+
 // Places the next dialog window in the middle of the screen.
 void centre_next_window()
 {
@@ -318,11 +329,7 @@ bool SdlUi::name_entry(NameEntryForm& form)
             field("##given", form.given_label, given, form.given_hint);
             ImGui::Separator();
             ImGui::TextUnformatted(form.note.c_str());
-            if (ImGui::Button("決定", ImVec2(100, 0)))
-                decided = done = true;
-            ImGui::SameLine();
-            if (ImGui::Button("ｷｬﾝｾﾙ", ImVec2(100, 0)) || escape_pressed())
-                done = true;
+            decide_cancel_buttons("決定", decided, done);
             ImGui::End();
             return !done;
         },
@@ -371,11 +378,7 @@ bool SdlUi::file_picker(FilePickerForm& form)
             text_input_near_last_item(window_);
             if (!form.error.empty())
                 ImGui::TextColored(ImVec4(0.8f, 0.1f, 0.1f, 1), "%s", form.error.c_str());
-            if (ImGui::Button(form.saving ? "保存" : "開く", ImVec2(100, 0)))
-                decided = done = true;
-            ImGui::SameLine();
-            if (ImGui::Button("ｷｬﾝｾﾙ", ImVec2(100, 0)) || escape_pressed())
-                done = true;
+            decide_cancel_buttons(form.saving ? "保存" : "開く", decided, done);
             ImGui::End();
             return !done;
         },
