@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_pages.h"
 #include "bench/bench_timing.h"
 #include "graphics/copy_alpha.h"
 #include "graphics/copy_anti.h"
@@ -27,15 +28,10 @@ constexpr int32_t anti = 22;
 constexpr int32_t destination = 23;
 
 using r72::bench::Clock;
+using r72::bench::fill_page;
 using r72::bench::memcpy_nanoseconds;
 using r72::bench::nanoseconds_since;
 
-void fill(int32_t page, int seed)
-{
-    r72::VideoBuffer& b = *r72::page_find(page);
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.pitch; ++x) b.row(y)[x] = static_cast<uint8_t>(x * 7 + y * 3 + seed);
-}
 
 // Pages of the given size, away from the screen so no repaint is counted.
 void start_pages(int width, int height)
@@ -52,10 +48,10 @@ void start_pages(int width, int height)
     r72::CreateVIDPAGE(source8, width, height, false);
     r72::CreateVIDPAGE(anti, width, height, false);
     r72::CreateVIDPAGE(destination, width, height, true);
-    fill(source, 1);
-    fill(source8, 2);
-    fill(anti, 3);
-    fill(destination, 4);
+    fill_page(source, 1);
+    fill_page(source8, 2);
+    fill_page(anti, 3);
+    fill_page(destination, 4);
 }
 
 void stop_pages()

@@ -20,6 +20,7 @@
 #include "graphics/vidpage.h"
 #include "host/headless/headless_platform.h"
 #include "host/screen_output.h"
+#include "bench/bench_pages.h"
 #include "bench/bench_timing.h"
 
 namespace {
@@ -32,15 +33,10 @@ constexpr int32_t target_page = 22;
 constexpr int32_t half_page = 23;
 
 using r72::bench::Clock;
+using r72::bench::fill_page;
 using r72::bench::memcpy_nanoseconds;
 using r72::bench::nanoseconds_since;
 
-void fill(int32_t page, int seed)
-{
-    r72::VideoBuffer& b = *r72::page_find(page);
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.pitch; ++x) b.row(y)[x] = static_cast<uint8_t>(x * 7 + y * 3 + seed);
-}
 
 void start_pages()
 {
@@ -56,9 +52,9 @@ void start_pages()
     r72::CreateVIDPAGE(old_page, width, height, true);
     r72::CreateVIDPAGE(target_page, width, height, true);
     r72::CreateVIDPAGE(half_page, width / 2, height / 2, true);
-    fill(fresh_page, 1);
-    fill(old_page, 2);
-    fill(half_page, 3);
+    fill_page(fresh_page, 1);
+    fill_page(old_page, 2);
+    fill_page(half_page, 3);
 }
 
 void stop_pages()
