@@ -31,6 +31,17 @@ inline void frame_at(const uint8_t* data, size_t index, int32_t& left, int32_t& 
     }
 }
 
+// Adds one frame at `gain` (65536 = full level) to the output pair and
+// raises the peak level the lip-sync reads.
+inline void add_frame(int32_t* pair, int32_t left, int32_t right, int32_t gain, int& level)
+{
+    left = (left * gain) >> 16;
+    right = (right * gain) >> 16;
+    pair[0] += left;
+    pair[1] += right;
+    level = std::max(level, std::max(std::abs(left), std::abs(right)));
+}
+
 // Linear interpolation with a 15-bit fraction.
 inline int32_t between(int32_t a, int32_t b, uint64_t position)
 {
@@ -173,11 +184,7 @@ void mix_buffer(Mixer::Voice& voice, int32_t* out, size_t frames, int32_t gain, 
             left = between(left, next_left, position);
             right = between(right, next_right, position);
         }
-        left = (left * gain) >> 16;
-        right = (right * gain) >> 16;
-        out[2 * n] += left;
-        out[2 * n + 1] += right;
-        level = std::max(level, std::max(std::abs(left), std::abs(right)));
+        add_frame(out + 2 * n, left, right, gain, level);
         position += step;
     }
     if (voice.playing && (position >> 32) >= count) {
@@ -289,11 +296,7 @@ void mix_stream_voice(Mixer::Voice& voice, int32_t* out, size_t frames, int32_t 
             left = between(left, next_left, position);
             right = between(right, next_right, position);
         }
-        left = (left * gain) >> 16;
-        right = (right * gain) >> 16;
-        out[2 * n] += left;
-        out[2 * n + 1] += right;
-        level = std::max(level, std::max(std::abs(left), std::abs(right)));
+        add_frame(out + 2 * n, left, right, gain, level);
         position += voice.step;
         while (position >= one) {
             position -= one;
