@@ -60,4 +60,10 @@ uint32_t sdl_key_to_virtual_key(SDL_Keycode key)
     return 0;
 }
 
+int sdl_wheel_delta(const SDL_MouseWheelEvent& wheel)
+{
+    const int delta = wheel.y * 120;
+    return wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -delta : delta;
+}
+
 }  // namespace r72

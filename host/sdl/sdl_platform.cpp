@@ -329,14 +329,10 @@ private:
             else if (event.button.button == SDL_BUTTON_MIDDLE) push(input_.mouse_button(MouseButton::middle, down, x, y, t));
             break;
         }
-        case SDL_MOUSEWHEEL: {
-            int delta = event.wheel.y * 120;
-            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-                delta = -delta;
-            if (delta != 0)
+        case SDL_MOUSEWHEEL:
+            if (const int delta = sdl_wheel_delta(event.wheel))
                 push(input_.wheel(delta));
             break;
-        }
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERAXISMOTION:

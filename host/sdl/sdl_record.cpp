@@ -182,14 +182,10 @@ private:
             if (InputEventKind kind; button_kind(event.button.button, event.type == SDL_MOUSEBUTTONDOWN, kind))
                 add_point(add(now, kind, out), event.button.x, event.button.y);
             break;
-        case SDL_MOUSEWHEEL: {
-            int delta = event.wheel.y * 120;
-            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-                delta = -delta;
-            if (delta != 0)
+        case SDL_MOUSEWHEEL:
+            if (const int delta = sdl_wheel_delta(event.wheel))
                 add(now, InputEventKind::wheel, out).value = delta;
             break;
-        }
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERAXISMOTION:
