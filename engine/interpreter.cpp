@@ -54,6 +54,15 @@ const uint8_t* take(int32_t n)
     return nullptr;
 }
 
+// The text a string operand stands for: its bytes, or the text of the
+// string the variable named after "\x01\x20" holds.
+std::string string_operand_text(std::string_view text)
+{
+    if (text.starts_with(kStringVariablePrefix))
+        return string_text(var_get(text.substr(2, std::min<size_t>(text.size() - 2, var_name_max)), game_state.level));
+    return std::string(text);
+}
+
 void copy_text(char* to, size_t size, std::string_view from)
 {
     from = from.substr(0, std::min(from.size(), size - 1));
@@ -185,7 +194,11 @@ void left_click_target_statement()
 void param_bind_statement()
 {
     const int32_t index = scr_get_int();
-    const std::string name = scr_get_string();
+    // The name read in place (no copy) unless it names a string variable.
+    const std::string_view raw = scr_get_name();
+    const bool substitute = raw.starts_with(kStringVariablePrefix);
+    const std::string substituted = substitute ? string_operand_text(raw) : std::string();
+    const std::string_view name = substitute ? std::string_view(substituted) : raw;
     if (index < 0 || index >= kArgumentSlots) {
         script_error_report(utf8_to_sjis("関数のパラメータ定義でコードミス"));
         return;
@@ -363,13 +376,7 @@ std::string_view scr_get_name()
     return {start, length};
 }
 
-std::string scr_get_string()
-{
-    std::string_view text = scr_get_name();
-    if (text.size() >= 2 && text[0] == '\x01' && text[1] == '\x20')
-        return string_text(var_get(text.substr(2, std::min<size_t>(text.size() - 2, var_name_max)), game_state.level));
-    return std::string(text);
-}
+std::string scr_get_string() { return string_operand_text(scr_get_name()); }
 
 int32_t scr_get_value()
 {
