@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bytecode.h"
@@ -92,6 +93,8 @@ struct ProgramVar {
 struct ProgramCall {
     std::string name;
     int32_t entry = -1;
+    // Where each argument's items start (after its 0x01F0 0x0101) and end.
+    std::vector<std::pair<int32_t, int32_t>> arguments;
 };
 
 struct Program {
@@ -138,8 +141,9 @@ private:
     // The offset after the expression whose items start at pos, or -1 when
     // it holds anything but plain items, calls and nested expressions.
     int32_t skip_expression(int32_t pos, int nesting) const;
-    // The offset after the argument list at pos, or -1.
-    int32_t skip_arguments(int32_t pos, int nesting) const;
+    // The offset after the argument list at pos, or -1; `arguments` gets
+    // where each argument's items start and end.
+    int32_t skip_arguments(int32_t pos, int nesting, std::vector<std::pair<int32_t, int32_t>>* arguments = nullptr) const;
     int16_t var_index(Program& program, std::string_view raw);
 
     const uint8_t* code_;
@@ -156,7 +160,7 @@ int32_t Decoder::name_length(int32_t pos) const
     return nul ? int32_t(static_cast<const uint8_t*>(nul) - (code_ + pos)) : -1;
 }
 
-int32_t Decoder::skip_arguments(int32_t pos, int nesting) const
+int32_t Decoder::skip_arguments(int32_t pos, int nesting, std::vector<std::pair<int32_t, int32_t>>* arguments) const
 {
     for (int count = 0;; ++count) {
         if (!has(pos, 2))
@@ -166,9 +170,12 @@ int32_t Decoder::skip_arguments(int32_t pos, int nesting) const
             return pos + 2;
         if (code != kArgument || count == kArgumentSlots || !has(pos + 2, 2) || code_at(pos + 2) != kExpressionOpen)
             return -1;
-        pos = skip_expression(pos + 4, nesting + 1);
+        const int32_t start = pos + 4;
+        pos = skip_expression(start, nesting + 1);
         if (pos < 0)
             return -1;
+        if (arguments)
+            arguments->emplace_back(start, pos);
     }
 }
 
@@ -290,12 +297,14 @@ std::unique_ptr<Program> Decoder::decode(int32_t pos)
             shape[size_t(count++)] = -1;
         } else if (code == kItemCall) {
             const int32_t length = name_length(operands);
-            const int32_t end = length > 0 ? skip_arguments(operands + length + 1, 1) : -1;
+            ProgramCall call;
+            const int32_t end = length > 0 ? skip_arguments(operands + length + 1, 1, &call.arguments) : -1;
             if (end < 0 || count == kExpressionStackSize) {
                 hand_over(pos);
                 break;
             }
-            program->calls.push_back({std::string(reinterpret_cast<const char*>(code_ + operands), size_t(length)), -1});
+            call.name.assign(reinterpret_cast<const char*>(code_ + operands), size_t(length));
+            program->calls.push_back(std::move(call));
             steps.push_back({StepKind::call, code, int16_t(program->calls.size() - 1), 0, operands + length + 1, end});
             shape[size_t(count++)] = -1;
         } else if (code == kExpressionClose && count == 1) {
@@ -337,6 +346,7 @@ private:
             var_set(var.name(), value, level_, var.hint);
     }
     void report_division(const Step& step);
+    void read_call_arguments(const ProgramCall& site, const Step& step);
     int32_t call(const Step& step);
     // After a nested expression or a call: true when the frame, its code
     // area and its pc are where the bytes would have left them.
@@ -361,13 +371,30 @@ void Runner::report_division(const Step& step)
     script_error_report(utf8_to_sjis("０で割ろうとしました"));
 }
 
+// What read_arguments does, each argument's expression entered at its
+// known position (no codes read around it); when an argument leaves the
+// pc elsewhere, the list is read on from there as read_arguments would.
+void Runner::read_call_arguments(const ProgramCall& site, const Step& step)
+{
+    interp.reading_arguments = 1;
+    for (size_t i = 0; i < site.arguments.size(); ++i) {
+        frame_->pc = site.arguments[i].first;
+        interp.arguments[i] = expr_eval();
+        if (!still_at(site.arguments[i].second)) {
+            read_arguments_from(int(i) + 1);
+            return;
+        }
+    }
+    frame_->pc = step.end;
+    interp.reading_arguments = 0;
+}
+
 // What the item reader does for a named function call, with the lookup in
 // the expression's own file done once.
 int32_t Runner::call(const Step& step)
 {
     ProgramCall& site = program_.calls[size_t(step.var)];
-    frame_->pc = step.start;
-    read_arguments();
+    read_call_arguments(site, step);
     ScriptFrame record;
     const bool own_file = code_area_epoch == program_.epoch && current_code.bytes == program_.code;
     if (own_file && site.entry >= 0) {

@@ -386,10 +386,11 @@ int32_t scr_get_value()
     return expr_eval();
 }
 
-void read_arguments()
+void read_arguments() { read_arguments_from(0); }
+
+void read_arguments_from(int slot)
 {
     interp.reading_arguments = 1;
-    int slot = 0;
     for (;;) {
         const uint16_t code = scr_get_code();
         if (code == kArgument) {
