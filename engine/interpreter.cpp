@@ -522,6 +522,12 @@ int32_t script_run_loop()
             trace(code);
         if (code < 0x0301 || code > 0x0303)
             services.moji_out_flush();
+        // Most statements are expressions: taken before the switch searches
+        // its sparse codes (about 10 instructions a statement, callgrind).
+        if (code == kExpressionOpen) [[likely]] {
+            last = expr_eval();
+            continue;
+        }
         switch (code) {
         case kExpressionOpen: last = expr_eval(); break;
         case code::param_bind: param_bind_statement(); break;

@@ -181,13 +181,13 @@ TEST_F(DecodedExpressions, MalformedExpressionsAreHandedBackToTheReader)
         const auto run = [&] {
             var_set("v", 5, 0);
             script_load("t", 0);
-            int32_t sum = 0;
+            uint32_t sum = 0;
             for (int i = 0; i < 3; ++i) {
                 current_frame().pc = 0;
-                sum = sum * 31 + scr_get_value();
-                sum = sum * 31 + current_frame().pc;
+                sum = sum * 31 + uint32_t(scr_get_value());
+                sum = sum * 31 + uint32_t(current_frame().pc);
             }
-            return sum + scr_get_value();
+            return int32_t(sum + uint32_t(scr_get_value()));
         };
         expect_same(run, what);
     }
@@ -200,12 +200,12 @@ TEST_F(DecodedExpressions, TruncatedExpressionReportsAsTheReaderDoes)
     add_file("t", a);
     const auto run = [] {
         script_load("t", 0);
-        int32_t sum = 0;
+        uint32_t sum = 0;
         for (int i = 0; i < 3; ++i) {
             current_frame().pc = 0;
-            sum = sum * 31 + scr_get_value() + current_frame().pc;
+            sum = sum * 31 + uint32_t(scr_get_value()) + uint32_t(current_frame().pc);
         }
-        return sum;
+        return int32_t(sum);
     };
     const Outcome outcome = expect_same(run, "truncated");
     EXPECT_FALSE(outcome.reports.empty());
