@@ -331,19 +331,19 @@ public:
     int32_t run();
 
 private:
-    int32_t get(ProgramVar& var)
+    static int32_t get(ProgramVar& var, int level)
     {
-        if (const VarEntry* entry = var.find(level_))
+        if (const VarEntry* entry = var.find(level))
             return entry->value;
-        return var_get(var.name(), level_, var.hint);
+        return var_get(var.name(), level, var.hint);
     }
-    void set(ProgramVar& var, int32_t value)
+    static void set(ProgramVar& var, int32_t value, int level)
     {
-        VarEntry* entry = value != 0 ? var.find(level_) : nullptr;
+        VarEntry* entry = value != 0 ? var.find(level) : nullptr;
         if (entry)
             entry->value = value;
         else
-            var_set(var.name(), value, level_, var.hint);
+            var_set(var.name(), value, level, var.hint);
     }
     void report_division(const Step& step);
     void read_call_arguments(const ProgramCall& site, const Step& step);
@@ -362,7 +362,7 @@ private:
     int level_ = game_state.level;
     int32_t values_[kExpressionStackSize];
     int16_t vars_[kExpressionStackSize];
-    int count_ = 0;
+    int count_ = 0;  // the depth handed over
 };
 
 void Runner::report_division(const Step& step)
@@ -430,63 +430,72 @@ int32_t Runner::hand_over()
 
 int32_t Runner::run()
 {
+    // The stack depth, the level and the arrays in locals, so the steps
+    // that call nothing keep them in registers (about 3 instructions a
+    // step, callgrind).
+    int count = 0;
+    int level = level_;
+    int32_t* values = values_;
+    int16_t* vars = vars_;
     for (const Step* step = program_.steps.data();; ++step) {
         switch (step->kind) {
         case StepKind::literal:
-            values_[count_] = step->value;
-            vars_[count_++] = -1;
+            values[count] = step->value;
+            vars[count++] = -1;
             break;
         case StepKind::variable:
-            values_[count_] = get(program_.vars[size_t(step->var)]);
-            vars_[count_++] = step->var;
+            values[count] = get(program_.vars[size_t(step->var)], level);
+            vars[count++] = step->var;
             break;
         case StepKind::binary: {
-            const int32_t right = values_[--count_];
+            const int32_t right = values[--count];
             if (divides_by_zero(step->code, right)) [[unlikely]]
                 report_division(*step);
-            values_[count_ - 1] = apply_operator(step->code, values_[count_ - 1], right);
-            vars_[count_ - 1] = -1;
+            values[count - 1] = apply_operator(step->code, values[count - 1], right);
+            vars[count - 1] = -1;
             break;
         }
         case StepKind::assign: {
-            const int32_t right = values_[--count_];
+            const int32_t right = values[--count];
             if (divides_by_zero(step->code, right)) [[unlikely]]
                 report_division(*step);
-            const int32_t value = apply_assignment(step->code, values_[count_ - 1], right);
-            set(program_.vars[size_t(step->var)], value);
-            values_[count_ - 1] = value;
-            vars_[count_ - 1] = -1;
+            const int32_t value = apply_assignment(step->code, values[count - 1], right);
+            set(program_.vars[size_t(step->var)], value, level);
+            values[count - 1] = value;
+            vars[count - 1] = -1;
             break;
         }
         case StepKind::increment:
-            set(program_.vars[size_t(step->var)], int32_t(uint32_t(values_[count_ - 1]) + 1));
+            set(program_.vars[size_t(step->var)], int32_t(uint32_t(values[count - 1]) + 1), level);
             break;
         case StepKind::decrement:
-            set(program_.vars[size_t(step->var)], int32_t(uint32_t(values_[count_ - 1]) - 1));
+            set(program_.vars[size_t(step->var)], int32_t(uint32_t(values[count - 1]) - 1), level);
             break;
         case StepKind::nested:
         case StepKind::call:
             if (step->kind == StepKind::nested) {
                 frame_->pc = step->start;
-                values_[count_] = expr_eval();
+                values[count] = expr_eval();
             } else {
-                values_[count_] = call(*step);
+                values[count] = call(*step);
             }
-            vars_[count_++] = -1;
+            vars[count++] = -1;
             // The bytes end the expression here when the run unwinds.
             if (interp.unwind)
-                return values_[0];
+                return values[0];
             if (!still_at(step->end)) {
                 frame_ = &current_frame();
+                count_ = count;
                 return hand_over();
             }
-            level_ = game_state.level;
+            level = game_state.level;
             break;
         case StepKind::close:
             frame_->pc = step->end;
-            return values_[0];
+            return values[0];
         case StepKind::handover:
             frame_->pc = step->start;
+            count_ = count;
             return hand_over();
         }
     }
