@@ -26,7 +26,9 @@ enum class StepKind : uint8_t {
     literal,    // pushes value
     variable,   // pushes the variable `var`
     binary,     // an operator item `code`
+    binary_literal,  // a literal `value` and the operator item `code` after it
     assign,     // an assignment item `code` to the variable `var` below the top
+    assign_literal,  // a literal `value` and the assignment item `code` after it
     increment,  // 0x0240 / 0x0241 of the variable `var` on top
     decrement,
     nested,     // a nested expression whose items start at `start`
@@ -269,14 +271,23 @@ std::unique_ptr<Program> Decoder::decode(int32_t pos)
                 hand_over(pos);
                 break;
             }
-            steps.push_back({StepKind::binary, code, -1, 0, operands, operands});
+            // A literal right operand is taken with its operator: one step,
+            // no push and pop (about 10 instructions, callgrind).
+            if (steps.back().kind == StepKind::literal)
+                steps.back() = {StepKind::binary_literal, code, -1, steps.back().value, steps.back().start, operands};
+            else
+                steps.push_back({StepKind::binary, code, -1, 0, operands, operands});
             shape[size_t(--count - 1)] = -1;
         } else if (is_assignment(code)) {
             if (count < 2 || shape[size_t(count - 2)] < 0) {
                 hand_over(pos);
                 break;
             }
-            steps.push_back({StepKind::assign, code, shape[size_t(count - 2)], 0, operands, operands});
+            const int16_t var = shape[size_t(count - 2)];
+            if (steps.back().kind == StepKind::literal)
+                steps.back() = {StepKind::assign_literal, code, var, steps.back().value, steps.back().start, operands};
+            else
+                steps.push_back({StepKind::assign, code, var, 0, operands, operands});
             shape[size_t(--count - 1)] = -1;
         } else if (is_increment(code)) {
             if (count < 1 || ((code == kIncrement || code == kDecrement) && shape[size_t(count - 1)] < 0)) {
@@ -452,6 +463,21 @@ int32_t Runner::run()
             if (divides_by_zero(step->code, right)) [[unlikely]]
                 report_division(*step);
             values[count - 1] = apply_operator(step->code, values[count - 1], right);
+            vars[count - 1] = -1;
+            break;
+        }
+        case StepKind::binary_literal:
+            if (divides_by_zero(step->code, step->value)) [[unlikely]]
+                report_division(*step);
+            values[count - 1] = apply_operator(step->code, values[count - 1], step->value);
+            vars[count - 1] = -1;
+            break;
+        case StepKind::assign_literal: {
+            if (divides_by_zero(step->code, step->value)) [[unlikely]]
+                report_division(*step);
+            const int32_t value = apply_assignment(step->code, values[count - 1], step->value);
+            set(program_.vars[size_t(step->var)], value, level);
+            values[count - 1] = value;
             vars[count - 1] = -1;
             break;
         }
