@@ -27,6 +27,7 @@ enum class StepKind : uint8_t {
     variable,   // pushes the variable `var`
     binary,     // an operator item `code`
     binary_literal,  // a literal `value` and the operator item `code` after it
+    variable_binary_literal,  // the variable `var`, a literal `value` and the operator `code`
     assign,     // an assignment item `code` to the variable `var` below the top
     assign_literal,  // a literal `value` and the assignment item `code` after it
     increment,  // 0x0240 / 0x0241 of the variable `var` on top
@@ -273,7 +274,12 @@ std::unique_ptr<Program> Decoder::decode(int32_t pos)
             }
             // A literal right operand is taken with its operator: one step,
             // no push and pop (about 10 instructions, callgrind).
-            if (steps.back().kind == StepKind::literal)
+            const size_t last = steps.size() - 1;
+            if (steps[last].kind == StepKind::literal && last > 0 && steps[last - 1].kind == StepKind::variable) {
+                const Step& left = steps[last - 1];
+                steps[last - 1] = {StepKind::variable_binary_literal, code, left.var, steps[last].value, left.start, operands};
+                steps.pop_back();
+            } else if (steps[last].kind == StepKind::literal)
                 steps.back() = {StepKind::binary_literal, code, -1, steps.back().value, steps.back().start, operands};
             else
                 steps.push_back({StepKind::binary, code, -1, 0, operands, operands});
@@ -472,6 +478,14 @@ int32_t Runner::run()
             values[count - 1] = apply_operator(step->code, values[count - 1], step->value);
             vars[count - 1] = -1;
             break;
+        case StepKind::variable_binary_literal: {
+            const int32_t left = get(program_.vars[size_t(step->var)], level);
+            if (divides_by_zero(step->code, step->value)) [[unlikely]]
+                report_division(*step);
+            values[count] = apply_operator(step->code, left, step->value);
+            vars[count++] = -1;
+            break;
+        }
         case StepKind::assign_literal: {
             if (divides_by_zero(step->code, step->value)) [[unlikely]]
                 report_division(*step);
