@@ -301,9 +301,12 @@ std::unique_ptr<Program> Decoder::decode(int32_t pos)
                 break;
             }
             // 0x0242..0x024F change nothing and need no step.
-            if (code == kIncrement || code == kDecrement)
-                steps.push_back({code == kIncrement ? StepKind::increment : StepKind::decrement, code,
-                                 shape[size_t(count - 1)], 0, operands, operands});
+            if (code != kIncrement && code != kDecrement) {
+                pos = operands;
+                continue;
+            }
+            steps.push_back({code == kIncrement ? StepKind::increment : StepKind::decrement, code,
+                             shape[size_t(count - 1)], 0, operands, operands});
         } else if (code == kExpressionOpen) {
             const int32_t end = skip_expression(operands, 1);
             if (end < 0 || count == kExpressionStackSize) {

@@ -5,12 +5,13 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/expression.h"
 #include "engine/script_file.h"
-#include "engine/state_dump.h"
+#include "host/engine_exit.h"
 #include "engine_fixture.h"
 #include "tools/script_compiler.h"
 
@@ -152,11 +153,48 @@ function $main() {
     }
 }
 
+// Random damage to the code of a looping script: whatever the bytes turn
+// into, the decoded run must end where the reader's run ends.
+TEST_F(DecodedExpressions, DamagedScriptsGiveTheSameResultsReportsAndState)
+{
+    const ScriptFile clean = script::compile_script(R"(
+function add(_a, _b) { return _a * 3 + _b; }
+function $main() {
+    _i = 0;
+    while (_i < 30) {
+        t += add(_i, (_i % 7) << 2) - (t > 900) * 5 + (_i & 3 | 8) / 2;
+        _k = _i;  _k -= 2;  _k++;  u = _k * _k % 11 + max(_i, 3);
+        _i++;
+    }
+    return t + u;
+})");
+    std::mt19937 random(72);
+    for (int round = 0; round < 300; ++round) {
+        ScriptFile damaged = clean;
+        const int changes = 1 + int(random() % 3);
+        for (int i = 0; i < changes; ++i)
+            damaged.code[random() % damaged.code.size()] = uint8_t(random());
+        script_files["start.hgo"] = script_file_write(damaged);
+        const auto run = [] {
+            interp.steps_left = 3000;
+            try {
+                return script_run_file("start", 0);
+            } catch (const EngineExit& exit) {
+                return -1000 - exit.code;
+            } catch (const std::runtime_error&) {
+                return -2000;  // a jump to a file the test does not serve
+            }
+        };
+        expect_same(run, "round " + std::to_string(round));
+    }
+}
+
 TEST_F(DecodedExpressions, MalformedExpressionsAreHandedBackToTheReader)
 {
     using Build = std::function<void(ScriptAsm&)>;
     const std::pair<const char*, Build> cases[] = {
         {"assignment to a literal", [](ScriptAsm& a) { a.num(1).num(2).op(kAssign); }},
+        {"increment codes that change nothing", [](ScriptAsm& a) { a.var("v").op(0x0242).num(3).op(0x024F).op(kOpAdd); }},
         {"increment of a value", [](ScriptAsm& a) { a.var("v").num(2).op(kOpAdd).op(kIncrement); }},
         {"operator short of operands", [](ScriptAsm& a) { a.op(kOpAdd).var("v").op(kOpSubtract).num(4); }},
         {"two values left at the close", [](ScriptAsm& a) { a.var("v").num(4); }},
