@@ -93,7 +93,7 @@ TEST_F(CopyTest, AlphaOntoEightBitsDoesNothing)
 std::vector<BlendIsa> blend_isas()
 {
     std::vector<BlendIsa> isas;
-    for (BlendIsa isa : {BlendIsa::scalar, BlendIsa::sse, BlendIsa::avx2})
+    for (BlendIsa isa : {BlendIsa::scalar, BlendIsa::sse, BlendIsa::avx2, BlendIsa::avx512})
         if (isa <= blend_isa_best()) isas.push_back(isa);
     return isas;
 }
