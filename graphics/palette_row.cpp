@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graphics/byte_pixels.h"
 #include "graphics/copy_blend.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -26,8 +27,8 @@ __attribute__((target("ssse3"))) inline __m128i four_colours_ssse3(const uint32_
 }
 
 // Sixteen pixels per step: four look-ups packed by one byte shuffle, the
-// four 12-byte groups joined into three whole 16-byte stores (a third
-// fewer stores than a 4-byte store per pixel; about 1.3 times as fast).
+// four 12-byte groups joined into three whole 16-byte stores (three stores
+// where the plain loop has sixteen; about three times as fast).
 __attribute__((target("ssse3"))) int expand_ssse3(const uint32_t* bgr0, const uint8_t* in, uint8_t* out, int count)
 {
     int x = 0;
@@ -45,13 +46,11 @@ __attribute__((target("ssse3"))) int expand_ssse3(const uint32_t* bgr0, const ui
 }
 
 // The byte shuffles that interleave three planes of 64 bytes into 192
-// bytes of pixels: byte j of output vector k is channel (64k + j) % 3 of
-// pixel (64k + j) / 3. `blue_green` picks blue (index < 64) or green
-// (index + 64); red bytes are put in after from `pixel`, the pixel of
-// each byte, under `red_bytes`.
+// bytes of pixels (see byte_pixels): `blue_green` picks blue (index < 64)
+// or green (index + 64); red bytes are put in after from byte_pixels under
+// `red_bytes`.
 struct Interleave {
     alignas(64) uint8_t blue_green[3][64];
-    alignas(64) uint8_t pixel[3][64];
     uint64_t red_bytes[3];
 };
 
@@ -63,7 +62,6 @@ constexpr Interleave make_interleave()
             const int pixel = (64 * k + j) / 3;
             const int channel = (64 * k + j) % 3;
             s.blue_green[k][j] = static_cast<uint8_t>(pixel + (channel == 1 ? 64 : 0));
-            s.pixel[k][j] = static_cast<uint8_t>(pixel);
             if (channel == 2) s.red_bytes[k] |= uint64_t{1} << j;
         }
     }
@@ -95,12 +93,6 @@ R72_AVX512 inline __m512i look_up(const Plane512& p, __m512i index, __mmask64 hi
     return _mm512_mask_blend_epi8(high, low, upper);
 }
 
-R72_AVX512 inline __mmask64 bytes_below(int64_t n)
-{
-    if (n >= 64) return ~__mmask64{0};
-    return n <= 0 ? 0 : (__mmask64{1} << n) - 1;
-}
-
 // The indices a masked expansion leaves alone.
 struct Skipped {
     int key = -1;
@@ -124,10 +116,10 @@ R72_AVX512 void expand_avx512(const uint8_t (*planes)[256], const uint8_t* in, u
     __m512i blue_green[3], pixel_of_byte[3];
     for (int k = 0; k < 3; ++k) {
         blue_green[k] = _mm512_load_si512(interleave.blue_green[k]);
-        pixel_of_byte[k] = _mm512_load_si512(interleave.pixel[k]);
+        pixel_of_byte[k] = _mm512_load_si512(byte_pixels.pixel[k]);
     }
     for (int x = 0; x < count; x += 64) {
-        const __mmask64 inside = bytes_below(count - x);
+        const __mmask64 inside = first_bytes(count - x);
         const __m512i index = _mm512_maskz_loadu_epi8(inside, in + x);
         const __mmask64 high = _mm512_movepi8_mask(index);
         const __m512i b = look_up(blue, index, high);
@@ -143,7 +135,7 @@ R72_AVX512 void expand_avx512(const uint8_t (*planes)[256], const uint8_t* in, u
             // form only because GCC 12 warns about the plain one).
             const __mmask64 store =
                 Masked ? _mm512_movepi8_mask(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, pixel_of_byte[k], written))
-                       : bytes_below(bytes - 64 * k);
+                       : first_bytes(bytes - 64 * k);
             _mm512_mask_storeu_epi8(out + x * 3 + 64 * k, store, bgr);
         }
     }
