@@ -109,8 +109,7 @@ R72_AVX512 inline __mmask64 equal_to(__m512i index, int value)
 // masked loads and stores, not by branches (about four times as fast as
 // the 16-pixel steps; a keyed row with a half index ten times).
 template <bool Masked>
-R72_AVX512 void expand_avx512(const uint8_t (*planes)[256], const uint8_t* in, uint8_t* out, int count,
-                              Skipped skipped)
+R72_AVX512 void expand_avx512(const uint8_t (*planes)[256], const uint8_t* in, uint8_t* out, int count, Skipped skipped)
 {
     const Plane512 blue = load_plane(planes[0]), green = load_plane(planes[1]), red = load_plane(planes[2]);
     __m512i blue_green[3], pixel_of_byte[3];
