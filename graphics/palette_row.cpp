@@ -28,7 +28,7 @@ __attribute__((target("ssse3"))) inline __m128i four_colours_ssse3(const uint32_
 
 // Sixteen pixels per step: four look-ups packed by one byte shuffle, the
 // four 12-byte groups joined into three whole 16-byte stores (three stores
-// where the plain loop has sixteen; about three times as fast).
+// where the plain loop has sixteen; about 1.25 times as fast).
 __attribute__((target("ssse3"))) int expand_ssse3(const uint32_t* bgr0, const uint8_t* in, uint8_t* out, int count)
 {
     int x = 0;
@@ -106,8 +106,9 @@ R72_AVX512 inline __mmask64 equal_to(__m512i index, int value)
 
 // 64 pixels per step with the whole palette in registers: no per-pixel
 // memory access at all, skipped pixels and the row's end left out by
-// masked loads and stores, not by branches (about four times as fast as
-// the 16-pixel steps; a keyed row with a half index ten times).
+// masked loads and stores, not by branches (about three times as fast as
+// the 16-pixel steps, and a keyed row with a half index three times as
+// fast as by groups of eight).
 template <bool Masked>
 R72_AVX512 void expand_avx512(const uint8_t (*planes)[256], const uint8_t* in, uint8_t* out, int count, Skipped skipped)
 {

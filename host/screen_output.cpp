@@ -119,8 +119,8 @@ void compose_block(const ScreenSource& s, int bx, int by, int count, int rows, i
         return;
     }
     // Whole blocks through the graphics' row expander: the palette laid
-    // out once per paint, not looked up byte by byte (an 8-bit screen
-    // about seven times as fast).
+    // out once per block, not looked up byte by byte (an 8-bit screen about
+    // five times as fast).
     if (s.expand) {
         s.expand(s.palette, in, s.pitch, out, stride, count, rows);
         return;
