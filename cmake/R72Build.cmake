@@ -31,6 +31,13 @@ set(R72_TEST_ENVIRONMENT
   "R72_TOOL=$<TARGET_FILE:r72tool>"
   "R72_ENGINE=$<TARGET_FILE:r72>"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+if(R72_SANITIZE)
+  # Libraries stay loaded to the end (see keep_libraries_loaded.c); the
+  # sanitizer runtime need not come first, as the preload comes before it.
+  list(APPEND R72_TEST_ENVIRONMENT
+    "LD_PRELOAD=$<TARGET_FILE:r72_keep_libraries_loaded>"
+    "ASAN_OPTIONS=verify_asan_link_order=0")
+endif()
 
 # r72_test(NAME SOURCES... LIBS libs...): one GoogleTest program, its
 # tests registered with CTest.
@@ -41,6 +48,9 @@ function(r72_test name)
   target_compile_definitions(${name} PRIVATE
     R72_SOURCE_DIR="${PROJECT_SOURCE_DIR}" R72_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 TEST_LIST ${name}_TESTS)
+  if(R72_SANITIZE)
+    add_dependencies(${name} r72_keep_libraries_loaded)
+  endif()
   # The environment is set once the tests are discovered: handed through
   # gtest_discover_tests, a list loses every entry after the first.
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
@@ -69,5 +79,8 @@ function(r72_fuzz_target name source)
              COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/seeds/${F_SEEDS}
                      ${CMAKE_CURRENT_BINARY_DIR}/seeds/${F_SEEDS})
     set_tests_properties(fuzz_seeds.${name} PROPERTIES ENVIRONMENT "${R72_TEST_ENVIRONMENT}")
+    if(R72_SANITIZE)
+      add_dependencies(${name} r72_keep_libraries_loaded)
+    endif()
   endif()
 endfunction()
