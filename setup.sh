@@ -78,10 +78,6 @@ case "$action" in
         ;;
     sanitize)
         build build-sanitize -DR72_SANITIZE=ON -DR72_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-        # The system libraries' lifelong allocations (fontconfig, the
-        # display's drivers) are not the engine's leaks.
-        LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
-        export LSAN_OPTIONS
         run_tests build-sanitize
         ;;
     fuzz)
