@@ -186,7 +186,7 @@ void copy_back(uint8_t* at, size_t distance, size_t length)
         for (; i + 8 <= length; i += step)
             std::memcpy(at + i, pattern, 8);
         for (; i < length; ++i)
-            at[i] = at[i - distance];
+            at[i] = from[i];
     }
 }
 
