@@ -194,7 +194,7 @@ void copy_back(uint8_t* at, size_t distance, size_t length)
 
 // The decoding loop of edt_unpack_plain with the positions in pointers, each
 // code peeked at whole, the three deltas of a delta pixel looked up at once
-// and copy runs moved in blocks: 3.2 times fewer instructions (callgrind) on a
+// and copy runs moved in blocks: 2.6 times fewer instructions (callgrind) on a
 // 640 x 480 photograph.
 PictureError edt_unpack(std::span<const uint8_t> bits, std::span<const uint8_t> pixels, int32_t width,
                         std::span<uint8_t> out)
