@@ -95,7 +95,11 @@ void repeat_short_period(uint8_t* at, const uint8_t* source, size_t distance, si
 {
     const uint64_t word = short_period_word(source, distance);
     const size_t step = distance * (8 / distance);
-    for (size_t i = 0; i < length; i += step) std::memcpy(at + i, &word, 8);
+    // The first two words go out unconditionally (a copy is at least 3
+    // bytes, and most are short), sparing a loop test per copy.
+    std::memcpy(at, &word, 8);
+    std::memcpy(at + step, &word, 8);
+    for (size_t i = 2 * step; i < length; i += step) std::memcpy(at + i, &word, 8);
 }
 
 // Stores the `distance` (8 to 15) bytes at `source` (just before `at`)
@@ -131,7 +135,8 @@ void repeat_long_period(uint8_t* at, const uint8_t* source, size_t distance, siz
         repeat_long_period(at, source, distance, length);
     } else {
         // 16-byte steps only read bytes already written.
-        for (size_t i = 0; i < length; i += block) std::memcpy(at + i, source + i, block);
+        std::memcpy(at, source, block);
+        for (size_t i = block; i < length; i += block) std::memcpy(at + i, source + i, block);
     }
 }
 
