@@ -94,20 +94,6 @@ void inflate_into(Bytes& out)
     uncompress(out.data(), &size, deflated().data(), deflated().size());
 }
 
-// Seconds per inflate of the same output, best of a few rounds.
-double inflate_seconds()
-{
-    Bytes out(game_data().size());
-    double best = 1e9;
-    for (int round = 0; round < 10; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        inflate_into(out);
-        benchmark::DoNotOptimize(out.data());
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 // Seconds per memcpy of `size` bytes, best of a few rounds.
 double memcpy_seconds(size_t size)
 {
@@ -122,22 +108,33 @@ double memcpy_seconds(size_t size)
     return best;
 }
 
-// vs_inflate and vs_memcpy compare the best unpack with the best inflate
-// and memcpy of the same output, so that other work on a shared machine
-// does not skew them.
+// vs_inflate compares the best unpack with the best inflate of the same
+// output, one of each in every iteration so that both see the same share
+// of other work on a shared machine; vs_memcpy compares it with the best
+// memcpy of the same output size.
 void BM_cpx_unpack(benchmark::State& state)
 {
     const Bytes& block = container();
     Bytes out(r72::cpx_unpacked_size(block));
+    Bytes inflated(game_data().size());
     double best = 1e9;
+    double best_inflate = 1e9;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         r72::cpx_unpack(out, block);
         benchmark::DoNotOptimize(out.data());
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+
+        state.PauseTiming();
+        start = std::chrono::steady_clock::now();
+        inflate_into(inflated);
+        benchmark::DoNotOptimize(inflated.data());
+        best_inflate =
+            std::min(best_inflate, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
-    state.counters["vs_inflate"] = inflate_seconds() / best;
+    state.counters["vs_inflate"] = best_inflate / best;
     state.counters["vs_memcpy"] = memcpy_seconds(out.size()) / best;
 }
 
