@@ -93,8 +93,10 @@ uint64_t short_period_word(const uint8_t* source, size_t distance)
 // repeated as 8-byte words, each a whole number of periods after the last.
 void repeat_short_period(uint8_t* at, const uint8_t* source, size_t distance, size_t length)
 {
+    // Whole periods in 8 bytes, from a table rather than a division.
+    constexpr uint8_t steps[8] = {0, 0, 8, 6, 8, 5, 6, 7};
     const uint64_t word = short_period_word(source, distance);
-    const size_t step = distance * (8 / distance);
+    const size_t step = steps[distance];
     // The first two words go out unconditionally (a copy is at least 3
     // bytes, and most are short), sparing a loop test per copy: 4% fewer
     // instructions for the whole unpack (callgrind).
@@ -154,6 +156,13 @@ CpxError decode(std::span<uint8_t> out, std::span<const uint8_t> in, uint8_t esc
     const uint8_t* from = in.data();
     const uint8_t* const in_end = from + in.size();
     const uint64_t escape_pattern = byte_ones * escape;
+    // The unchecked tokens below run while 11 input bytes are left (a word
+    // of literals and a whole token after it) and the output has room for
+    // the longest copy and its spill.
+    constexpr size_t input_margin = 11;
+    constexpr size_t output_margin = longest_copy + block;
+    const uint8_t* const in_stop = in.size() >= input_margin ? in_end - (input_margin - 1) : from;
+    const uint8_t* const out_stop = out.size() >= output_margin ? end - (output_margin - 1) : begin;
     // Malformed data stop the decoder; what was not decoded is zero, so no
     // stale bytes are left behind.
     const auto fail = [&](CpxError error) {
@@ -162,11 +171,10 @@ CpxError decode(std::span<uint8_t> out, std::span<const uint8_t> in, uint8_t esc
     };
 
     for (;;) {
-        // With 11 input bytes (a word of literals and a whole token after
-        // it) and room for the longest copy and its spill, a token needs no
-        // bounds check but its back-reference's; with copy_match inlined
-        // into it, the unpack takes 17% fewer instructions (callgrind).
-        while (in_end - from >= 11 && static_cast<size_t>(end - at) >= longest_copy + block) {
+        // Away from the ends a token needs no bounds check but its
+        // back-reference's; with copy_match inlined into it, the unpack
+        // takes 17% fewer instructions (callgrind).
+        while (from < in_stop && at < out_stop) {
             uint64_t word;
             std::memcpy(&word, from, 8);
             std::memcpy(at, &word, 8);
