@@ -158,9 +158,10 @@ CpxError decode(std::span<uint8_t> out, std::span<const uint8_t> in, uint8_t esc
     const uint64_t escape_pattern = byte_ones * escape;
     // The unchecked tokens below run while 11 input bytes are left (a word
     // of literals and a whole token after it) and the output has room for
+    // the word, up to 7 literals of which come before the token, and for
     // the longest copy and its spill.
     constexpr size_t input_margin = 11;
-    constexpr size_t output_margin = longest_copy + block;
+    constexpr size_t output_margin = 7 + longest_copy + block;
     const uint8_t* const in_stop = in.size() >= input_margin ? in_end - (input_margin - 1) : from;
     const uint8_t* const out_stop = out.size() >= output_margin ? end - (output_margin - 1) : begin;
     // Malformed data stop the decoder; what was not decoded is zero, so no

@@ -255,6 +255,36 @@ TEST(CpxUnpack, EqualsThePlainDecoderOnRandomTokens)
     }
 }
 
+TEST(CpxUnpack, LongCopiesNearTheEndStayInTheDestination)
+{
+    // Literals, then the longest copy, then a few literals: the copy comes
+    // at every offset around the point where the decoder starts to check
+    // each token, into a destination followed by bytes it must not touch.
+    const uint8_t esc = 0xFF;
+    for (const uint8_t distance : {3, 9, 20}) {
+        for (size_t literals = 20; literals < 40; ++literals) {
+            for (size_t tail = 0; tail < 24; ++tail) {
+                Bytes tokens;
+                for (size_t i = 0; i < literals; ++i) tokens.push_back(static_cast<uint8_t>(i));
+                tokens.insert(tokens.end(), {esc, distance, 255});
+                for (size_t i = 0; i < tail; ++i) tokens.push_back(static_cast<uint8_t>(100 + i));
+                const size_t size = literals + 258 + tail;
+                Bytes block = {'3', '2', 'b', 'C', 'P', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, esc};
+                for (int b = 0; b < 4; ++b) block[8 + b] = static_cast<uint8_t>(size >> (8 * b));
+                block.insert(block.end(), tokens.begin(), tokens.end());
+
+                Bytes destination(size + 32, 0xAB), plain(size);
+                ASSERT_EQ(cpx_unpack_checked(std::span(destination).first(size), block).error, CpxError::none);
+                ASSERT_EQ(plain_decode(plain, tokens, esc), CpxError::none);
+                const Bytes beyond(destination.begin() + static_cast<ptrdiff_t>(size), destination.end());
+                ASSERT_EQ(beyond, Bytes(32, 0xAB)) << "distance " << int(distance) << " literals " << literals
+                                                   << " tail " << tail;
+                ASSERT_EQ(Bytes(destination.begin(), destination.begin() + static_cast<ptrdiff_t>(size)), plain);
+            }
+        }
+    }
+}
+
 TEST(CpxUnpack, MalformedDataStayInBoundsAndLeaveZeros)
 {
     const uint8_t esc = 0xF0;
