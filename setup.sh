@@ -22,7 +22,7 @@ libsdl2-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
 libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
 libfluidsynth-dev timgm6mb-soundfont espeak-ng
 libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
-libimgui-dev libpng-dev libimagequant-dev
+libimgui-dev libpng-dev libimagequant-dev zlib1g-dev
 xvfb xauth xdotool procps"
 
 install_missing() {
