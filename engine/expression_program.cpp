@@ -415,22 +415,21 @@ int32_t Runner::call(const Step& step)
 {
     ProgramCall& site = program_.calls[size_t(step.var)];
     read_call_arguments(site, step);
-    ScriptFrame record;
     const bool own_file = code_area_epoch == program_.epoch && current_code.bytes == program_.code;
+    int32_t result;
     if (own_file && site.entry >= 0) {
         // What script_find_function answers for a function of the current file.
-        record = ScriptFrame{};
-        std::memcpy(record.function, site.name.data(), std::min(site.name.size(), sizeof record.function - 1));
-        std::memcpy(record.file, current_frame().file, sizeof record.file);
-        record.resident = current_frame().resident;
-        record.pc = site.entry;
-    } else if (script_find_function(site.name, 1, record) != 0) {
-        script_error_reportf("関数[%s]が見つかりませんでした。", site.name.c_str());
-        return 0;
-    } else if (own_file && script_lookup(site.name) >= 0) {
-        site.entry = record.pc;
+        result = script_call_nested_here(site.name, site.entry);
+    } else {
+        ScriptFrame record;
+        if (script_find_function(site.name, 1, record) != 0) {
+            script_error_reportf("関数[%s]が見つかりませんでした。", site.name.c_str());
+            return 0;
+        }
+        if (own_file && script_lookup(site.name) >= 0)
+            site.entry = record.pc;
+        result = script_call_nested(record);
     }
-    const int32_t result = script_call_nested(record);
     script_services().mark_read();
     return result;
 }

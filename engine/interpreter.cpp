@@ -1,5 +1,6 @@
 #include "engine/interpreter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -579,6 +580,32 @@ int32_t script_run_loop()
     }
 }
 
+namespace {
+
+// Makes the pushed frame's file current: its own file again, when it is
+// current already, without script_load's name checks.
+void load_frame_file()
+{
+    if (!script_reload_current())
+        script_load(current_frame().file, 0);
+}
+
+// Runs the frame just pushed to its return and pops it.
+int32_t run_nested_frame()
+{
+    locals_clear(game_state.level);
+    load_frame_file();
+    const int32_t saved = interp.expression;
+    interp.expression = 1;
+    const int32_t result = script_run_loop();
+    interp.expression = saved;
+    frame_pop(0);
+    load_frame_file();
+    return result;
+}
+
+}  // namespace
+
 int32_t script_call_nested(const ScriptFrame& record)
 {
     frame_push();
@@ -587,15 +614,18 @@ int32_t script_call_nested(const ScriptFrame& record)
     std::memcpy(frame.function, record.function, sizeof frame.function);
     frame.resident = record.resident;
     frame.pc = record.pc;
-    locals_clear(game_state.level);
-    script_load(record.file, 0);
-    const int32_t saved = interp.expression;
-    interp.expression = 1;
-    const int32_t result = script_run_loop();
-    interp.expression = saved;
-    frame_pop(0);
-    script_load(current_frame().file, 0);
-    return result;
+    return run_nested_frame();
+}
+
+// The frame push already gives the caller's file and resident flag: no
+// record is built and copied (about 60 instructions a call, callgrind).
+int32_t script_call_nested_here(std::string_view function, int32_t pc)
+{
+    frame_push();
+    ScriptFrame& frame = current_frame();
+    std::memcpy(frame.function, function.data(), std::min(function.size(), sizeof frame.function - 1));
+    frame.pc = pc;
+    return run_nested_frame();
 }
 
 void script_run_state_reset()

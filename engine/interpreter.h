@@ -89,6 +89,8 @@ void script_run_state_reset();
 // Calls a function found by script_find_function in a nested loop, as an
 // expression call or a callback does; returns its last value.
 int32_t script_call_nested(const ScriptFrame& record);
+// The same for the function at `pc` of the current frame's file.
+int32_t script_call_nested_here(std::string_view function, int32_t pc);
 
 // Performs a return (code 0x0420): a called frame goes back to its
 // caller's file, any other frame ends the innermost loop.

@@ -175,6 +175,22 @@ void script_load(std::string_view name, int resident)
     script_services().script_loaded(key, entry.size);
 }
 
+// Comparing the padded names saves the length, the lookup and the copy
+// of script_load's own fast path: about 30 of its 80 instructions
+// (callgrind, script_bench).
+bool script_reload_current()
+{
+    if (current_entry < 0)
+        return false;
+    const ScriptCacheEntry& entry = entries[current_entry];
+    static_assert(sizeof entry.name == sizeof current_frame().file);
+    if (!entry.name_settled || std::memcmp(entry.name, current_frame().file, sizeof entry.name) != 0)
+        return false;
+    ++load_count;
+    make_current(current_entry);
+    return true;
+}
+
 int32_t script_lookup(std::string_view function)
 {
     if (current_entry < 0)

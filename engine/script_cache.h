@@ -50,6 +50,10 @@ std::vector<uint8_t> script_file_load(std::string_view name);
 // Makes the named file current, loading it when it is not cached; the
 // current frame takes its name and resident flag.
 void script_load(std::string_view name, int resident);
+// What script_load does when the current frame's file names the current
+// file byte for byte (a call or return within one file); false, changing
+// nothing, otherwise.
+bool script_reload_current();
 
 // The current file's code area.
 struct CodeArea {
