@@ -501,22 +501,27 @@ int32_t script_run_loop()
     const bool tracing = trace_on();
     ScriptServices& services = script_services();
     for (;;) {
-        for (;;) {
-            if (interp.unwind)
-                perform_return();
-            if (interp.return_count > 0) {
-                --interp.return_count;
-                return last;
+        // No unwind, no return waiting and no step limit, the usual case,
+        // tested at once (about 2 instructions a statement, callgrind).
+        if ((uint32_t(interp.unwind) | uint32_t(interp.return_count) | (uint64_t(interp.steps_left) + 1u)) != 0)
+            [[unlikely]] {
+            for (;;) {
+                if (interp.unwind)
+                    perform_return();
+                if (interp.return_count > 0) {
+                    --interp.return_count;
+                    return last;
+                }
+                if (!interp.unwind)
+                    break;
             }
-            if (!interp.unwind)
-                break;
-        }
-        if (interp.steps_left >= 0) {
-            if (interp.steps_left == 0) {
-                interp.unwind = 1;
-                continue;
+            if (interp.steps_left >= 0) {
+                if (interp.steps_left == 0) {
+                    interp.unwind = 1;
+                    continue;
+                }
+                --interp.steps_left;
             }
-            --interp.steps_left;
         }
         const uint16_t code = scr_get_code();
         if (tracing)
