@@ -113,6 +113,8 @@ int expression_depth = 0;
 
 }  // namespace
 
+bool expr_depth_full() { return expression_depth >= expression_depth_max; }
+
 int32_t expr_eval()
 {
     if (expression_depth >= expression_depth_max) {

@@ -17,6 +17,8 @@ constexpr int expression_depth_max = 256;
 
 // Evaluates items up to the closing 0x0102 (the opening 0x0101 was read).
 int32_t expr_eval();
+// True when expr_eval would refuse one more nested expression.
+bool expr_depth_full();
 
 // An entry already on the operand stack when the items are read on (a
 // decoded expression handing over to the reader, engine/expression_program.h):

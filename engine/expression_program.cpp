@@ -91,13 +91,24 @@ struct ProgramVar {
     }
 };
 
+// An argument of a call: where its items start (after its 0x01F0 0x0101)
+// and end; an argument that is one literal or one variable is taken
+// without running an expression for it.
+struct ProgramArgument {
+    enum class Kind : uint8_t { expression, literal, variable };
+    int32_t start = 0;
+    int32_t end = 0;
+    Kind kind = Kind::expression;
+    int16_t var = -1;
+    int32_t value = 0;
+};
+
 // A called function: its name and, once found in the expression's own
 // file, its entry offset there.
 struct ProgramCall {
     std::string name;
     int32_t entry = -1;
-    // Where each argument's items start (after its 0x01F0 0x0101) and end.
-    std::vector<std::pair<int32_t, int32_t>> arguments;
+    std::vector<ProgramArgument> arguments;
 };
 
 struct Program {
@@ -148,6 +159,9 @@ private:
     // where each argument's items start and end.
     int32_t skip_arguments(int32_t pos, int nesting, std::vector<std::pair<int32_t, int32_t>>* arguments = nullptr) const;
     int16_t var_index(Program& program, std::string_view raw);
+    // The argument whose items (checked by skip_expression) run from start
+    // to after, seen as one literal or one variable when it is that.
+    ProgramArgument plain_argument(Program& program, int32_t start, int32_t after);
 
     const uint8_t* code_;
     int32_t size_;
@@ -231,6 +245,24 @@ int16_t Decoder::var_index(Program& program, std::string_view raw)
     var.hash = name.hash;
     program.vars.push_back(var);
     return int16_t(program.vars.size() - 1);
+}
+
+ProgramArgument Decoder::plain_argument(Program& program, int32_t start, int32_t after)
+{
+    ProgramArgument argument{start, after};
+    const uint16_t code = code_at(start);
+    if (code == kItemLiteral && after == start + 8) {
+        argument.kind = ProgramArgument::Kind::literal;
+        argument.value = decode_literal(code_ + start + 2);
+    } else if (code == kItemVariable) {
+        const int32_t length = name_length(start + 2);
+        if (after == start + 2 + length + 1 + 2) {
+            const std::string_view raw(reinterpret_cast<const char*>(code_ + start + 2), size_t(length));
+            argument.kind = ProgramArgument::Kind::variable;
+            argument.var = var_index(program, raw.substr(0, std::min(raw.size(), var_name_max)));
+        }
+    }
+    return argument;
 }
 
 std::unique_ptr<Program> Decoder::decode(int32_t pos)
@@ -318,11 +350,14 @@ std::unique_ptr<Program> Decoder::decode(int32_t pos)
         } else if (code == kItemCall) {
             const int32_t length = name_length(operands);
             ProgramCall call;
-            const int32_t end = length > 0 ? skip_arguments(operands + length + 1, 1, &call.arguments) : -1;
+            std::vector<std::pair<int32_t, int32_t>> arguments;
+            const int32_t end = length > 0 ? skip_arguments(operands + length + 1, 1, &arguments) : -1;
             if (end < 0 || count == kExpressionStackSize) {
                 hand_over(pos);
                 break;
             }
+            for (const auto& [start, after] : arguments)
+                call.arguments.push_back(plain_argument(*program, start, after));
             call.name.assign(reinterpret_cast<const char*>(code_ + operands), size_t(length));
             program->calls.push_back(std::move(call));
             steps.push_back({StepKind::call, code, int16_t(program->calls.size() - 1), 0, operands + length + 1, end});
@@ -398,9 +433,18 @@ void Runner::read_call_arguments(const ProgramCall& site, const Step& step)
 {
     interp.reading_arguments = 1;
     for (size_t i = 0; i < site.arguments.size(); ++i) {
-        frame_->pc = site.arguments[i].first;
+        const ProgramArgument& argument = site.arguments[i];
+        // A literal or a variable changes nothing when read: no nested run
+        // (about 100 instructions an argument, callgrind).
+        if (argument.kind != ProgramArgument::Kind::expression && !expr_depth_full()) {
+            interp.arguments[i] = argument.kind == ProgramArgument::Kind::literal
+                                      ? argument.value
+                                      : get(program_.vars[size_t(argument.var)], game_state.level);
+            continue;
+        }
+        frame_->pc = argument.start;
         interp.arguments[i] = expr_eval();
-        if (!still_at(site.arguments[i].second)) {
+        if (!still_at(argument.end)) {
             read_arguments_from(int(i) + 1);
             return;
         }

@@ -112,6 +112,13 @@ function $main() {
     while (_i < 12) { total += twice(fib(_i), (_i + 1) * 3) - fib(_i % 3);  _i++; }
     return total;
 })", 690},
+        {"literals and variables as arguments, set and unset", R"(
+function add3(_a, _b, _c) { return _a * 100 + _b * 10 + _c; }
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 6) { t += add3(_i, 4, g) + add3(unset, 7, _i);  g = _i + 1;  _i++; }
+    return t;
+})", 2190},
         {"variables deleted and made again move their entries", R"(
 function $main() {
     _i = 0;
