@@ -146,9 +146,13 @@ PictureError ed8_unpack_bits(std::span<const uint8_t> stream, int32_t width, std
             if (static_cast<size_t>(at - begin) < reach[index])
                 return PictureError::bad_data;
             const size_t length = std::min(size_t{length_code} + 1 + (index >= 2 ? 1 : 0), static_cast<size_t>(end - at));
-            // Most runs are a few bytes: a byte loop beats a call for them.
-            if (length <= 8) {
-                const uint8_t* from = at - reach[index];
+            // Most runs are a few bytes: two overlapping 4-byte moves, or a
+            // byte loop for a repeating pattern, beat a call for them.
+            const uint8_t* from = at - reach[index];
+            if (length <= 8 && length >= 4 && reach[index] >= length) {
+                std::memcpy(at, from, 4);
+                std::memcpy(at + length - 4, from + length - 4, 4);
+            } else if (length <= 8) {
                 for (size_t i = 0; i < length; ++i)
                     at[i] = from[i];
             } else {
