@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,25 @@ void BM_ed8_decode(benchmark::State& state)
         state.counters["speed_vs_png8"] = png8_seconds / seconds;
 }
 
+// The same file through the plain bit-at-a-time decompression, to show
+// what the fast one gains.
+void BM_ed8_decode_plain(benchmark::State& state)
+{
+    double seconds = decode_loop(state, files().ed8, [](const auto& file, PictureImage& image) {
+        r72::Ed8Header header;
+        r72::ed8_read_header(file, header);
+        image.reset(header.width, header.height, 8);
+        image.palette = header.palette;
+        std::span<const uint8_t> stream = std::span<const uint8_t>(file).subspan(header.data_offset);
+        stream = stream.first(std::min<size_t>(stream.size(), header.data_length));
+        // 640 is a multiple of 4, so the rows need no spreading.
+        r72::ed8_unpack_bits_plain(stream, header.width,
+                                   std::span<uint8_t>(image.pixels).first(size_t(header.width) * header.height));
+    });
+    if (png8_seconds > 0)
+        state.counters["speed_vs_png8"] = png8_seconds / seconds;
+}
+
 void BM_edt_decode(benchmark::State& state)
 {
     decode_loop(state, files().edt, [](const auto& file, PictureImage& image) { r72::edt_decode(file, image); });
@@ -155,5 +175,6 @@ void BM_jpeg_decode(benchmark::State& state)
 BENCHMARK(BM_png_decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_png8_decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ed8_decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ed8_decode_plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_edt_decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_jpeg_decode)->Unit(benchmark::kMillisecond);

@@ -92,7 +92,7 @@ inline void picture_copy_back(uint8_t* at, size_t distance, size_t length)
     } else {
         // A short period (a repeated pixel or pair of pixels): an 8-byte
         // pattern of whole periods stored period after period. The pattern
-        // and its step are built without a division.
+        // and its step are built without the nine divisions a modulo takes.
         constexpr uint8_t whole_periods[8] = {0, 8, 8, 6, 8, 5, 6, 7};
         uint8_t pattern[8];
         for (size_t k = 0; k < 8; ++k)
