@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/engine_main.h"
+#include "audio/mixer.h"
 #include "engine/state_dump.h"
 #include "host/bmp_file.h"
 #include "host/engine_exit.h"
@@ -104,6 +105,10 @@ int main(int argc, char** argv)
         return 1;
     }
     r72::host_install(std::move(platform));
+    // A headless run with no sound dump and no capture has nobody to hear
+    // it: sound and music only keep their times (see Mixer::set_heard).
+    if (options.headless && options.dump_audio.empty() && options.capture.empty())
+        r72::mixer().set_heard(false);
 
     // Registered first, so they run last, after every subsystem ended.
     if (!dump_screen_path.empty())

@@ -27,6 +27,15 @@ void install_quiet_log()
         fluid_set_log_function(level, quiet_log, nullptr);
 }
 
+// The player's events when nobody listens: everything but the notes.
+int handle_without_notes(void* synth, fluid_midi_event_t* event)
+{
+    constexpr int note_on = 0x90;
+    if (fluid_midi_event_get_type(event) == note_on)
+        return FLUID_OK;
+    return fluid_synth_handle_midi_event(synth, event);
+}
+
 }  // namespace
 
 MidiSynth::MidiSynth(int rate) : rate_(rate)
@@ -61,6 +70,16 @@ bool MidiSynth::load_font(const std::string& path)
     return font_loaded_;
 }
 
+void MidiSynth::set_heard(bool heard)
+{
+    std::lock_guard lock(mutex_);
+    heard_ = heard;
+    if (synth_) {
+        fluid_synth_reverb_on(synth_, -1, heard ? 1 : 0);
+        fluid_synth_chorus_on(synth_, -1, heard ? 1 : 0);
+    }
+}
+
 void MidiSynth::drop_player()
 {
     if (!player_)
@@ -89,6 +108,10 @@ bool MidiSynth::play(std::vector<uint8_t> data, bool loop, std::string* error)
             *error = "the synthesiser refused the file";
         return false;
     }
+    // Unheard, the notes are left out: measured on the sample game, that
+    // takes the synthesiser from half of a headless run's instructions to ~1%.
+    if (!heard_)
+        fluid_player_set_playback_callback(player_, handle_without_notes, synth_);
     fluid_player_set_loop(player_, loop ? -1 : 1);
     fluid_player_play(player_);
     return true;

@@ -33,6 +33,13 @@ public:
     bool load_font(const std::string& path);
     bool font_loaded() const { return font_loaded_.load(); }
 
+    // Whether anybody hears the music (true by default). Unheard, the files
+    // still play on the rendered samples, with every controller and program
+    // change, but start no notes: a render then costs next to nothing, and
+    // what the game can read (playing(), when a file ends) stays the same.
+    // Takes effect from the next play().
+    void set_heard(bool heard);
+
     // Starts a standard MIDI file held in `data` (checked with
     // midi_file_check first); loops seamlessly when `loop`. False when the
     // file is refused or no font is loaded; what played before stops.
@@ -61,6 +68,7 @@ private:
     _fluid_player_t* player_ = nullptr;
     std::vector<uint8_t> file_;  // the data the player reads
     bool font_tried_ = false;
+    bool heard_ = true;
     // Set once the font is in: until then render() gives silence without
     // touching the synthesiser, so the slow load needs no lock.
     std::atomic<bool> font_loaded_ = false;

@@ -311,8 +311,19 @@ void mix_stream_voice(Mixer::Voice& voice, int32_t* out, size_t frames, int32_t 
 
 }  // namespace
 
+void Mixer::set_heard(bool heard)
+{
+    Guard guard(*this);
+    heard_ = heard;
+}
+
 void Mixer::render(int16_t* out, size_t frames)
 {
+    if (!heard_) {
+        move_on(frames);
+        std::fill(out, out + frames * 2, int16_t{0});
+        return;
+    }
     while (frames > 0) {
         const size_t turn = std::min(frames, turn_frames);
         accumulator_.assign(turn * 2, 0);
@@ -331,6 +342,32 @@ void Mixer::render(int16_t* out, size_t frames)
         for (size_t i = 0; i < turn * 2; ++i)
             out[i] = static_cast<int16_t>(std::clamp(accumulator_[i], -32768, 32767));
         out += turn * 2;
+        frames -= turn;
+    }
+}
+
+// Unheard, buffers only move their play cursors (as a silent buffer does in
+// a real mix); streams take their frames as in a real mix, turn by turn, so
+// FIFOs drain and pull functions run at the same times.
+void Mixer::move_on(size_t frames)
+{
+    while (frames > 0) {
+        const size_t turn = std::min(frames, turn_frames);
+        accumulator_.assign(turn * 2, 0);
+        for (auto& voice : voices_) {
+            if (!voice->playing)
+                continue;
+            int level = 0;
+            if (voice->kind == Voice::Kind::buffer) {
+                if (voice->frames == 0)
+                    voice->playing = false;
+                else
+                    skip_buffer(*voice, turn);
+            } else {
+                mix_stream_voice(*voice, accumulator_.data(), turn, 0, level, scratch_);
+            }
+            voice->level = 0;
+        }
         frames -= turn;
     }
 }

@@ -213,6 +213,8 @@ void music_devices_start()
     settings_get_string("SoundFont", "", named);
     devices->font = sound_font_find(named);
     devices->midi.start(mixer_rate, devices->font);
+    if (const auto synth = devices->midi.synth())
+        synth->set_heard(mixer().heard());
     devices->cd.start(mixer_rate);
     fill_services();
 }
