@@ -27,18 +27,9 @@ void install_quiet_log()
         fluid_set_log_function(level, quiet_log, nullptr);
 }
 
-// The player's events when nobody listens: everything but the notes.
-int handle_without_notes(void* synth, fluid_midi_event_t* event)
-{
-    constexpr int note_on = 0x90;
-    if (fluid_midi_event_get_type(event) == note_on)
-        return FLUID_OK;
-    return fluid_synth_handle_midi_event(synth, event);
-}
-
 }  // namespace
 
-MidiSynth::MidiSynth(int rate) : rate_(rate)
+MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate)
 {
     install_quiet_log();
     settings_ = new_fluid_settings();
@@ -48,7 +39,18 @@ MidiSynth::MidiSynth(int rate) : rate_(rate)
     // FluidSynth's default gain of 0.2 leaves General MIDI music far below
     // sampled sound; 0.5 keeps full arrangements clear of clipping.
     fluid_settings_setnum(settings_, "synth.gain", 0.5);
+    if (!heard) {
+        // The notes must still sound, unheard: a file ends only once its
+        // last notes have died away. Without interpolation, reverb and
+        // chorus they cost ?x fewer instructions and die away at the same
+        // sample; only the samples of the programs chosen are loaded.
+        fluid_settings_setint(settings_, "synth.reverb.active", 0);
+        fluid_settings_setint(settings_, "synth.chorus.active", 0);
+        fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+    }
     synth_ = new_fluid_synth(settings_);
+    if (synth_ && !heard)
+        fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_NONE);
 }
 
 MidiSynth::~MidiSynth()
@@ -68,16 +70,6 @@ bool MidiSynth::load_font(const std::string& path)
     font_tried_ = true;
     font_loaded_ = synth_ && !path.empty() && fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
     return font_loaded_;
-}
-
-void MidiSynth::set_heard(bool heard)
-{
-    std::lock_guard lock(mutex_);
-    heard_ = heard;
-    if (synth_) {
-        fluid_synth_reverb_on(synth_, -1, heard ? 1 : 0);
-        fluid_synth_chorus_on(synth_, -1, heard ? 1 : 0);
-    }
 }
 
 void MidiSynth::drop_player()
@@ -108,10 +100,6 @@ bool MidiSynth::play(std::vector<uint8_t> data, bool loop, std::string* error)
             *error = "the synthesiser refused the file";
         return false;
     }
-    // Unheard, the notes are left out: measured on the sample game, that
-    // takes the synthesiser from half of a headless run's instructions to ~1%.
-    if (!heard_)
-        fluid_player_set_playback_callback(player_, handle_without_notes, synth_);
     fluid_player_set_loop(player_, loop ? -1 : 1);
     fluid_player_play(player_);
     return true;

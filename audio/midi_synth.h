@@ -23,7 +23,12 @@ namespace r72 {
 
 class MidiSynth {
 public:
-    explicit MidiSynth(int rate);
+    // Unheard (nobody listens: a headless run without a sound dump), the
+    // notes are rendered without interpolation, reverb or chorus, and the
+    // font's samples are loaded as programs choose them; what the game can
+    // read (playing(), when a file ends, which waits for its last notes to
+    // die away) stays the same.
+    explicit MidiSynth(int rate, bool heard = true);
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
     MidiSynth& operator=(const MidiSynth&) = delete;
@@ -32,13 +37,6 @@ public:
     // Not to be called by two threads at once.
     bool load_font(const std::string& path);
     bool font_loaded() const { return font_loaded_.load(); }
-
-    // Whether anybody hears the music (true by default). Unheard, the files
-    // still play on the rendered samples, with every controller and program
-    // change, but start no notes: a render then costs next to nothing, and
-    // what the game can read (playing(), when a file ends) stays the same.
-    // Takes effect from the next play().
-    void set_heard(bool heard);
 
     // Starts a standard MIDI file held in `data` (checked with
     // midi_file_check first); loops seamlessly when `loop`. False when the
@@ -68,7 +66,6 @@ private:
     _fluid_player_t* player_ = nullptr;
     std::vector<uint8_t> file_;  // the data the player reads
     bool font_tried_ = false;
-    bool heard_ = true;
     // Set once the font is in: until then render() gives silence without
     // touching the synthesiser, so the slow load needs no lock.
     std::atomic<bool> font_loaded_ = false;

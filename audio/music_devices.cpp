@@ -212,9 +212,7 @@ void music_devices_start()
     std::string named;
     settings_get_string("SoundFont", "", named);
     devices->font = sound_font_find(named);
-    devices->midi.start(mixer_rate, devices->font);
-    if (const auto synth = devices->midi.synth())
-        synth->set_heard(mixer().heard());
+    devices->midi.start(mixer_rate, devices->font, mixer().heard());
     devices->cd.start(mixer_rate);
     fill_services();
 }

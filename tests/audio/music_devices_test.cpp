@@ -173,6 +173,37 @@ TEST(MidiSynth, RendersNotesAndSilenceAfterStop)
     EXPECT_EQ(error, "not a standard MIDI file (no MThd header)");
 }
 
+// Unheard, the synthesiser renders more coarsely, but a file ends at the
+// same render as a heard one (once its last notes have died away), and a
+// looping file keeps playing.
+TEST(MidiSynth, UnheardFilesEndAtTheSameRenderAsHeardOnes)
+{
+    const std::string font = sound_font_find("");
+    if (font.empty())
+        GTEST_SKIP() << "no General MIDI sound font installed";
+    const char* music = "tempo 200\npart 0 0\nC4:8 E4 G4 R:4 C5:2\npart 1 48 70\nR:2 E4:4\npart 9 0\nC2:4 C2 C2";
+    for (bool loop : {false, true}) {
+        MidiSynth heard(44100), unheard(44100, false);
+        ASSERT_TRUE(heard.load_font(font) && unheard.load_font(font));
+        ASSERT_TRUE(heard.play(notes(music), loop) && unheard.play(notes(music), loop));
+        std::vector<int16_t> block(1500 * 2), unheard_block(1500 * 2);
+        double loudest = 0;
+        int ended_at = -1;
+        for (int piece = 0; piece < 160; ++piece) {
+            heard.render(block.data(), 1500);
+            unheard.render(unheard_block.data(), 1500);
+            loudest = std::max(loudest, rms(block));
+            ASSERT_EQ(unheard.playing(), heard.playing()) << (loop ? "looping, " : "") << "piece " << piece;
+            if (!heard.playing() && ended_at < 0) ended_at = piece;
+        }
+        EXPECT_GT(loudest, 300.0);
+        if (loop)
+            EXPECT_EQ(ended_at, -1);
+        else
+            EXPECT_GT(ended_at, 40) << "the notes last 1.4 s, then die away";
+    }
+}
+
 TEST(MidiSynth, WithoutFontNothingPlays)
 {
     MidiSynth synth(44100);

@@ -1,0 +1,48 @@
+// One frame of the mask wipe: what happens to each of the 256 mask values,
+// and the pixels it is applied to.
+//
+// wipe_rows visits every pixel of the picture, row by row, and is kept as
+// the reference. A WipeOrder groups the pixels by their mask value once per
+// wipe, so that each frame visits only the pixels of the values it changes:
+// the values between the band and the level already final.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/video_buffer.h"
+
+namespace r72 {
+
+enum class WipeAction : uint8_t { keep, take_new, blend };
+
+struct WipeFrame {
+    std::array<WipeAction, 256> action{};
+    std::array<uint16_t, 256> weight{};
+};
+
+// The frame for band edges lo and hi; `done` is the level already final
+// (pixels beyond it keep what earlier frames gave them).
+WipeFrame wipe_frame(bool reverse, int lo, int hi, int done, int softness);
+
+// Applies `frame` to the top-left width x height pixels of `target`, from
+// the old and new pictures, in the order of the mask's values.
+void wipe_rows(const WipeFrame& frame, bool reverse, const VideoBuffer& mask, const VideoBuffer& old,
+               const VideoBuffer& fresh, VideoBuffer& target, int width, int height);
+
+// The pixels of a width x height area grouped by their mask value (in
+// reading order within a value).
+class WipeOrder {
+public:
+    WipeOrder(const VideoBuffer& mask, int width, int height);
+    // The same result as wipe_rows with the mask this order was made from.
+    void apply(const WipeFrame& frame, bool reverse, const VideoBuffer& old, const VideoBuffer& fresh,
+               VideoBuffer& target) const;
+
+private:
+    std::array<uint32_t, 257> first_{};  // where each value's pixels start in pixels_
+    std::vector<uint32_t> pixels_;       // y << 16 | x
+};
+
+}  // namespace r72
