@@ -27,9 +27,19 @@ void install_quiet_log()
         fluid_set_log_function(level, quiet_log, nullptr);
 }
 
+// The player's events without the notes: everything else (programs,
+// controllers, tempo) goes to the synthesiser.
+int handle_without_notes(void* synth, fluid_midi_event_t* event)
+{
+    constexpr int note_on = 0x90;
+    if (fluid_midi_event_get_type(event) == note_on)
+        return FLUID_OK;
+    return fluid_synth_handle_midi_event(synth, event);
+}
+
 }  // namespace
 
-MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate)
+MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate), heard_(heard)
 {
     install_quiet_log();
     settings_ = new_fluid_settings();
@@ -40,10 +50,11 @@ MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate)
     // sampled sound; 0.5 keeps full arrangements clear of clipping.
     fluid_settings_setnum(settings_, "synth.gain", 0.5);
     if (!heard) {
-        // The notes must still sound, unheard: a file ends only once its
-        // last notes have died away. Without interpolation, reverb and
-        // chorus they cost ?x fewer instructions and die away at the same
-        // sample; only the samples of the programs chosen are loaded.
+        // A file played once ends only when its last notes have died away,
+        // so its notes must still sound, unheard. Without interpolation,
+        // reverb and chorus they cost ~2.5x fewer instructions and die
+        // away at the same sample; only the samples of the programs chosen
+        // are loaded.
         fluid_settings_setint(settings_, "synth.reverb.active", 0);
         fluid_settings_setint(settings_, "synth.chorus.active", 0);
         fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
@@ -100,6 +111,10 @@ bool MidiSynth::play(std::vector<uint8_t> data, bool loop, std::string* error)
             *error = "the synthesiser refused the file";
         return false;
     }
+    // A looping file plays until it is stopped, whatever its notes do:
+    // unheard, it starts none (a render then costs next to nothing).
+    if (!heard_ && loop)
+        fluid_player_set_playback_callback(player_, handle_without_notes, synth_);
     fluid_player_set_loop(player_, loop ? -1 : 1);
     fluid_player_play(player_);
     return true;

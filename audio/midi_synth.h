@@ -24,10 +24,11 @@ namespace r72 {
 class MidiSynth {
 public:
     // Unheard (nobody listens: a headless run without a sound dump), the
-    // notes are rendered without interpolation, reverb or chorus, and the
-    // font's samples are loaded as programs choose them; what the game can
-    // read (playing(), when a file ends, which waits for its last notes to
-    // die away) stays the same.
+    // notes of a file played once are rendered without interpolation,
+    // reverb or chorus, a looping file starts no notes at all, and the
+    // font's samples are loaded as programs choose them. What can be read
+    // (playing(): a file played once ends when its last notes have died
+    // away; a looping one plays until stopped) stays the same.
     explicit MidiSynth(int rate, bool heard = true);
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
@@ -65,6 +66,7 @@ private:
     _fluid_synth_t* synth_ = nullptr;
     _fluid_player_t* player_ = nullptr;
     std::vector<uint8_t> file_;  // the data the player reads
+    bool heard_;
     bool font_tried_ = false;
     // Set once the font is in: until then render() gives silence without
     // touching the synthesiser, so the slow load needs no lock.
