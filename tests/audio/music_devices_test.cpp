@@ -119,11 +119,11 @@ std::vector<uint8_t> bytes(std::initializer_list<int> values)
 
 TEST(MidiFileCheck, BadFilesAreRefused)
 {
-    auto header = [](int tracks) {
-        return bytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, tracks, 0x01, 0xE0});
+    auto header = [](int tracks, int division = 0x01E0) {
+        return bytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, tracks, division >> 8, division & 0xFF});
     };
-    auto with_track = [&](std::vector<uint8_t> body, int declared_length = -1) {
-        auto file = header(1);
+    auto with_track = [&](std::vector<uint8_t> body, int declared_length = -1, std::vector<uint8_t> head = {}) {
+        auto file = head.empty() ? header(1) : head;
         int length = declared_length < 0 ? static_cast<int>(body.size()) : declared_length;
         auto chunk = bytes({'M', 'T', 'r', 'k', 0, 0, length >> 8, length & 0xFF});
         file.insert(file.end(), chunk.begin(), chunk.end());
@@ -140,6 +140,10 @@ TEST(MidiFileCheck, BadFilesAreRefused)
         {with_track(bytes({0x80, 0x80, 0x80, 0x80, 0x00})), "track 1: a delta time runs past the end of the track"},
         {with_track(bytes({0, 0xF5})), "track 1: a system message that a file cannot hold"},
         {header(0), "no track"},
+        // Files the synthesiser cannot load, which a looping player would
+        // retry for ever.
+        {with_track(bytes({0, 0xFF, 0x2F, 0}), -1, header(2)), "the header promises 2 tracks, the file holds 1"},
+        {with_track(bytes({0, 0xFF, 0x2F, 0}), -1, header(1, 0xE728)), "SMPTE time division (not supported)"},
     };
     for (const auto& [file, message] : cases)
         EXPECT_EQ(midi_file_check(file), message);
