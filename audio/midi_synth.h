@@ -66,6 +66,7 @@ private:
     _fluid_synth_t* synth_ = nullptr;
     _fluid_player_t* player_ = nullptr;
     std::vector<uint8_t> file_;  // the data the player reads
+    std::vector<float> unheard_; // where an unheard render goes
     bool heard_;
     bool font_tried_ = false;
     // Set once the font is in: until then render() gives silence without

@@ -345,7 +345,7 @@ void Mixer::set_heard(bool heard)
 void Mixer::render(int16_t* out, size_t frames)
 {
     // Unheard, only the voices' times move: on the sample game's play-through
-    // ~24x fewer instructions here, the music's synthesis included.
+    // ~50x fewer instructions here, the music's synthesis included.
     if (!heard_) {
         move_on(frames);
         std::fill(out, out + frames * 2, int16_t{0});
