@@ -10,6 +10,7 @@
 #include "host/bmp_file.h"
 #include "host/engine_exit.h"
 #include "host/headless/headless_platform.h"
+#include "host/memory.h"
 #include "host/options.h"
 #include "host/platform.h"
 #include "host/sdl/sdl_platform.h"
@@ -59,6 +60,7 @@ std::string absolute(const std::string& path) { return path.empty() ? path : fs:
 
 int main(int argc, char** argv)
 {
+    r72::mem_keep_freed_pages();
     r72::Options options;
     std::string error;
     if (!r72::options_parse(argc, argv, options, error)) {
