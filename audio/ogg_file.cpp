@@ -147,6 +147,11 @@ bool OggStream::start(std::string& error)
         return false;
     }
     format_ = SoundFormat::pcm(info->channels, static_cast<uint32_t>(info->rate), 16);
+    // The first pass too starts from the seek to sample 0, as every pass
+    // after a restart does (the seek starts the decoder afresh): all passes
+    // then decode in the same steps, the same samples as ever. (Without it,
+    // a damaged stream is decoded from where the opening left it.)
+    ov_pcm_seek(&decoder_->file, 0);
     return true;
 }
 
@@ -186,19 +191,18 @@ OggStream::~OggStream() = default;
 
 namespace {
 
-// The frame counts of whole passes over Ogg data, by its contents' key:
-// [0] from a freshly opened stream, [1] after a restart (from the seek to
-// sample 0, which starts the decoder afresh, so every such pass is alike).
-struct CountedPasses {
-    std::vector<long> frames[2];
-    bool complete[2] = {false, false};
+// The frame counts of a whole pass over Ogg data (every pass decodes in
+// the same steps: see OggStream::start), by the data's key.
+struct CountedPass {
+    std::vector<long> frames;
+    bool complete = false;
 };
 
 std::mutex counted_mutex;
 
-std::map<uint64_t, CountedPasses>& counted_passes()
+std::map<uint64_t, CountedPass>& counted_passes()
 {
-    static std::map<uint64_t, CountedPasses> passes;
+    static std::map<uint64_t, CountedPass> passes;
     return passes;
 }
 
@@ -224,22 +228,21 @@ void OggStream::set_heard(bool heard)
     bytes.resize(source_->read(bytes.data(), bytes.size()));
     source_->position = position;
     key_ = contents_key(bytes);
-    begin_pass(0);
+    begin_pass();
 }
 
-// Unheard, a pass already counted is replayed; any other is decoded and
+// Unheard, a pass already counted is replayed; otherwise it is decoded and
 // counted.
-void OggStream::begin_pass(int pass)
+void OggStream::begin_pass()
 {
-    pass_ = pass;
     pass_frames_.clear();
     replay_at_ = 0;
     std::lock_guard lock(counted_mutex);
-    const CountedPasses& counted = counted_passes()[key_];
-    replaying_ = counted.complete[pass];
+    const CountedPass& counted = counted_passes()[key_];
+    replaying_ = counted.complete;
     counting_ = !replaying_;
     if (replaying_)
-        pass_frames_ = counted.frames[pass];
+        pass_frames_ = counted.frames;
 }
 
 // One decode: the frames it gave, 0 at the end of the data (or at a
@@ -264,9 +267,9 @@ long OggStream::decode_step(float**& pcm)
             pass_frames_.push_back(frames);
         if (counting_ && frames == 0) {
             std::lock_guard lock(counted_mutex);
-            CountedPasses& counted = counted_passes()[key_];
-            counted.frames[pass_] = pass_frames_;
-            counted.complete[pass_] = true;
+            CountedPass& counted = counted_passes()[key_];
+            counted.frames = pass_frames_;
+            counted.complete = true;
             counting_ = false;
         }
         return frames;
@@ -277,9 +280,10 @@ long OggStream::decode_step(float**& pcm)
 bool OggStream::restart()
 {
     if (!heard_) {
-        // Unheard, a pass decoded once is only counted again: on the sample
-        // game's play-through ~5x fewer instructions for its Ogg music.
-        begin_pass(1);
+        // Unheard, a pass decoded once is only counted again: with the
+        // silence below, the sample game's play-through spends ~6x fewer
+        // instructions on its Ogg music (421M -> 72M).
+        begin_pass();
         if (replaying_)
             return true;
     }

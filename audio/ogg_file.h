@@ -57,7 +57,7 @@ private:
     bool start(std::string& error);
     long decode_step(float**& pcm);
     bool restart();
-    void begin_pass(int pass);
+    void begin_pass();
 
     std::unique_ptr<Source> source_;
     struct Decoder;
@@ -67,11 +67,9 @@ private:
     bool ended_ = false;
     bool failed_ = false;
     bool heard_ = true;
-    // Unheard: the contents' key, and the pass under way (0 from the
-    // opening, 1 after a restart), replayed from counted frames or
-    // decoded and counted.
+    // Unheard: the contents' key, and the pass under way, replayed from
+    // counted frames or decoded and counted.
     uint64_t key_ = 0;
-    int pass_ = 0;
     bool replaying_ = false;
     bool counting_ = false;
     std::vector<long> pass_frames_;
