@@ -1,12 +1,15 @@
 // Cost of bringing a fully changed 640 x 480 screen page to the window's
-// presentation buffer (dirty rectangle, flush, paint, present), as a ratio
-// to memcpy of the same bytes measured in the same run ("x_memcpy").
+// presentation buffer (dirty rectangle, flush, paint, present), with its
+// speed as a fraction of memcpy of the same bytes measured in the same run
+// ("of_memcpy": 1 is as fast as memcpy).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_pages.h"
+#include "bench/bench_timing.h"
 #include "graphics/graphics_init.h"
 #include "graphics/screen_gate.h"
 #include "graphics/video_buffer.h"
@@ -19,24 +22,6 @@ namespace {
 constexpr int width = 640;
 constexpr int height = 480;
 constexpr size_t screen_bytes = static_cast<size_t>(r72::frame_stride(width)) * height;
-
-// Nanoseconds of one memcpy of a screen, the best of several tries.
-double memcpy_nanoseconds()
-{
-    std::vector<uint8_t> from(screen_bytes, 1), to(screen_bytes);
-    double best = 1e18;
-    for (int round = 0; round < 5; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 100; ++i) {
-            std::memcpy(to.data(), from.data(), from.size());
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-        }
-        const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-        best = std::min(best, spent.count() / 100);
-    }
-    return best;
-}
 
 void start_screen()
 {
@@ -58,16 +43,20 @@ void stop_screen()
     r72::host_install(nullptr);
 }
 
+// Both sides of the ratio are the fastest single run, update and memcpy
+// alike, so the load of other programs cancels out as far as it can.
 void run_full_screen_updates(benchmark::State& state)
 {
-    const auto start = std::chrono::steady_clock::now();
+    double best = 1e18;
     for (auto _ : state) {
+        const auto start = r72::bench::Clock::now();
         r72::repaint_request(nullptr, nullptr);
         r72::repaint_flush();
+        best = std::min(best, r72::bench::nanoseconds_since(start));
     }
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    const int rounds = static_cast<int>(std::clamp<benchmark::IterationCount>(state.iterations(), 20, 500));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * screen_bytes));
-    state.counters["x_memcpy"] = spent.count() / static_cast<double>(state.iterations()) / memcpy_nanoseconds();
+    state.counters["of_memcpy"] = r72::bench::memcpy_nanoseconds(screen_bytes, rounds) / best;
 }
 
 void BM_memcpy_screen(benchmark::State& state)
@@ -102,6 +91,7 @@ void BM_screen_full_update_8bit(benchmark::State& state)
 {
     start_screen();
     r72::CreateVIDPAGE(20, width, height, false);
+    r72::bench::fill_page(20, 2);
     r72::display_select(20);
     run_full_screen_updates(state);
     stop_screen();

@@ -37,19 +37,4 @@ const uint8_t* SourceRows::row(int i) const
     return area_.src->row(area_.from.y + i) + area_.from.x * bytes;
 }
 
-PaletteRow::PaletteRow(const Palette& palette)
-{
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t bytes[4] = {palette[i].blue, palette[i].green, palette[i].red, 0};
-        std::memcpy(&bgr0[i], bytes, 4);
-    }
-}
-
-void PaletteRow::expand(const uint8_t* indices, uint8_t* out, int count) const
-{
-    if (count <= 0) return;
-    for (int x = 0; x < count - 1; ++x) std::memcpy(out + x * 3, &bgr0[indices[x]], 4);
-    std::memcpy(out + (count - 1) * 3, &bgr0[indices[count - 1]], 3);
-}
-
 }  // namespace r72

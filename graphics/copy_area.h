@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "graphics/palette_row.h"
 #include "graphics/rect.h"
 #include "graphics/video_buffer.h"
 
@@ -40,16 +41,6 @@ private:
     const CopyArea& area_;
     std::vector<uint8_t> copy_;
     size_t copy_pitch_ = 0;
-};
-
-// A palette as packed 24-bit pixels, for turning 8-bit rows into 24-bit.
-struct PaletteRow {
-    explicit PaletteRow(const Palette& palette);
-    // Writes `count` pixels of 3 bytes for `count` indices.
-    void expand(const uint8_t* indices, uint8_t* out, int count) const;
-    // Each colour as blue, green, red and a zero byte: a pixel is written
-    // with one 4-byte store, the next pixel overwriting the fourth byte.
-    uint32_t bgr0[256];
 };
 
 }  // namespace r72

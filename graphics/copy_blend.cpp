@@ -27,6 +27,9 @@ BlendIsa detect_isa()
 {
 #if R72_X86
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi"))
+        return BlendIsa::avx512;
     if (__builtin_cpu_supports("avx2")) return BlendIsa::avx2;
     if (__builtin_cpu_supports("ssse3")) return BlendIsa::sse;
 #endif

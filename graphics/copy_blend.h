@@ -8,9 +8,10 @@
 
 namespace r72 {
 
-// The instruction sets the blends run on, in order. Every set gives the
-// same bytes; the best one the processor has is used.
-enum class BlendIsa { scalar, sse, avx2 };
+// The instruction sets the blends run on, in order (avx512 with its byte
+// and byte-permute parts). Every set gives the same bytes; the best one
+// the processor has is used.
+enum class BlendIsa { scalar, sse, avx2, avx512 };
 
 // The best set this processor has.
 BlendIsa blend_isa_best();

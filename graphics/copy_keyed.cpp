@@ -38,11 +38,6 @@ void keyed_to_8(const CopyArea& a, const SourceRows& rows, int key)
 void keyed_to_24(const CopyArea& a, const SourceRows& rows, const KeyIndices& indices, const CopyKey& key)
 {
     const PaletteRow colours(*a.src->palette);
-    if (indices.half == indices.key) {
-        for (int r = 0; r < a.from.h; ++r)
-            keyed_row_24(rows.row(r), a.dst->row(a.to.y + r) + a.to.x * 3, colours.bgr0, indices.key, a.from.w);
-        return;
-    }
     KeyedRow k;
     k.colours = &colours;
     k.key = indices.key;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "graphics/copy_blend.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -51,12 +53,23 @@ void keyed_row_to_24_plain(const KeyedRow& k, const uint8_t* in, uint8_t* out, i
         keyed_pixel(k, in[x], out + x * 3);
 }
 
+namespace {
+
+// The pixels of the half index tinted, found by memchr.
+void tint_half_pixels(const KeyedRow& k, const uint8_t* in, uint8_t* out, int count)
+{
+    if (k.half < 0 || k.half == k.key) return;
+    const uint8_t* end = in + count;
+    for (const uint8_t* p = in; (p = static_cast<const uint8_t*>(std::memchr(p, k.half, size_t(end - p)))); ++p)
+        keyed_pixel(k, *p, out + (p - in) * 3);
+}
+
 // Eight pixels at a time: a group with neither the key nor the half index
 // (tested on all eight bytes at once) is expanded like a plain copy, a
 // group all of key is skipped; only mixed groups go pixel by pixel. This
 // brings keyed copies of pictures with long opaque or transparent runs
 // close to the plain 8 to 24-bit copy.
-void keyed_row_to_24(const KeyedRow& k, const uint8_t* in, uint8_t* out, int count)
+void keyed_row_grouped(const KeyedRow& k, const uint8_t* in, uint8_t* out, int count)
 {
     const uint64_t all_key = k.key >= 0 ? kOnes * uint64_t(k.key) : 0;
     int x = 0;
@@ -71,6 +84,24 @@ void keyed_row_to_24(const KeyedRow& k, const uint8_t* in, uint8_t* out, int cou
             keyed_row_to_24_plain(k, in + x, out + x * 3, 8);
     }
     keyed_row_to_24_plain(k, in + x, out + x * 3, count - x);
+}
+
+}  // namespace
+
+// The whole row expanded under a mask of what is written, then the few
+// half pixels tinted one by one; without the masked form, rows with a
+// half index go by groups of eight and rows with a key alone by the
+// gathering blend.
+void keyed_row_to_24(const KeyedRow& k, const uint8_t* in, uint8_t* out, int count)
+{
+    if (k.colours->expand_masked(in, out, count, k.key, k.half)) {
+        tint_half_pixels(k, in, out, count);
+        return;
+    }
+    if (k.half < 0 || k.half == k.key)
+        keyed_row_24(in, out, k.colours->bgr0, k.key, size_t(count));
+    else
+        keyed_row_grouped(k, in, out, count);
 }
 
 void keyed_row_to_8_plain(const uint8_t* in, uint8_t* out, int count, int key)

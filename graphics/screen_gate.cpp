@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graphics/palette_row.h"
 #include "graphics/video_buffer.h"
 #include "host/screen_output.h"
 
@@ -33,6 +34,7 @@ ScreenSource video_pages_source()
         s.pitch = b->pitch;
         s.is8bit = b->is8bit;
         s.palette = b->palette ? reinterpret_cast<const uint8_t*>(b->palette->data()) : nullptr;
+        s.expand = expand_palette_rows;
     }
     return s;
 }

@@ -20,6 +20,11 @@ struct ScreenRect {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// Turns `rows` rows of `count` 8-bit pixels into 24-bit pixels through a
+// palette laid out as ScreenSource::palette.
+using PaletteRowsExpander = void (*)(const uint8_t* palette, const uint8_t* in, int in_pitch, uint8_t* out,
+                                     int out_pitch, int count, int rows);
+
 // What the screen shows, as the video pages describe it on request.
 struct ScreenSource {
     const uint8_t* pixels = nullptr;  // the display buffer; null: none
@@ -28,6 +33,7 @@ struct ScreenSource {
     int pitch = 0;                    // bytes per row
     bool is8bit = false;              // 8-bit: indices into `palette`
     const uint8_t* palette = nullptr; // 256 entries of blue, green, red, 0
+    PaletteRowsExpander expand = nullptr; // for 8-bit buffers; null: pixel by pixel
     int fill_mode = 0;                // 0 show the buffer, 1 white, 2 black
     int scroll_x = 0;                 // wrap mode when either is non-zero
     int scroll_y = 0;

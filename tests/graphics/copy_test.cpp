@@ -1,3 +1,5 @@
+#include <random>
+
 #include "draw_pixels.h"
 #include "graphics/copy_alpha.h"
 #include "graphics/copy_anti.h"
@@ -93,7 +95,7 @@ TEST_F(CopyTest, AlphaOntoEightBitsDoesNothing)
 std::vector<BlendIsa> blend_isas()
 {
     std::vector<BlendIsa> isas;
-    for (BlendIsa isa : {BlendIsa::scalar, BlendIsa::sse, BlendIsa::avx2})
+    for (BlendIsa isa : {BlendIsa::scalar, BlendIsa::sse, BlendIsa::avx2, BlendIsa::avx512})
         if (isa <= blend_isa_best()) isas.push_back(isa);
     return isas;
 }
@@ -249,6 +251,85 @@ TEST(KeyedRowTest, EveryInstructionSetWritesTheSameBytes)
                 const int expected = written ? (bgr0[indices[x]] >> (8 * (i % 3))) & 0xFF : 0xAB;
                 ASSERT_EQ(out[i], expected) << static_cast<int>(isa) << " " << n << " " << i;
             }
+        }
+    }
+}
+
+// The 8-bit copies through whole pages on every instruction set, against
+// what each pixel must become: sizes around the vector widths, odd places
+// (alignments), copies of a page onto itself (overlaps), random pictures
+// and palettes, keys and half indices at the ends of the index range.
+TEST_F(CopyTest, EightBitCopiesEqualTheirPixelRulesOnEveryInstructionSet)
+{
+    struct Case {
+        int width, height;  // of the source page
+        Rect from;
+        int dx, dy;
+        int key, half;      // -1: none
+        bool onto_itself;   // the 8-bit copies go onto the source page
+    };
+    const Case cases[] = {
+        {1, 1, {0, 0, 1, 1}, 0, 0, -1, -1, false},      {17, 3, {1, 0, 15, 3}, 3, 1, 0, 255, false},
+        {64, 2, {0, 0, 57, 2}, 7, 0, 255, -1, true},    {65, 4, {0, 1, 65, 3}, 1, 5, 9, 9, false},
+        {130, 5, {3, 1, 120, 4}, 2, 0, 40, 41, true},   {200, 6, {5, 0, 190, 6}, 0, 0, -1, 7, true},
+        {640, 3, {0, 0, 640, 3}, 0, 1, 13, 200, false},
+    };
+    std::mt19937 random(8);
+    for (BlendIsa isa : blend_isas()) {
+        const BlendIsaLimit limit(isa);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "isa " << static_cast<int>(isa) << " width " << c.width << " key "
+                                            << c.key << " half " << c.half);
+            CreateVIDPAGE(30, c.width, c.height, false);
+            CreateVIDPAGE(31, 700, 8, true);
+            CreateVIDPAGE(32, 700, 8, false);
+            for (int32_t page : {30, 31, 32})
+                for (int y = 0; y < page_find(page)->height; ++y)
+                    for (int x = 0; x < page_find(page)->pitch; ++x) page_find(page)->row(y)[x] = uint8_t(random());
+            Palette& palette = *page_find(30)->palette;
+            for (PaletteEntry& e : palette) e = {uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(random())};
+            // Keys and half indices alone and in runs.
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; x += 1 + int(random() % 9))
+                    index_at(30, x, y) = uint8_t(std::max(random() % 2 ? c.key : c.half, 0));
+            auto snapshot = [](int32_t page) {
+                std::vector<std::vector<uint8_t>> rows;
+                for (int y = 0; y < page_find(page)->height; ++y)
+                    rows.emplace_back(page_find(page)->row(y), page_find(page)->row(y) + page_find(page)->pitch);
+                return rows;
+            };
+            const auto source = snapshot(30);
+            const int32_t target8 = c.onto_itself ? 30 : 32;
+            const auto before8 = snapshot(target8);
+            const CopyKey key{c.key < 0 ? -1 : palette_index_colour(c.key),
+                              c.half < 0 ? -1 : palette_index_colour(c.half), 0x00204080, 30};
+            page_copy(30, c.from, 31, c.dx, c.dy);
+            const auto plain24 = snapshot(31);
+            page_copy_keyed(30, c.from, 31, c.dx, c.dy + 1, key);  // over the plain copy, a row lower
+            page_copy_keyed(30, c.from, target8, c.dx, c.dy, key);
+            const TintWeights weights = tint_weights(key.half_percent);
+            const uint8_t half_bgr[3] = {0x20, 0x40, 0x80};
+            for (int r = 0; r < c.from.h; ++r)
+                for (int x = 0; x < c.from.w; ++x) {
+                    const uint8_t index = source[c.from.y + r][c.from.x + x];
+                    const PaletteEntry& colour = palette[index];
+                    const uint8_t bgr[3] = {colour.blue, colour.green, colour.red};
+                    const int keyed_y = c.dy + 1 + r;
+                    const bool keyed_row_in = keyed_y < 8;
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const int at = (c.dx + x) * 3 + ch;
+                        ASSERT_EQ(plain24[c.dy + r][at], bgr[ch]) << "plain at " << x << "," << r;
+                        if (!keyed_row_in) continue;
+                        const uint8_t old = plain24[keyed_y][at];
+                        const uint8_t expected = index == c.key                       ? old
+                                                 : index == c.half && c.key != c.half ? weights.apply(old, half_bgr[ch])
+                                                                                      : bgr[ch];
+                        ASSERT_EQ(page_find(31)->row(keyed_y)[at], expected) << "keyed at " << x << "," << r;
+                    }
+                    const uint8_t old8 = before8[c.dy + r][c.dx + x];
+                    ASSERT_EQ(index_at(target8, c.dx + x, c.dy + r), index == c.key ? old8 : index)
+                        << "8-bit at " << x << "," << r;
+                }
         }
     }
 }

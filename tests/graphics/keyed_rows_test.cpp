@@ -22,7 +22,8 @@ struct Case {
 const Case cases[] = {
     {0, 0, 5, -1, 0},      {1, 0, 5, -1, 100},    {7, 1, 5, 9, 50},      {8, 0, 5, 5, 0},
     {9, 3, 0, 255, 30},    {15, 5, 255, -1, 90},  {16, 7, -1, 3, 20},    {17, 2, -1, -1, 0},
-    {63, 1, 200, 201, 50}, {640, 0, 10, 20, 60}, {641, 3, 10, 10, 95}, {1280, 5, 0, 1, 10},
+    {63, 1, 200, 201, 50}, {64, 4, 7, -1, 40},    {129, 6, 255, 0, 50},  {640, 0, 10, 20, 60},
+    {641, 3, 10, 10, 95}, {1280, 5, 0, 1, 10},
 };
 
 std::vector<uint8_t> random_row(std::mt19937& random, const Case& c, int span)
@@ -51,6 +52,7 @@ r72::Palette random_palette(std::mt19937& random)
         entry.blue = uint8_t(random());
         entry.green = uint8_t(random());
         entry.red = uint8_t(random());
+        entry.reserved = uint8_t(random());  // never shows in a pixel
     }
     return palette;
 }
@@ -91,11 +93,13 @@ TEST_P(KeyedRowsTest, FastRowsEqualPlainRows)
             r72::keyed_row_to_24_plain(k, in.data() + c.offset, plain24.data() + c.offset % 3, c.count);
             EXPECT_EQ(out24, plain24);
 
-            // The plain expansion (used for the keyed rows' opaque groups) is the
-            // keyed plain row without a key.
+            // The expansion, and the plain expansion as the keyed plain row
+            // without a key.
             r72::KeyedRow none = k;
             none.key = none.half = r72::keyed_no_index;
             colours.expand(in.data() + c.offset, out24.data() + c.offset % 3, c.count);
+            r72::expand_row_plain(colours.bgr0, in.data() + c.offset, plain24.data() + c.offset % 3, c.count);
+            EXPECT_EQ(out24, plain24);
             r72::keyed_row_to_24_plain(none, in.data() + c.offset, plain24.data() + c.offset % 3, c.count);
             EXPECT_EQ(out24, plain24);
 
@@ -111,6 +115,6 @@ TEST_P(KeyedRowsTest, FastRowsEqualPlainRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Isas, KeyedRowsTest,
-                         testing::Values(r72::BlendIsa::scalar, r72::BlendIsa::sse, r72::BlendIsa::avx2));
+                         testing::Values(r72::BlendIsa::scalar, r72::BlendIsa::sse, r72::BlendIsa::avx2, r72::BlendIsa::avx512));
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "host/boxes.h"
@@ -319,4 +320,61 @@ TEST_F(ScreenOutput, RectanglesFarOutsideStillPaintWhatTheyCover)
     ASSERT_EQ(window->areas.size(), 1u);
     EXPECT_EQ(window->areas[0].w, W);
     EXPECT_EQ(window->areas[0].h, H);
+}
+
+namespace {
+
+// An expander as the graphics install one, row by row.
+int expander_calls = 0;
+void expand_rows_for_test(const uint8_t* palette, const uint8_t* in, int in_pitch, uint8_t* out, int out_pitch,
+                          int count, int rows)
+{
+    ++expander_calls;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < count; ++x)
+            std::memcpy(out + y * out_pitch + x * 3, palette + in[y * in_pitch + x] * 4, 3);
+}
+
+}  // namespace
+
+// An 8-bit buffer shows pixel by pixel what its definition says, with and
+// without the expander (which takes blocks split where the buffer wraps),
+// over buffers as large as the window and smaller, scrolled and not.
+TEST_F(ScreenOutput, EightBitBuffersShowTheSameThroughTheExpander)
+{
+    struct Case {
+        int width, height, scroll_x, scroll_y;
+    };
+    const Case cases[] = {{W, H, 0, 0}, {5, 3, 0, 0}, {W, H, 3, -1}, {5, 3, 11, 2}, {3, 1, -4, 5}};
+    std::vector<uint8_t> palette(1024);
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = static_cast<uint8_t>(i * 13 + 5);
+    std::vector<uint8_t> indices(8 * H);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<uint8_t>(i * 37 + 1);
+    auto modulo = [](int v, int m) { return (v % m + m) % m; };
+    for (const Case& c : cases) {
+        const bool wrap = c.scroll_x != 0 || c.scroll_y != 0;
+        for (const PaletteRowsExpander expand : {PaletteRowsExpander{nullptr}, &expand_rows_for_test}) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " scroll " << c.scroll_x << ","
+                                            << c.scroll_y << (expand ? " expander" : " pixels"));
+            source = {indices.data(), c.width, c.height, 8, true, palette.data(), expand};
+            source.scroll_x = c.scroll_x;
+            source.scroll_y = c.scroll_y;
+            expander_calls = 0;
+            screen_invalidate(nullptr);
+            screen_update();
+            EXPECT_EQ(expander_calls > 0, expand != nullptr);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const int bx = wrap ? modulo(x + c.scroll_x, c.width) : x;
+                    const int by = wrap ? modulo(y + c.scroll_y, c.height) : y;
+                    const bool inside = bx < c.width && by < c.height;
+                    for (int channel = 0; channel < 3; ++channel)
+                        EXPECT_EQ(shown_pixel(x, y)[channel],
+                                  inside ? palette[indices[by * 8 + bx] * 4 + channel] : 0)
+                            << x << "," << y;
+                }
+        }
+    }
 }
