@@ -5,10 +5,12 @@
 #include <string>
 
 #include "app/engine_main.h"
+#include "audio/mixer.h"
 #include "engine/state_dump.h"
 #include "host/bmp_file.h"
 #include "host/engine_exit.h"
 #include "host/headless/headless_platform.h"
+#include "host/memory.h"
 #include "host/options.h"
 #include "host/platform.h"
 #include "host/sdl/sdl_platform.h"
@@ -58,6 +60,7 @@ std::string absolute(const std::string& path) { return path.empty() ? path : fs:
 
 int main(int argc, char** argv)
 {
+    r72::mem_keep_freed_pages();
     r72::Options options;
     std::string error;
     if (!r72::options_parse(argc, argv, options, error)) {
@@ -104,6 +107,10 @@ int main(int argc, char** argv)
         return 1;
     }
     r72::host_install(std::move(platform));
+    // A headless run with no sound dump and no capture has nobody to hear
+    // it: sound and music only keep their times (see Mixer::set_heard).
+    if (options.headless && options.dump_audio.empty() && options.capture.empty())
+        r72::mixer().set_heard(false);
 
     // Registered first, so they run last, after every subsystem ended.
     if (!dump_screen_path.empty())

@@ -126,6 +126,7 @@ bool open_ogg(std::string_view name)
         sound_debug("%.*s: %s", static_cast<int>(name.size()), name.data(), error.c_str());
         return false;
     }
+    stream.ogg->set_heard(mixer().heard());
     stream.ring_format = stream.ogg->format();
     stream.read_size = stream.block_size = bgm_pcm_read_size;
     return true;

@@ -4,11 +4,11 @@
 
 namespace r72 {
 
-void MidiDevice::start(int rate, std::string font_path)
+void MidiDevice::start(int rate, std::string font_path, bool heard)
 {
     if (running())
         return;
-    synth_ = std::make_shared<MidiSynth>(rate);
+    synth_ = std::make_shared<MidiSynth>(rate, heard);
     font_path_ = std::move(font_path);
     state_ = font_path_.empty() ? -2 : -1;
     worker_.start([this, synth = synth_](int command, const MidiCommand& argument) {

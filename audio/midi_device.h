@@ -32,7 +32,7 @@ class MidiDevice {
 public:
     // Starts the worker with a synthesiser at `rate` and queues the load of
     // `font_path` (empty: no font; the device is then disabled).
-    void start(int rate, std::string font_path);
+    void start(int rate, std::string font_path, bool heard = true);
     void stop();
     bool running() const { return worker_.running(); }
 

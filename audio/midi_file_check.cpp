@@ -135,6 +135,9 @@ std::string midi_file_check(std::span<const uint8_t> data, MidiFileInfo* info)
         return "unknown format " + std::to_string(read.format);
     if (read.division == 0)
         return "a division of 0 ticks";
+    // The synthesiser times by ticks per quarter note only.
+    if (read.division < 0)
+        return "SMPTE time division (not supported)";
     size_t at = 8 + header_length;
     uint64_t longest = 0;
     while (at < data.size()) {
@@ -155,6 +158,11 @@ std::string midi_file_check(std::span<const uint8_t> data, MidiFileInfo* info)
     }
     if (read.tracks == 0 || declared_tracks == 0)
         return "no track";
+    // The synthesiser's reader looks for every track the header promises; a
+    // file it cannot load is retried for ever by a looping player.
+    if (static_cast<uint32_t>(read.tracks) < declared_tracks)
+        return "the header promises " + std::to_string(declared_tracks) + " tracks, the file holds " +
+               std::to_string(read.tracks);
     // A piece that lasts no time would loop on the spot for ever.
     if (longest == 0)
         return "the music lasts no time";

@@ -27,9 +27,19 @@ void install_quiet_log()
         fluid_set_log_function(level, quiet_log, nullptr);
 }
 
+// The player's events without the notes: everything else (programs,
+// controllers, tempo) goes to the synthesiser.
+int handle_without_notes(void* synth, fluid_midi_event_t* event)
+{
+    constexpr int note_on = 0x90;
+    if (fluid_midi_event_get_type(event) == note_on)
+        return FLUID_OK;
+    return fluid_synth_handle_midi_event(synth, event);
+}
+
 }  // namespace
 
-MidiSynth::MidiSynth(int rate) : rate_(rate)
+MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate), heard_(heard)
 {
     install_quiet_log();
     settings_ = new_fluid_settings();
@@ -39,7 +49,19 @@ MidiSynth::MidiSynth(int rate) : rate_(rate)
     // FluidSynth's default gain of 0.2 leaves General MIDI music far below
     // sampled sound; 0.5 keeps full arrangements clear of clipping.
     fluid_settings_setnum(settings_, "synth.gain", 0.5);
+    if (!heard) {
+        // A file played once ends only when its last notes have died away,
+        // so its notes must still sound, unheard. Without interpolation,
+        // reverb and chorus they cost ~2.5x fewer instructions and die
+        // away at the same sample; only the samples of the programs chosen
+        // are loaded.
+        fluid_settings_setint(settings_, "synth.reverb.active", 0);
+        fluid_settings_setint(settings_, "synth.chorus.active", 0);
+        fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+    }
     synth_ = new_fluid_synth(settings_);
+    if (synth_ && !heard)
+        fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_NONE);
 }
 
 MidiSynth::~MidiSynth()
@@ -89,6 +111,11 @@ bool MidiSynth::play(std::vector<uint8_t> data, bool loop, std::string* error)
             *error = "the synthesiser refused the file";
         return false;
     }
+    // A looping file plays until it is stopped, whatever its notes do:
+    // unheard, it starts none (on the sample game ~50x fewer instructions
+    // than rendering its notes).
+    if (!heard_ && loop)
+        fluid_player_set_playback_callback(player_, handle_without_notes, synth_);
     fluid_player_set_loop(player_, loop ? -1 : 1);
     fluid_player_play(player_);
     return true;
@@ -127,9 +154,19 @@ void MidiSynth::render(int16_t* samples, size_t frames)
     constexpr size_t piece = 4096;
     for (size_t done = 0; done < frames;) {
         size_t count = std::min(piece, frames - done);
-        fluid_synth_write_s16(synth_, static_cast<int>(count), samples + done * 2, 0, 2, samples + done * 2, 1, 2);
+        if (heard_) {
+            fluid_synth_write_s16(synth_, static_cast<int>(count), samples + done * 2, 0, 2, samples + done * 2, 1,
+                                  2);
+        } else {
+            // Unheard, the floats are dropped: no dithered conversion (which
+            // took half of an unheard render's instructions).
+            unheard_.resize(count * 2);
+            fluid_synth_write_float(synth_, static_cast<int>(count), unheard_.data(), 0, 2, unheard_.data(), 1, 2);
+        }
         done += count;
     }
+    if (!heard_)
+        std::fill(samples, samples + frames * 2, int16_t{0});
 }
 
 }  // namespace r72

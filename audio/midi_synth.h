@@ -23,7 +23,13 @@ namespace r72 {
 
 class MidiSynth {
 public:
-    explicit MidiSynth(int rate);
+    // Unheard (nobody listens: a headless run without a sound dump), the
+    // notes of a file played once are rendered without interpolation,
+    // reverb or chorus, a looping file starts no notes at all, and the
+    // font's samples are loaded as programs choose them. What can be read
+    // (playing(): a file played once ends when its last notes have died
+    // away; a looping one plays until stopped) stays the same.
+    explicit MidiSynth(int rate, bool heard = true);
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
     MidiSynth& operator=(const MidiSynth&) = delete;
@@ -60,6 +66,8 @@ private:
     _fluid_synth_t* synth_ = nullptr;
     _fluid_player_t* player_ = nullptr;
     std::vector<uint8_t> file_;  // the data the player reads
+    std::vector<float> unheard_; // where an unheard render goes
+    bool heard_;
     bool font_tried_ = false;
     // Set once the font is in: until then render() gives silence without
     // touching the synthesiser, so the slow load needs no lock.

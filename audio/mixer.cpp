@@ -309,10 +309,48 @@ void mix_stream_voice(Mixer::Voice& voice, int32_t* out, size_t frames, int32_t 
     voice.position = position;
 }
 
+// Unheard, a stream takes the frames a mix would take and keeps its
+// position, without mixing them: the pull functions still run.
+void skip_stream_voice(Mixer::Voice& voice, size_t frames, std::vector<int16_t>& scratch)
+{
+    if (!voice.has_current) {
+        int16_t first[2] = {0, 0};
+        if (take_stream(voice, first, 1) == 0) {
+            if (voice.kind == Mixer::Voice::Kind::fifo && voice.finished)
+                voice.playing = false;
+            return;
+        }
+        voice.has_current = true;
+        voice.position = 0;
+    }
+    const uint64_t end = voice.position + voice.step * frames;
+    const size_t wanted = static_cast<size_t>(end >> 32);
+    scratch.resize(wanted * voice.format.channels);
+    const size_t got = take_stream(voice, scratch.data(), wanted);
+    if (got == 0 && wanted > 0 && voice.kind == Mixer::Voice::Kind::fifo && voice.finished) {
+        voice.playing = false;
+        voice.has_current = false;
+    }
+    voice.position = end & (one - 1);
+}
+
 }  // namespace
+
+void Mixer::set_heard(bool heard)
+{
+    Guard guard(*this);
+    heard_ = heard;
+}
 
 void Mixer::render(int16_t* out, size_t frames)
 {
+    // Unheard, only the voices' times move: on the sample game's play-through
+    // ~50x fewer instructions here, the music's synthesis included.
+    if (!heard_) {
+        move_on(frames);
+        std::fill(out, out + frames * 2, int16_t{0});
+        return;
+    }
     while (frames > 0) {
         const size_t turn = std::min(frames, turn_frames);
         accumulator_.assign(turn * 2, 0);
@@ -331,6 +369,30 @@ void Mixer::render(int16_t* out, size_t frames)
         for (size_t i = 0; i < turn * 2; ++i)
             out[i] = static_cast<int16_t>(std::clamp(accumulator_[i], -32768, 32767));
         out += turn * 2;
+        frames -= turn;
+    }
+}
+
+// Unheard, buffers only move their play cursors (as a silent buffer does in
+// a real mix); streams take their frames as in a real mix, turn by turn, so
+// FIFOs drain and pull functions run at the same times.
+void Mixer::move_on(size_t frames)
+{
+    while (frames > 0) {
+        const size_t turn = std::min(frames, turn_frames);
+        for (auto& voice : voices_) {
+            if (!voice->playing)
+                continue;
+            if (voice->kind == Voice::Kind::buffer) {
+                if (voice->frames == 0)
+                    voice->playing = false;
+                else
+                    skip_buffer(*voice, turn);
+            } else {
+                skip_stream_voice(*voice, turn, scratch_);
+            }
+            voice->level = 0;
+        }
         frames -= turn;
     }
 }

@@ -90,6 +90,14 @@ public:
     // Mixes `frames` stereo frames into `out` (the output's fill).
     void render(int16_t* out, size_t frames);
 
+    // Whether anybody hears the mix (true by default; false for a headless
+    // run with no sound dump and no capture). Unheard, render() only moves
+    // the voices on, exactly as far as a real mix would (buffers end and
+    // loop, streams take their frames, at the same times), writes silence
+    // and reports level 0 for every voice.
+    void set_heard(bool heard);
+    bool heard() const { return heard_; }
+
     // ---- buffers ----
     // A voice over `data` (whole frames in `format`), stopped at position 0,
     // volume 0. Returns 0 for an invalid format.
@@ -148,6 +156,7 @@ private:
     struct Guard;
     Voice* find(MixerVoice id) const;
     MixerVoice add(std::unique_ptr<Voice> voice);
+    void move_on(size_t frames);
 
     AudioOutput* output_ = nullptr;
     std::vector<std::unique_ptr<Voice>> voices_;
@@ -155,6 +164,7 @@ private:
     int32_t channel_volumes_[mixer_channel_count] = {};
     int32_t channel_gains_[mixer_channel_count];
     int master_ = 1000;
+    bool heard_ = true;
     std::vector<int32_t> accumulator_;
     std::vector<int16_t> scratch_;
 };

@@ -212,7 +212,7 @@ void music_devices_start()
     std::string named;
     settings_get_string("SoundFont", "", named);
     devices->font = sound_font_find(named);
-    devices->midi.start(mixer_rate, devices->font);
+    devices->midi.start(mixer_rate, devices->font, mixer().heard());
     devices->cd.start(mixer_rate);
     fill_services();
 }

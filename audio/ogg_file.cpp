@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "resource/file_layer.h"
 
@@ -145,6 +147,11 @@ bool OggStream::start(std::string& error)
         return false;
     }
     format_ = SoundFormat::pcm(info->channels, static_cast<uint32_t>(info->rate), 16);
+    // The first pass too starts from the seek to sample 0, as every pass
+    // after a restart does (the seek starts the decoder afresh): all passes
+    // then decode in the same steps, the same samples as ever. (Without it,
+    // a damaged stream is decoded from where the opening left it.)
+    ov_pcm_seek(&decoder_->file, 0);
     return true;
 }
 
@@ -182,6 +189,110 @@ std::unique_ptr<OggStream> OggStream::open_memory(std::vector<uint8_t> bytes, bo
 
 OggStream::~OggStream() = default;
 
+namespace {
+
+// The frame counts of a whole pass over Ogg data (every pass decodes in
+// the same steps: see OggStream::start), by the data's key.
+struct CountedPass {
+    std::vector<long> frames;
+    bool complete = false;
+};
+
+std::mutex counted_mutex;
+
+std::map<uint64_t, CountedPass>& counted_passes()
+{
+    static std::map<uint64_t, CountedPass> passes;
+    return passes;
+}
+
+// FNV-1a over the bytes and their length.
+uint64_t contents_key(const std::vector<uint8_t>& bytes)
+{
+    uint64_t hash = 14695981039346656037ull ^ bytes.size();
+    for (uint8_t byte : bytes)
+        hash = (hash ^ byte) * 1099511628211ull;
+    return hash;
+}
+
+}  // namespace
+
+void OggStream::set_heard(bool heard)
+{
+    heard_ = heard;
+    if (heard)
+        return;
+    std::vector<uint8_t> bytes(source_->size);
+    const size_t position = source_->position;
+    source_->position = 0;
+    bytes.resize(source_->read(bytes.data(), bytes.size()));
+    source_->position = position;
+    key_ = contents_key(bytes);
+    begin_pass();
+}
+
+// Unheard, a pass already counted is replayed; otherwise it is decoded and
+// counted.
+void OggStream::begin_pass()
+{
+    pass_frames_.clear();
+    replay_at_ = 0;
+    std::lock_guard lock(counted_mutex);
+    const CountedPass& counted = counted_passes()[key_];
+    replaying_ = counted.complete;
+    counting_ = !replaying_;
+    if (replaying_)
+        pass_frames_ = counted.frames;
+}
+
+// One decode: the frames it gave, 0 at the end of the data (or at a
+// chained stream in another format), negative when the stream is damaged.
+long OggStream::decode_step(float**& pcm)
+{
+    if (replaying_)
+        return replay_at_ < pass_frames_.size() ? pass_frames_[replay_at_++] : 0;
+    for (;;) {
+        int link = 0;
+        long frames = ov_read_float(&decoder_->file, &pcm, take_samples / format_.channels, &link);
+        if (frames == OV_HOLE)
+            continue;
+        if (frames < 0) {
+            counting_ = false;
+            return frames;
+        }
+        const vorbis_info* info = frames > 0 ? ov_info(&decoder_->file, link) : nullptr;
+        if (!info || info->channels != format_.channels || static_cast<uint32_t>(info->rate) != format_.rate)
+            frames = 0;
+        if (counting_ && frames > 0)
+            pass_frames_.push_back(frames);
+        if (counting_ && frames == 0) {
+            std::lock_guard lock(counted_mutex);
+            CountedPass& counted = counted_passes()[key_];
+            counted.frames = pass_frames_;
+            counted.complete = true;
+            counting_ = false;
+        }
+        return frames;
+    }
+}
+
+// Back to sample 0 for the next pass of a looping stream.
+bool OggStream::restart()
+{
+    if (!heard_) {
+        // Unheard, a pass decoded once is only counted again: with the
+        // silence below, the sample game's play-through spends ~6x fewer
+        // instructions on its Ogg music (421M -> 72M).
+        begin_pass();
+        if (replaying_)
+            return true;
+    }
+    if (ov_pcm_seek(&decoder_->file, 0) == 0 || ov_raw_seek(&decoder_->file, 0) == 0)
+        return true;
+    counting_ = false;
+    return false;
+}
+
 std::vector<uint8_t> OggStream::next_block(size_t wanted)
 {
     if (ended_ && !loop_)
@@ -192,17 +303,18 @@ std::vector<uint8_t> OggStream::next_block(size_t wanted)
     bool restarted_empty = false;
     while (out.size() < wanted) {
         float** pcm = nullptr;
-        int link = 0;
-        const long frames = ov_read_float(&decoder_->file, &pcm, take_samples / channels, &link);
-        if (frames == OV_HOLE)
-            continue;
+        const long frames = decode_step(pcm);
         if (frames < 0) {
             failed_ = true;
             return std::vector<uint8_t>(wanted, 0);
         }
-        const vorbis_info* info = frames > 0 ? ov_info(&decoder_->file, link) : nullptr;
-        if (frames > 0 && info && info->channels == channels && static_cast<uint32_t>(info->rate) == format_.rate) {
-            append(out, pcm, frames, channels);
+        if (frames > 0) {
+            // Unheard, silence of the same length (~15% of the decode's
+            // instructions saved).
+            if (heard_)
+                append(out, pcm, frames, channels);
+            else
+                out.resize(out.size() + static_cast<size_t>(frames) * channels * 2);
             restarted_empty = false;
             continue;
         }
@@ -211,7 +323,7 @@ std::vector<uint8_t> OggStream::next_block(size_t wanted)
         if (!loop_ || restarted_empty)
             break;
         restarted_empty = out.empty();
-        if (ov_pcm_seek(&decoder_->file, 0) != 0 && ov_raw_seek(&decoder_->file, 0) != 0)
+        if (!restart())
             return std::vector<uint8_t>(wanted, 0);
     }
     return out;

@@ -41,6 +41,12 @@ public:
     // bytes. A decode error gives `wanted` zero bytes.
     std::vector<uint8_t> next_block(size_t wanted);
     bool ended() const { return ended_; }
+    // Unheard (to be set before the first block), the blocks keep their
+    // sizes, and the stream its ends and restarts, but hold silence: the
+    // samples are not converted, and a pass over the data is decoded only
+    // once in a run, later passes over the same bytes repeating its frame
+    // counts.
+    void set_heard(bool heard);
     // A decode error happened (the block given was silence).
     bool failed() const { return failed_; }
 
@@ -49,6 +55,9 @@ public:
 private:
     OggStream() = default;
     bool start(std::string& error);
+    long decode_step(float**& pcm);
+    bool restart();
+    void begin_pass();
 
     std::unique_ptr<Source> source_;
     struct Decoder;
@@ -57,6 +66,14 @@ private:
     bool loop_ = false;
     bool ended_ = false;
     bool failed_ = false;
+    bool heard_ = true;
+    // Unheard: the contents' key, and the pass under way, replayed from
+    // counted frames or decoded and counted.
+    uint64_t key_ = 0;
+    bool replaying_ = false;
+    bool counting_ = false;
+    std::vector<long> pass_frames_;
+    size_t replay_at_ = 0;
 };
 
 }  // namespace r72

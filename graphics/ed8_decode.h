@@ -48,5 +48,12 @@ PictureError ed8_decode(std::span<const uint8_t> file, PictureImage& image);
 // row padding) from `stream`. Stops at the end of `out`, when the stream
 // runs out, or on a code no encoder writes; never reads outside either.
 PictureError ed8_unpack_bits(std::span<const uint8_t> stream, int32_t width, std::span<uint8_t> out);
+// The same decompression one bit at a time, as the format is described;
+// ed8_unpack_bits must give the same bytes and the same error.
+PictureError ed8_unpack_bits_plain(std::span<const uint8_t> stream, int32_t width, std::span<uint8_t> out);
+
+// The 14 copy-run offsets in bytes back from the output position, for a
+// row of `width` pixels.
+std::array<int64_t, 14> ed8_offsets(int32_t width);
 
 }  // namespace r72

@@ -6,6 +6,7 @@
 
 #include "graphics/picture_bits.h"
 #include "graphics/picture_bytes.h"
+#include "graphics/picture_code_window.h"
 
 namespace r72 {
 
@@ -65,71 +66,6 @@ PictureError edt_read_header(std::span<const uint8_t> file, EdtHeader& header)
 
 namespace {
 
-// Reverses the bits within each byte of `word`.
-uint32_t reverse_byte_bits(uint32_t word)
-{
-    word = ((word >> 1) & 0x55555555u) | ((word & 0x55555555u) << 1);
-    word = ((word >> 2) & 0x33333333u) | ((word & 0x33333333u) << 2);
-    return ((word >> 4) & 0x0F0F0F0Fu) | ((word & 0x0F0F0F0Fu) << 4);
-}
-
-// The code stream in a 64-bit window whose top bit is the next one to
-// read, filled a word at a time: the decoder peeks at a whole code and
-// skips its bits at once instead of reading bit by bit. Past the end of the
-// data it reads zeros, as PictureBitReader does, and counts them.
-class CodeWindow {
-public:
-    explicit CodeWindow(std::span<const uint8_t> data) : next_(data.data()), end_(data.data() + data.size()) {}
-
-    // Makes at least 33 bits readable.
-    void fill()
-    {
-        if (count_ <= 32)
-            load_word();
-    }
-    uint64_t peek() const { return window_; }
-    // n is at most the bits readable.
-    void skip(int n)
-    {
-        window_ <<= n;
-        count_ -= n;
-    }
-    // n is 1 to 32 and at most the bits readable.
-    uint32_t take(int n)
-    {
-        uint32_t value = static_cast<uint32_t>(window_ >> (64 - n));
-        skip(n);
-        return value;
-    }
-    // True once a bit past the end of the data's last word was read.
-    bool ran_out() const { return zeros_past_end_ > count_; }
-
-private:
-    void load_word()
-    {
-        // Big-endian assembly puts the word's first byte on top; reversing
-        // each byte then puts the stream's first bit (bit 0) on top.
-        uint32_t word = 0;
-        if (end_ - next_ >= 4) {
-            word = uint32_t{next_[0]} << 24 | uint32_t{next_[1]} << 16 | uint32_t{next_[2]} << 8 | next_[3];
-            next_ += 4;
-        } else if (next_ < end_) {
-            for (int shift = 24; next_ < end_; shift -= 8)
-                word |= uint32_t{*next_++} << shift;
-        } else {
-            zeros_past_end_ += 32;
-        }
-        window_ |= uint64_t{reverse_byte_bits(word)} << (32 - count_);
-        count_ += 32;
-    }
-
-    const uint8_t* next_;
-    const uint8_t* end_;
-    uint64_t window_ = 0;
-    int count_ = 0;           // readable bits at the top of the window
-    int zeros_past_end_ = 0;  // bits loaded after the data's last word
-};
-
 // The three byte deltas of a delta pixel, decoded from the next 9 bits of
 // the stream at once, and how many of those bits they take.
 struct DeltaCodes {
@@ -160,36 +96,6 @@ constexpr std::array<uint8_t, 256> delta_clamped = [] {
     return table;
 }();
 
-// Copies `length` bytes from `distance` bytes back, as if one byte at a
-// time, so that a distance below the length repeats a pattern. Writes
-// nothing past the copy.
-void copy_back(uint8_t* at, size_t distance, size_t length)
-{
-    const uint8_t* from = at - distance;
-    if (distance >= length) {
-        std::memcpy(at, from, length);
-    } else if (distance >= 8) {
-        // 8-byte steps only read bytes already written; the last step ends
-        // exactly at the end of the copy.
-        size_t i = 0;
-        for (; i + 8 < length; i += 8)
-            std::memcpy(at + i, from + i, 8);
-        std::memcpy(at + length - 8, from + length - 8, 8);
-    } else {
-        // A repeated pixel or pair of pixels: an 8-byte pattern of whole
-        // periods stored period after period.
-        uint8_t pattern[8];
-        for (size_t k = 0; k < 8; ++k)
-            pattern[k] = from[k % distance];
-        const size_t step = distance * (8 / distance);
-        size_t i = 0;
-        for (; i + 8 <= length; i += step)
-            std::memcpy(at + i, pattern, 8);
-        for (; i < length; ++i)
-            at[i] = from[i];
-    }
-}
-
 }  // namespace
 
 // The decoding loop of edt_unpack_plain with the positions in pointers, each
@@ -214,7 +120,7 @@ PictureError edt_unpack(std::span<const uint8_t> bits, std::span<const uint8_t> 
     uint8_t* at = begin;
     const uint8_t* literal = pixels.data();
     const uint8_t* const literals_end = literal + pixels.size();
-    CodeWindow code(bits);
+    PictureCodeWindow code(bits);
 
     if (out.size() < 3)
         return PictureError::none;
@@ -245,7 +151,7 @@ PictureError edt_unpack(std::span<const uint8_t> bits, std::span<const uint8_t> 
             if (static_cast<size_t>(at - begin) < reach[index])
                 return PictureError::bad_data;
             const size_t length = std::min((size_t{length_code} + 1) * 3, static_cast<size_t>(end - at));
-            copy_back(at, reach[index], length);
+            picture_copy_back(at, reach[index], length);
             at += length;
         } else {
             size_t distance = 3;

@@ -3,6 +3,10 @@
 #include <atomic>
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/sjis.h"
@@ -49,5 +53,16 @@ void mem_free(void* block)
 }
 
 long mem_live_blocks() { return live_blocks; }
+
+void mem_keep_freed_pages()
+{
+#if defined(__GLIBC__)
+    // Blocks up to 32 MB come from the heap, whose top is trimmed only past
+    // 128 MB free: on the sample game's headless play-through half the page
+    // faults (22,700 -> 11,700), the peak memory the same.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
 
 }  // namespace r72

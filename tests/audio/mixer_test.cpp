@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "host/audio_output.h"
@@ -155,6 +157,76 @@ TEST(Mixer, RenderingInPiecesGivesTheSameSamplesAsAtOnce)
         return all;
     };
     EXPECT_EQ(run({5000}), run({1, 999, 17, 3983}));
+}
+
+// A mix nobody hears moves every voice exactly as a heard one does: the
+// same play cursors, ends and loops, the same frames taken from fed and
+// pulled streams, after every piece of a run cut at random.
+TEST(Mixer, AnUnheardMixKeepsEveryVoiceWhereAHeardOneWouldBe)
+{
+    struct Voices {
+        std::vector<MixerVoice> buffers, fed;
+        MixerVoice pulled_slow = 0, pulled_fast = 0;
+        size_t slow_frames = 0, fast_frames = 0;
+    };
+    auto make = [](Mixer& mixer, Voices& v) {
+        const std::vector<uint8_t> bytes(2 * 3001, 7);
+        const struct {
+            PcmFormat format;
+            bool loop;
+            int32_t volume;
+        } buffers[] = {
+            {{2, 44100, 16}, false, 0}, {{1, 22050, 16}, true, -500}, {{1, 11025, 8}, false, 0},
+            {{2, 48000, 8}, true, volume_silent}, {{1, 8000, 16}, true, 0}, {{2, 32000, 16}, false, -2000},
+        };
+        for (const auto& b : buffers) {
+            const MixerVoice voice = mixer.buffer_create(b.format, bytes, MixerChannel::effect);
+            mixer.set_volume(voice, b.volume);
+            mixer.play(voice, b.loop);
+            v.buffers.push_back(voice);
+        }
+        for (int rate : {44100, 30000}) {
+            const MixerVoice voice = mixer.stream_create({2, rate, 16}, MixerChannel::movie, 5000);
+            const std::vector<int16_t> frames(2 * 4000, 3);
+            mixer.stream_write(voice, frames.data(), 4000);
+            mixer.stream_finish(voice);
+            mixer.play(voice, false);
+            v.fed.push_back(voice);
+        }
+        auto pull = [](size_t& count) {
+            return [&count](int16_t* out, size_t n) {
+                std::fill(out, out + 2 * n, int16_t{5});
+                count += n;
+                return n;
+            };
+        };
+        v.pulled_slow = mixer.stream_create_pull({2, 22050, 16}, MixerChannel::music, pull(v.slow_frames));
+        v.pulled_fast = mixer.stream_create_pull({2, 44100, 16}, MixerChannel::music, pull(v.fast_frames));
+        mixer.play(v.pulled_slow, false);
+        mixer.play(v.pulled_fast, false);
+    };
+    Mixer heard, unheard;
+    unheard.set_heard(false);
+    Voices h, u;
+    make(heard, h);
+    make(unheard, u);
+    std::mt19937 random(42);
+    for (int piece = 0; piece < 60; ++piece) {
+        const size_t frames = 1 + random() % 9000;
+        render(heard, frames);
+        EXPECT_EQ(render(unheard, frames), std::vector<int16_t>(frames * 2, 0));
+        for (size_t i = 0; i < h.buffers.size(); ++i) {
+            ASSERT_EQ(unheard.playing(u.buffers[i]), heard.playing(h.buffers[i])) << "buffer " << i << " piece " << piece;
+            ASSERT_EQ(unheard.buffer_position(u.buffers[i]), heard.buffer_position(h.buffers[i])) << "buffer " << i;
+        }
+        for (size_t i = 0; i < h.fed.size(); ++i) {
+            ASSERT_EQ(unheard.playing(u.fed[i]), heard.playing(h.fed[i])) << "stream " << i << " piece " << piece;
+            ASSERT_EQ(unheard.stream_queued(u.fed[i]), heard.stream_queued(h.fed[i])) << "stream " << i;
+        }
+        ASSERT_EQ(u.slow_frames, h.slow_frames) << piece;
+        ASSERT_EQ(u.fast_frames, h.fast_frames) << piece;
+        EXPECT_EQ(unheard.level(u.buffers[0]), 0);
+    }
 }
 
 TEST(Mixer, StoppingRewindsAndFreeingForgetsTheVoice)

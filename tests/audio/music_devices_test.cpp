@@ -119,11 +119,11 @@ std::vector<uint8_t> bytes(std::initializer_list<int> values)
 
 TEST(MidiFileCheck, BadFilesAreRefused)
 {
-    auto header = [](int tracks) {
-        return bytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, tracks, 0x01, 0xE0});
+    auto header = [](int tracks, int division = 0x01E0) {
+        return bytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, tracks, division >> 8, division & 0xFF});
     };
-    auto with_track = [&](std::vector<uint8_t> body, int declared_length = -1) {
-        auto file = header(1);
+    auto with_track = [&](std::vector<uint8_t> body, int declared_length = -1, std::vector<uint8_t> head = {}) {
+        auto file = head.empty() ? header(1) : head;
         int length = declared_length < 0 ? static_cast<int>(body.size()) : declared_length;
         auto chunk = bytes({'M', 'T', 'r', 'k', 0, 0, length >> 8, length & 0xFF});
         file.insert(file.end(), chunk.begin(), chunk.end());
@@ -140,6 +140,10 @@ TEST(MidiFileCheck, BadFilesAreRefused)
         {with_track(bytes({0x80, 0x80, 0x80, 0x80, 0x00})), "track 1: a delta time runs past the end of the track"},
         {with_track(bytes({0, 0xF5})), "track 1: a system message that a file cannot hold"},
         {header(0), "no track"},
+        // Files the synthesiser cannot load, which a looping player would
+        // retry for ever.
+        {with_track(bytes({0, 0xFF, 0x2F, 0}), -1, header(2)), "the header promises 2 tracks, the file holds 1"},
+        {with_track(bytes({0, 0xFF, 0x2F, 0}), -1, header(1, 0xE728)), "SMPTE time division (not supported)"},
     };
     for (const auto& [file, message] : cases)
         EXPECT_EQ(midi_file_check(file), message);
@@ -171,6 +175,37 @@ TEST(MidiSynth, RendersNotesAndSilenceAfterStop)
     std::string error;
     EXPECT_FALSE(synth.play(bytes({'M', 'T', 'h', 'd'}), true, &error));
     EXPECT_EQ(error, "not a standard MIDI file (no MThd header)");
+}
+
+// Unheard, the synthesiser renders more coarsely, but a file ends at the
+// same render as a heard one (once its last notes have died away), and a
+// looping file keeps playing.
+TEST(MidiSynth, UnheardFilesEndAtTheSameRenderAsHeardOnes)
+{
+    const std::string font = sound_font_find("");
+    if (font.empty())
+        GTEST_SKIP() << "no General MIDI sound font installed";
+    const char* music = "tempo 200\npart 0 0\nC4:8 E4 G4 R:4 C5:2\npart 1 48 70\nR:2 E4:4\npart 9 0\nC2:4 C2 C2";
+    for (bool loop : {false, true}) {
+        MidiSynth heard(44100), unheard(44100, false);
+        ASSERT_TRUE(heard.load_font(font) && unheard.load_font(font));
+        ASSERT_TRUE(heard.play(notes(music), loop) && unheard.play(notes(music), loop));
+        std::vector<int16_t> block(1500 * 2), unheard_block(1500 * 2);
+        double loudest = 0;
+        int ended_at = -1;
+        for (int piece = 0; piece < 160; ++piece) {
+            heard.render(block.data(), 1500);
+            unheard.render(unheard_block.data(), 1500);
+            loudest = std::max(loudest, rms(block));
+            ASSERT_EQ(unheard.playing(), heard.playing()) << (loop ? "looping, " : "") << "piece " << piece;
+            if (!heard.playing() && ended_at < 0) ended_at = piece;
+        }
+        EXPECT_GT(loudest, 300.0);
+        if (loop)
+            EXPECT_EQ(ended_at, -1);
+        else
+            EXPECT_GT(ended_at, 40) << "the notes last 1.4 s, then die away";
+    }
 }
 
 TEST(MidiSynth, WithoutFontNothingPlays)

@@ -203,6 +203,45 @@ TEST(OggFile, AStreamThatLoopsStartsAgainAndOneThatDoesNotGivesSilence)
     EXPECT_TRUE(std::equal(first.begin(), first.end(), all.begin() + again));
 }
 
+// Unheard, a stream gives silence in blocks of the very sizes the heard
+// stream gives, ending and starting again at the same blocks, over many
+// passes of a loop; the second unheard stream over the same bytes only
+// repeats the frame counts of the first.
+TEST(OggFile, AnUnheardStreamKeepsTheHeardBlockSizesAndEnds)
+{
+    struct Case {
+        int channels;
+        int rate;
+        double seconds;
+        size_t wanted;
+        bool loop;
+    };
+    for (const Case& c : {Case{2, 44100, 0.7, 17640, true}, Case{1, 22050, 0.23, 4096, true},
+                          Case{2, 22050, 0.05, 100000, true}, Case{2, 44100, 0.4, 8820, false}}) {
+        const auto image = ogg_image(tone(c.channels, c.rate, c.seconds), c.channels, c.rate);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.rate << " Hz, " << c.seconds
+                                            << " s, unheard stream " << run);
+            std::string error;
+            auto heard = OggStream::open_memory(image, c.loop, error);
+            auto unheard = OggStream::open_memory(image, c.loop, error);
+            ASSERT_TRUE(heard && unheard) << error;
+            unheard->set_heard(false);
+            const size_t total = static_cast<size_t>(8 * c.seconds * c.rate * c.channels * 2);
+            size_t given = 0;
+            for (int block = 0; given < total; ++block) {
+                SCOPED_TRACE(block);
+                const auto expected = heard->next_block(c.wanted);
+                const auto got = unheard->next_block(c.wanted);
+                ASSERT_EQ(got.size(), expected.size());
+                EXPECT_EQ(got, std::vector<uint8_t>(got.size(), 0));
+                ASSERT_EQ(unheard->ended(), heard->ended());
+                given += std::max<size_t>(expected.size(), 1);
+            }
+        }
+    }
+}
+
 TEST(OggFile, DamagedOrForeignDataFails)
 {
     auto image = ogg_image(tone(1, 22050, 0.2), 1, 22050);

@@ -7,58 +7,13 @@
 #include <map>
 #include <sstream>
 
+#include "tests/e2e/sample_play.h"
 #include "tests/support/script_game.h"
 
 using namespace r72::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Where the title menu, the choices and the slot screen put their items.
-constexpr const char* start_item = "320 194";     // はじめから
-constexpr const char* settings_item = "320 320";  // せってい
-constexpr const char* quit_item = "320 362";      // おわる
-constexpr const char* read_skip_item = "320 391"; // せってい: 既読スキップ
-constexpr const char* first_choice = "320 391";   // the upper of two choices
-constexpr const char* second_choice = "320 441";  // the lower of two choices
-constexpr const char* slot_1 = "160 44";          // the slot screen's first slot
-
-// The play-through. Escape skips the intro movie. The first route clicks on the upper choice (which only
-// the choices answer: the text goes on with any click), saves in slot 1
-// through the slot screen (F2) early in scene 2, makes a quick save (F12),
-// and loads slot 1 (F3) a scene later. Back at the title, the settings
-// switch the read-skip mode on and the second route clicks on the lower
-// choice; at the title again the game is ended.
-std::string play_input()
-{
-    std::map<int, std::string> events = {
-        {100, "key escape"},  // skips the intro movie
-        {1000, std::string("click ") + start_item},
-        {7200, "key f2"},
-        {7600, std::string("click ") + slot_1},
-        {9000, "key f12"},
-        {12600, "key f3"},
-        {13000, std::string("click ") + slot_1},
-        {26000, "key escape"},  // the intro again, after the ending
-        {28000, "key escape"},
-        {30000, std::string("click ") + settings_item},
-        {31000, std::string("click ") + read_skip_item},
-        {32500, std::string("click ") + start_item},
-        {60000, std::string("click ") + quit_item},
-    };
-    auto near_an_event = [&](int time) {
-        for (const auto& [at, event] : events)
-            if (std::abs(time - at) < 300) return true;
-        return false;
-    };
-    for (int time = 2500; time < 29000; time += 400)
-        if (!near_an_event(time)) events.emplace(time, std::string("click ") + first_choice);
-    for (int time = 34000; time < 58000; time += 400)
-        events.emplace(time, std::string("click ") + second_choice);
-    std::ostringstream text;
-    for (const auto& [time, event] : events) text << time << ' ' << event << '\n';
-    return text.str();
-}
 
 // A copy of the built game (one engine runs per game folder), with its
 // own save and settings folders.
@@ -111,8 +66,8 @@ TEST(SampleGame, PlaysBothRoutesToTheEndingAndKeepsThemInTheConfiguration)
 {
     SampleCopy game("sample_play");
     const std::string audio = engine_dumps_audio() ? " --dump-audio " + shell_quote((game.folder / "audio.wav").string()) : "";
-    const ProgramResult result =
-        game.run("--dump-screen " + shell_quote((game.folder / "end.bmp").string()) + audio);
+    const ProgramResult result = game.run("--dump-screen " + shell_quote((game.folder / "end.bmp").string()) +
+                                          " --dump-state " + shell_quote((game.folder / "state").string()) + audio);
     // The game ended through おわる on the title, well before the input ran out.
     ASSERT_EQ(result.exit_code, 0) << result.output;
 
@@ -146,6 +101,18 @@ TEST(SampleGame, PlaysBothRoutesToTheEndingAndKeepsThemInTheConfiguration)
         const std::string sound = read_file(game.folder / "audio.wav");
         EXPECT_GT(sound.size(), 44u);
         EXPECT_TRUE(read_file(again.folder / "audio.wav") == sound) << "the audio dumps of two runs differ";
+
+        // Without the dump nobody hears the run, and sound and music only
+        // keep their times: the game must not see the difference.
+        SampleCopy unheard("sample_play_unheard");
+        ASSERT_EQ(unheard.run("--dump-screen " + shell_quote((unheard.folder / "end.bmp").string()) +
+                              " --dump-state " + shell_quote((unheard.folder / "state").string()))
+                      .exit_code,
+                  0);
+        EXPECT_TRUE(read_file(unheard.folder / "state") == read_file(game.folder / "state"));
+        EXPECT_TRUE(read_file(unheard.folder / "end.bmp") == screen);
+        EXPECT_TRUE(read_file(unheard.folder / "save/R72CFG.SAW") == read_file(game.folder / "save/R72CFG.SAW"));
+        EXPECT_TRUE(read_file(unheard.folder / "save/HOSHIOK99.SAV") == read_file(game.folder / "save/HOSHIOK99.SAV"));
     }
 }
 

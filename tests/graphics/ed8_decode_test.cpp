@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "graphics/ed8_decode.h"
+#include "graphics/ed8_encode.h"
 #include "graphics/picture_bits.h"
 #include "graphics/picture_bytes.h"
+#include "picture_test_images.h"
 
 namespace r72 {
 namespace {
@@ -218,6 +221,95 @@ TEST(Ed8Decode, DataLengthPastTheFileKeepsWhatIsThere)
     PictureImage image;
     EXPECT_EQ(ed8_decode(make_ed8(f), image), PictureError::data_ends_early);
     EXPECT_EQ(image.pixels, (std::vector<uint8_t>{3, 3, 3, 3}));
+}
+
+// Streams of well-formed codes in random order: literals, copy runs with
+// every index, short and long lengths, and now and then a length code with
+// more one-bits than any encoder writes.
+std::vector<uint8_t> random_codes(std::mt19937& random, int count)
+{
+    PictureBitWriter w;
+    literal(w, uint8_t(random()));
+    for (int i = 0; i < count; ++i) {
+        if (random() % 2) {
+            w.bit(1);
+            literal(w, uint8_t(random()));
+            continue;
+        }
+        w.bit(0);
+        int runs = 1 + int(random() % 3);
+        uint32_t index = random() % 14;
+        for (int r = 0; r < runs; ++r) {
+            index_code(w, index);
+            if (random() % 200 == 0)
+                w.bits((1u << 23) - 1, 23);
+            else if (random() % 40 == 0)
+                w.length_code(picture_length_code_max);
+            else
+                w.length_code(random() % 3 == 0 ? random() % 40 : random() % 6);
+            uint32_t next = random() % 14;
+            index = r + 1 < runs && next != index ? next : index;
+        }
+        index_code(w, index);  // the same index ends the run
+        literal(w, uint8_t(random()));
+    }
+    return w.finish();
+}
+
+// Flat areas and stripes: long runs from the left and from the rows above.
+std::vector<uint8_t> flat_indices(int32_t width, int32_t height)
+{
+    std::vector<uint8_t> indices(size_t(width) * height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            indices[size_t(y) * width + x] = uint8_t(x < width / 2 ? y / 4 * 30 : (x & 1) * 7 + (x / 9 == 2 ? 100 : 0));
+    return indices;
+}
+
+TEST(Ed8Decode, FastDecoderEqualsThePlainOne)
+{
+    struct Source {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        int kind;  // 0 paletted picture, 1 flat areas, 2 random codes, 3 random bytes
+    };
+    const Source sources[] = {
+        {"picture 1 wide", 1, 60, 0},   {"picture 2 wide", 2, 40, 0},  {"picture 37 x 23", 37, 23, 0},
+        {"picture 64 x 16", 64, 16, 0}, {"flat 3 wide", 3, 50, 1},     {"flat 61 x 20", 61, 20, 1},
+        {"flat 200 x 9", 200, 9, 1},    {"codes 1 wide", 1, 900, 2},   {"codes 5 wide", 5, 300, 2},
+        {"codes 40 wide", 40, 80, 2},   {"bytes 2 wide", 2, 300, 3},   {"bytes 33 wide", 33, 60, 3},
+    };
+    std::mt19937 random(8);
+    for (const Source& source : sources) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<uint8_t> stream;
+            if (source.kind == 0) {
+                PictureImage image = test::paletted(source.width, source.height, 2 + trial * 12, unsigned(trial));
+                std::vector<uint8_t> indices;
+                for (int32_t y = 0; y < image.height; ++y)
+                    indices.insert(indices.end(), image.row(y), image.row(y) + image.width);
+                stream = ed8_pack_bits(indices, image.width);
+            } else if (source.kind == 1) {
+                stream = ed8_pack_bits(flat_indices(source.width, source.height), source.width);
+            } else if (source.kind == 2) {
+                stream = random_codes(random, 600);
+            } else {
+                stream.resize(random() % 2000);
+                for (uint8_t& byte : stream)
+                    byte = uint8_t(random());
+            }
+            // Whole streams first, then streams cut short.
+            if (trial % 2 == 1)
+                stream.resize(random() % (stream.size() + 1));
+            const size_t size = size_t(source.width) * source.height - (trial == 4 ? 1 : 0);
+            std::vector<uint8_t> fast(size, 0xEE), plain(size, 0xEE);
+            PictureError fast_error = ed8_unpack_bits(stream, source.width, fast);
+            PictureError plain_error = ed8_unpack_bits_plain(stream, source.width, plain);
+            ASSERT_EQ(fast_error, plain_error) << source.name << " trial " << trial;
+            ASSERT_EQ(fast, plain) << source.name << " trial " << trial;
+        }
+    }
 }
 
 }  // namespace
