@@ -171,6 +171,39 @@ TEST_F(TransitionTest, EffectZeroCopiesEveryTwelfthColumnFirst)
     }
 }
 
+// The first step of the dissolve of effect 8 copies, per speed, the
+// pixels of a checkerboard (x mod 2 == y mod 2) or of mask 0x55 (steps 2)
+// or 0x11 (steps 5) laid in groups of 8 every 8 * steps pixels from pixel
+// (y mod steps) * 8 of row y.
+TEST_F(TransitionTest, DissolveFirstStepCopiesItsPattern)
+{
+    struct Case {
+        int speed;
+        int steps;
+        int mask;  // 0: the checkerboard
+    } cases[] = {{0, 2, 0}, {50, 2, 0x55}, {100, 5, 0x11}};
+    const std::vector<uint8_t> fresh = page_bytes(1);
+    const int pitch = page_find(0)->pitch;
+    for (const Case& c : cases) {
+        fill_pattern(0, 2);
+        frames.clear();
+        player_settings().effect_speed = c.speed;
+        transition_effect(8);
+        ASSERT_FALSE(frames.empty());
+        const std::vector<uint8_t>& first = frames.front().bytes;
+        for (int y = 0; y < screen_height; ++y)
+            for (int x = 0; x < screen_width; ++x) {
+                const int offset = x - (y % c.steps) * 8;
+                const bool copied = c.mask == 0 ? x % c.steps == y % c.steps
+                                                : offset >= 0 && offset % (8 * c.steps) < 8 &&
+                                                      ((c.mask >> (offset % (8 * c.steps))) & 1) != 0;
+                const size_t at = static_cast<size_t>(y * pitch + x * 3);
+                ASSERT_EQ(std::memcmp(&first[at], &(copied ? fresh : old_screen)[at], 3), 0)
+                    << "speed " << c.speed << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(TransitionTest, SpiralNumbersFromSixteenOnAreEffectTwo)
 {
     transition_effect(2);
