@@ -70,7 +70,12 @@ bool TransitionGuard::clicked() const
 
 OldScreen::OldScreen(const VideoBuffer& page) : number_(video_buffer_free_number())
 {
-    CreateVideoBuffer24(page.width, page.height, number_);
+    // A 24-bit page fills the whole copy, which then needs no zeroing first
+    // (its 921,600 bytes at 640 x 480 per transition).
+    if (page.is8bit)
+        CreateVideoBuffer24(page.width, page.height, number_);
+    else
+        CreateVideoBufferUnfilled(page.width, page.height, number_, false);
     buffer_ = page_find(number_);
     std::memcpy(buffer_->pixels, page.pixels, static_cast<size_t>(page.pitch) * page.height);
 }

@@ -53,13 +53,14 @@ VideoBuffer* free_slot()
     return nullptr;
 }
 
-void allocate(VideoBuffer& b)
+void allocate(VideoBuffer& b, bool zeroed)
 {
     const int64_t bytes = static_cast<int64_t>(b.pitch) * b.height;
     if (bytes > max_buffer_bytes)
         out_of_memory();
     try {
-        b.pixel_store = std::make_unique<uint8_t[]>(static_cast<size_t>(bytes));
+        b.pixel_store = zeroed ? std::make_unique<uint8_t[]>(static_cast<size_t>(bytes))
+                               : std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(bytes));
         if (b.is8bit)
             b.palette_store = std::make_unique<Palette>(default_palette());
     } catch (const std::bad_alloc&) {
@@ -88,7 +89,9 @@ int select(VideoBuffer*& chosen, bool VideoBuffer::*flag, int32_t number)
 
 }  // namespace
 
-int32_t CreateVideoBuffer(int32_t width, int32_t height, int32_t number, bool is8bit)
+namespace {
+
+int32_t create_buffer(int32_t width, int32_t height, int32_t number, bool is8bit, bool zeroed)
 {
     if (number == no_buffer_number)
         return no_buffer_number;
@@ -109,9 +112,21 @@ int32_t CreateVideoBuffer(int32_t width, int32_t height, int32_t number, bool is
     b.width = static_cast<int32_t>(columns);
     b.height = static_cast<int32_t>(rows);
     b.pitch = buffer_pitch(b.width, is8bit);
-    allocate(b);
+    allocate(b, zeroed);
     b.number = number;
     return number;
+}
+
+}  // namespace
+
+int32_t CreateVideoBuffer(int32_t width, int32_t height, int32_t number, bool is8bit)
+{
+    return create_buffer(width, height, number, is8bit, true);
+}
+
+int32_t CreateVideoBufferUnfilled(int32_t width, int32_t height, int32_t number, bool is8bit)
+{
+    return create_buffer(width, height, number, is8bit, false);
 }
 
 void DeleteVideoBuffer(int32_t number)

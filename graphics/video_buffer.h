@@ -48,6 +48,9 @@ constexpr int32_t buffer_pitch(int32_t width, bool is8bit) { return ((is8bit ? w
 // "MAX_VIDEO_BUFFER" error box and the engine ends with -1. A size whose
 // memory cannot be had ends the engine as memory exhaustion does.
 int32_t CreateVideoBuffer(int32_t width, int32_t height, int32_t number, bool is8bit);
+// As CreateVideoBuffer, but the pixels are left as they come, for a caller
+// that writes every one of them at once (a copy of a whole page).
+int32_t CreateVideoBufferUnfilled(int32_t width, int32_t height, int32_t number, bool is8bit);
 inline int32_t CreateVideoBuffer24(int32_t width, int32_t height, int32_t number)
 {
     return CreateVideoBuffer(width, height, number, false);
