@@ -54,6 +54,14 @@ R72_AVX512 inline __m512i anti_blend_vector(const AntiLanes& lanes, __m512i valu
     return _mm512_mask_mov_epi8(kept, _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512()), s);
 }
 
+// Whether every pixel of a block keeps t: the `inside` pixels of anti
+// values `values`. Text leaves most of its line as it was (anti value
+// 255), so most blocks of a text line need neither loads nor stores.
+R72_AVX512 inline bool anti_keeps_all(const AntiLanes& lanes, __m512i values, __mmask64 inside)
+{
+    return (_mm512_cmpgt_epu8_mask(values, lanes.limit) & inside) == inside;
+}
+
 }  // namespace r72
 
 #endif

@@ -245,6 +245,7 @@ R72_AVX512 void blend_anti_avx512(const uint8_t* s, uint8_t* t, const uint8_t* v
     for (size_t p = 0; p < pixels; p += 64) {
         const int64_t left = static_cast<int64_t>(pixels - p);
         const __m512i values = _mm512_maskz_loadu_epi8(first_bytes(left), v + p);
+        if (anti_keeps_all(lanes, values, first_bytes(left))) continue;
         const uint8_t* in = s + p * 3;
         uint8_t* out = t + p * 3;
         const __mmask64 m0 = first_bytes(left * 3), m1 = first_bytes(left * 3 - 64), m2 = first_bytes(left * 3 - 128);

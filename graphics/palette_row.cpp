@@ -157,6 +157,7 @@ R72_AVX512 void expand_blend_anti_avx512(const uint8_t (*planes)[256], const uin
         const __mmask64 inside = first_bytes(count - x);
         const __m512i index = _mm512_maskz_loadu_epi8(inside, in + x);
         const __m512i values = _mm512_maskz_loadu_epi8(inside, v + x);
+        if (anti_keeps_all(lanes, values, inside)) continue;
         const __mmask64 high = _mm512_movepi8_mask(index);
         const __m512i b = look_up(blue, index, high);
         const __m512i g = look_up(green, index, high);

@@ -411,8 +411,9 @@ TEST(AntiBlendTest, RowsMatchTheWeightTable)
         s[i] = static_cast<uint8_t>(i * 37 + 11);
         t[i] = static_cast<uint8_t>(i * 91 + 5);
     }
-    // Steps of 1 and then 7: each value lands on every place in a block.
-    for (size_t p = 0; p < longest; ++p) v[p] = static_cast<uint8_t>(p < 256 ? p : p * 7);
+    // Steps of 1 and then 7: each value lands on every place in a block;
+    // then a run of full values, which leaves whole blocks alone.
+    for (size_t p = 0; p < longest; ++p) v[p] = static_cast<uint8_t>(p < 256 ? p : p < 640 ? p * 7 : 255);
     for (BlendIsa isa : blend_isas()) {
         const BlendIsaLimit limit(isa);
         for (bool eight : {false, true})
@@ -444,7 +445,7 @@ TEST(AntiBlendTest, EightBitRowsInOnePassMatchTheWeightTable)
     for (uint8_t& e : entries) e = uint8_t(random());
     for (int p = 0; p < longest; ++p) {
         indices[p] = uint8_t(random());
-        v[p] = static_cast<uint8_t>(p < 256 ? p : random());
+        v[p] = static_cast<uint8_t>(p < 256 ? p : p < 384 ? 255 : random());
     }
     for (uint8_t& b : t) b = uint8_t(random());
     const PaletteRow colours(entries.data());
