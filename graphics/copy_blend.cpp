@@ -237,8 +237,9 @@ __attribute__((target("avx2"))) size_t keyed_row_24_avx2(const uint8_t* in, uint
 }
 
 // 64 pixels (three vectors) per step with one byte multiply-add per byte,
-// the row's end by masked loads and stores (about N times as fast as the
-// 32-pixel steps of 16-bit multiplies).
+// the row's end by masked loads and stores (the 640 x 480 anti copy about
+// 1.2 times as fast as by the 32-pixel steps of 16-bit multiplies; a text
+// line's, mostly kept blocks, about 1.7 times).
 template <bool NoAdd>
 R72_AVX512 void blend_anti_avx512(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixels, const AntiLanes& lanes)
 {

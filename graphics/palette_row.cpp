@@ -142,7 +142,7 @@ R72_AVX512 void expand_avx512(const uint8_t (*planes)[256], const uint8_t* in, u
 
 // The anti blend of 64 pixels per step straight from the indices: the
 // expanded colours stay in registers instead of going through a row in
-// memory (the 8-bit anti copy about N times as fast).
+// memory (the 8-bit anti copy about 1.15 times as fast).
 template <bool NoAdd>
 R72_AVX512 void expand_blend_anti_avx512(const uint8_t (*planes)[256], const uint8_t* in, uint8_t* t, const uint8_t* v,
                                          int count, const AntiLanes& lanes)
