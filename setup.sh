@@ -22,7 +22,7 @@ libsdl2-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
 libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
 libfluidsynth-dev timgm6mb-soundfont espeak-ng
 libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
-libimgui-dev libpng-dev libimagequant-dev
+libimgui-dev libpng-dev libimagequant-dev zlib1g-dev
 xvfb xauth xdotool procps"
 
 install_missing() {
@@ -78,10 +78,6 @@ case "$action" in
         ;;
     sanitize)
         build build-sanitize -DR72_SANITIZE=ON -DR72_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-        # The system libraries' lifelong allocations (fontconfig, the
-        # display's drivers) are not the engine's leaks.
-        LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
-        export LSAN_OPTIONS
         run_tests build-sanitize
         ;;
     fuzz)

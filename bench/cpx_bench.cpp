@@ -1,7 +1,9 @@
 // Container unpacking and packing on several MiB of picture-like and
-// script-like data. Unpacking is reported as a ratio to memcpy of the same
-// output size measured in the same run (vs_memcpy; the aim is 0.15 or
-// more); packing as throughput with its compression ratio.
+// script-like data. Unpacking is reported against zlib's inflate of the
+// same output measured in the same run (vs_inflate = inflate time / unpack
+// time; the aim is 2 or more) and against memcpy of the same output size
+// (vs_memcpy, which runs in cache and so flatters memcpy); packing as
+// throughput with its compression ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +11,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "resource/cpx.h"
 #include "resource/cpx_pack.h"
@@ -69,6 +73,27 @@ const Bytes& container()
     return packed;
 }
 
+// The same data deflated by zlib at its default level, the reference for
+// unpacking.
+const Bytes& deflated()
+{
+    static const Bytes packed = [] {
+        const Bytes& data = game_data();
+        uLongf size = compressBound(data.size());
+        Bytes out(size);
+        compress2(out.data(), &size, data.data(), data.size(), Z_DEFAULT_COMPRESSION);
+        out.resize(size);
+        return out;
+    }();
+    return packed;
+}
+
+void inflate_into(Bytes& out)
+{
+    uLongf size = out.size();
+    uncompress(out.data(), &size, deflated().data(), deflated().size());
+}
+
 // Seconds per memcpy of `size` bytes, best of a few rounds.
 double memcpy_seconds(size_t size)
 {
@@ -83,21 +108,45 @@ double memcpy_seconds(size_t size)
     return best;
 }
 
-// vs_memcpy compares the best unpack with the best memcpy of the same
-// output size, so that other work on a shared machine does not skew it.
+// vs_inflate compares the best unpack with the best inflate of the same
+// output, one of each in every iteration so that both see the same share
+// of other work on a shared machine; vs_memcpy compares it with the best
+// memcpy of the same output size.
 void BM_cpx_unpack(benchmark::State& state)
 {
     const Bytes& block = container();
     Bytes out(r72::cpx_unpacked_size(block));
+    Bytes inflated(game_data().size());
     double best = 1e9;
+    double best_inflate = 1e9;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         r72::cpx_unpack(out, block);
         benchmark::DoNotOptimize(out.data());
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+
+        state.PauseTiming();
+        start = std::chrono::steady_clock::now();
+        inflate_into(inflated);
+        benchmark::DoNotOptimize(inflated.data());
+        best_inflate =
+            std::min(best_inflate, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+    state.counters["vs_inflate"] = best_inflate / best;
     state.counters["vs_memcpy"] = memcpy_seconds(out.size()) / best;
+}
+
+void BM_zlib_inflate(benchmark::State& state)
+{
+    Bytes out(game_data().size());
+    for (auto _ : state) {
+        inflate_into(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+    state.counters["packed_ratio"] = static_cast<double>(deflated().size()) / static_cast<double>(out.size());
 }
 
 void BM_memcpy_same_output(benchmark::State& state)
@@ -126,5 +175,6 @@ void BM_cpx_pack(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_memcpy_same_output)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zlib_inflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cpx_unpack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cpx_pack)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,12 @@
 // Decoding a 640 x 480 photograph-like picture as ED8, EDT and JPEG, against
 // decoding the same picture as PNG through libpng in the same run. Each
-// benchmark reports its time per decode as `vs_png` (PNG = 1) and its file
-// size as `size_vs_png`.
+// benchmark reports its fastest decode against PNG's fastest as `vs_png`
+// (this time / PNG time) and `speed_vs_png` (PNG time / this time, above 1
+// is faster), and its file size as `size_vs_png`. The fastest decode is the
+// one the other work on a shared machine left alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -69,23 +72,25 @@ const Files& files()
     return made;
 }
 
-double png_seconds = 0;  // per decode, from BM_png_decode
+double png_seconds = 0;  // fastest decode, from BM_png_decode
 
 template <typename Decode>
 void decode_loop(benchmark::State& state, const std::vector<uint8_t>& file, Decode decode, bool is_png)
 {
     PictureImage image;
-    auto start = std::chrono::steady_clock::now();
+    double seconds = 1e9;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         decode(file, image);
         benchmark::DoNotOptimize(image.pixels.data());
+        seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                     double(state.iterations());
     if (is_png)
         png_seconds = seconds;
-    if (png_seconds > 0)
+    if (png_seconds > 0) {
         state.counters["vs_png"] = seconds / png_seconds;
+        state.counters["speed_vs_png"] = png_seconds / seconds;
+    }
     state.counters["size_vs_png"] = double(file.size()) / double(files().png.size());
     state.counters["bytes"] = double(file.size());
 }

@@ -25,6 +25,20 @@ function(r72_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# What every test program finds in its environment: the binaries it runs
+# and the leak checker's suppressions for the system libraries.
+set(R72_TEST_ENVIRONMENT
+  "R72_TOOL=$<TARGET_FILE:r72tool>"
+  "R72_ENGINE=$<TARGET_FILE:r72>"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+if(R72_SANITIZE)
+  # Libraries stay loaded to the end (see keep_libraries_loaded.c); the
+  # sanitizer runtime need not come first, as the preload comes before it.
+  list(APPEND R72_TEST_ENVIRONMENT
+    "LD_PRELOAD=$<TARGET_FILE:r72_keep_libraries_loaded>"
+    "ASAN_OPTIONS=verify_asan_link_order=0")
+endif()
+
 # r72_test(NAME SOURCES... LIBS libs...): one GoogleTest program, its
 # tests registered with CTest.
 function(r72_test name)
@@ -33,9 +47,16 @@ function(r72_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     R72_SOURCE_DIR="${PROJECT_SOURCE_DIR}" R72_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT
-      "R72_TOOL=$<TARGET_FILE:r72tool>;R72_ENGINE=$<TARGET_FILE:r72>;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 TEST_LIST ${name}_TESTS)
+  if(R72_SANITIZE)
+    add_dependencies(${name} r72_keep_libraries_loaded)
+  endif()
+  # The environment is set once the tests are discovered: handed through
+  # gtest_discover_tests, a list loses every entry after the first.
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(GENERATE OUTPUT ${file} CONTENT
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${R72_TEST_ENVIRONMENT}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # r72_fuzz_target(NAME SOURCE LIBS... [SEEDS FOLDER]): a fuzz entry point.
@@ -57,5 +78,9 @@ function(r72_fuzz_target name source)
     add_test(NAME fuzz_seeds.${name}
              COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/seeds/${F_SEEDS}
                      ${CMAKE_CURRENT_BINARY_DIR}/seeds/${F_SEEDS})
+    set_tests_properties(fuzz_seeds.${name} PROPERTIES ENVIRONMENT "${R72_TEST_ENVIRONMENT}")
+    if(R72_SANITIZE)
+      add_dependencies(${name} r72_keep_libraries_loaded)
+    endif()
   endif()
 endfunction()

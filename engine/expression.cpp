@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/bytecode.h"
+#include "engine/expression_program.h"
 #include "engine/game_state.h"
 #include "engine/interpreter.h"
 #include "engine/script_cache.h"
@@ -74,27 +75,6 @@ struct Operand {
     uint32_t site_epoch;
 };
 
-bool divides_by_zero(uint16_t code, int32_t right)
-{
-    return right == 0 && (code == kOpDivide || code == kOpRemainder || code == kAssignDivide || code == kAssignRemainder);
-}
-
-int32_t divide(int32_t left, int32_t right)
-{
-    if (right == 0)
-        return 0;
-    if (right == -1)
-        return int32_t(0u - uint32_t(left));  // INT_MIN / -1 wraps
-    return left / right;
-}
-
-int32_t remainder(int32_t left, int32_t right)
-{
-    if (right == 0 || right == -1)
-        return 0;
-    return left % right;
-}
-
 int32_t call_function(std::string_view code_name)
 {
     // The arguments may call functions of other files: the name is kept
@@ -127,60 +107,33 @@ void store(const Operand& target, int32_t value)
 
 }  // namespace
 
-int32_t apply_operator(uint16_t code, int32_t left, int32_t right)
-{
-    const uint32_t l = uint32_t(left), r = uint32_t(right);
-    switch (code) {
-    case kOpMultiply: return int32_t(l * r);
-    case kOpDivide: return divide(left, right);
-    case kOpRemainder: return remainder(left, right);
-    case kOpAdd: return int32_t(l + r);
-    case kOpSubtract: return int32_t(l - r);
-    case kOpShiftRight: return left >> (r % 32);
-    case kOpShiftLeft: return int32_t(l << (r % 32));
-    case kOpLess: return left < right;
-    case kOpLessEqual: return left <= right;
-    case kOpEqual: return left == right;
-    case kOpNotEqual: return left != right;
-    case kOpGreaterEqual: return left >= right;
-    case kOpGreater: return left > right;
-    case kOpLogicalAnd: return left != 0 && right != 0;
-    case kOpLogicalOr: return left != 0 || right != 0;
-    case kOpBitAnd: return int32_t(l & r);
-    case kOpBitOr: return int32_t(l | r);
-    default: return left;
-    }
-}
+namespace {
 
-int32_t apply_assignment(uint16_t code, int32_t left, int32_t right)
-{
-    const uint32_t l = uint32_t(left), r = uint32_t(right);
-    switch (code) {
-    case kAssign: return right;
-    case kAssignAdd: return int32_t(l + r);
-    case kAssignSubtract: return int32_t(l - r);
-    case kAssignDivide: return divide(left, right);
-    case kAssignMultiply: return int32_t(l * r);
-    case kAssignRemainder: return remainder(left, right);
-    case kAssignBitAnd: return int32_t(l & r);
-    case kAssignBitOr: return int32_t(l | r);
-    default: return left;
-    }
-}
+int expression_depth = 0;
+
+}  // namespace
 
 int32_t expr_eval()
 {
-    static int depth = 0;
-    if (depth >= expression_depth_max) {
+    if (expression_depth >= expression_depth_max) {
         script_error_report(utf8_to_sjis("式の入れ子が深すぎます"));
         return 0;
     }
     struct DepthGuard {
-        DepthGuard() { ++depth; }
-        ~DepthGuard() { --depth; }
+        DepthGuard() { ++expression_depth; }
+        ~DepthGuard() { --expression_depth; }
     } guard;
     const int32_t saved_expression = interp.expression;
     interp.expression = 1;
+    int32_t result = 0;
+    if (!expr_program_eval(result))
+        result = expr_items_eval({});
+    interp.expression = saved_expression;
+    return result;
+}
+
+int32_t expr_items_eval(std::span<const ExprSeed> seeds)
+{
     Operand stack[kExpressionStackSize];
     int count = 0;
     bool overflow_reported = false;
@@ -222,6 +175,9 @@ int32_t expr_eval()
             push(0, kItemLiteral);
         return true;
     };
+
+    for (const ExprSeed& seed : seeds)
+        push(seed.value, seed.kind, seed.name);
 
     // The frame, the code area and the pc are kept in locals across the
     // items that run no script (literals, variables, operators), which
@@ -329,7 +285,6 @@ int32_t expr_eval()
                               code == kItemVariable || code == kItemCall))
             break;
     }
-    interp.expression = saved_expression;
     return count > 0 ? stack[0].value : 0;
 }
 

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "engine/bytecode.h"
 
 namespace r72 {
 
@@ -14,9 +18,83 @@ constexpr int expression_depth_max = 256;
 // Evaluates items up to the closing 0x0102 (the opening 0x0101 was read).
 int32_t expr_eval();
 
-// The two-operand operators and the assignments' new values (exposed for
-// tests). Division and remainder by zero give 0 (the caller reports).
-int32_t apply_operator(uint16_t code, int32_t left, int32_t right);
-int32_t apply_assignment(uint16_t code, int32_t left, int32_t right);
+// An entry already on the operand stack when the items are read on (a
+// decoded expression handing over to the reader, engine/expression_program.h):
+// its value, its kind (an item code; only kItemVariable entries can be
+// assigned to) and, for a variable, its name.
+struct ExprSeed {
+    int32_t value = 0;
+    uint16_t kind = kItemLiteral;
+    std::string_view name;
+};
+// Reads and evaluates items at the current frame's pc up to the closing
+// 0x0102, on a stack holding `seeds` first; the caller holds the nesting
+// level and the expression flag, as expr_eval does.
+int32_t expr_items_eval(std::span<const ExprSeed> seeds);
+
+inline int32_t script_divide(int32_t left, int32_t right)
+{
+    if (right == 0)
+        return 0;
+    if (right == -1)
+        return int32_t(0u - uint32_t(left));  // INT_MIN / -1 wraps
+    return left / right;
+}
+
+inline int32_t script_remainder(int32_t left, int32_t right)
+{
+    if (right == 0 || right == -1)
+        return 0;
+    return left % right;
+}
+
+inline bool divides_by_zero(uint16_t code, int32_t right)
+{
+    return right == 0 && (code == kOpDivide || code == kOpRemainder || code == kAssignDivide || code == kAssignRemainder);
+}
+
+// The two-operand operators and the assignments' new values. Division and
+// remainder by zero give 0 (the caller reports). Inline: both evaluators
+// apply one for almost every operator item.
+inline int32_t apply_operator(uint16_t code, int32_t left, int32_t right)
+{
+    const uint32_t l = uint32_t(left), r = uint32_t(right);
+    switch (code) {
+    case kOpMultiply: return int32_t(l * r);
+    case kOpDivide: return script_divide(left, right);
+    case kOpRemainder: return script_remainder(left, right);
+    case kOpAdd: return int32_t(l + r);
+    case kOpSubtract: return int32_t(l - r);
+    case kOpShiftRight: return left >> (r % 32);
+    case kOpShiftLeft: return int32_t(l << (r % 32));
+    case kOpLess: return left < right;
+    case kOpLessEqual: return left <= right;
+    case kOpEqual: return left == right;
+    case kOpNotEqual: return left != right;
+    case kOpGreaterEqual: return left >= right;
+    case kOpGreater: return left > right;
+    case kOpLogicalAnd: return left != 0 && right != 0;
+    case kOpLogicalOr: return left != 0 || right != 0;
+    case kOpBitAnd: return int32_t(l & r);
+    case kOpBitOr: return int32_t(l | r);
+    default: return left;
+    }
+}
+
+inline int32_t apply_assignment(uint16_t code, int32_t left, int32_t right)
+{
+    const uint32_t l = uint32_t(left), r = uint32_t(right);
+    switch (code) {
+    case kAssign: return right;
+    case kAssignAdd: return int32_t(l + r);
+    case kAssignSubtract: return int32_t(l - r);
+    case kAssignDivide: return script_divide(left, right);
+    case kAssignMultiply: return int32_t(l * r);
+    case kAssignRemainder: return script_remainder(left, right);
+    case kAssignBitAnd: return int32_t(l & r);
+    case kAssignBitOr: return int32_t(l | r);
+    default: return left;
+    }
+}
 
 }  // namespace r72

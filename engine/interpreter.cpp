@@ -54,6 +54,15 @@ const uint8_t* take(int32_t n)
     return nullptr;
 }
 
+// The text a string operand stands for: its bytes, or the text of the
+// string the variable named after "\x01\x20" holds.
+std::string string_operand_text(std::string_view text)
+{
+    if (text.starts_with(kStringVariablePrefix))
+        return string_text(var_get(text.substr(2, std::min<size_t>(text.size() - 2, var_name_max)), game_state.level));
+    return std::string(text);
+}
+
 void copy_text(char* to, size_t size, std::string_view from)
 {
     from = from.substr(0, std::min(from.size(), size - 1));
@@ -182,9 +191,59 @@ void left_click_target_statement()
     }
 }
 
+// Where a parameter's name was read: the name hashed once, the bytes it
+// takes and the entry it was last stored at, true while the code area
+// lives (code_area_epoch). Saves reading and hashing the name at every
+// call: about 80 of the 1,200 instructions of a call (callgrind,
+// script_bench).
+struct ParamSite {
+    const uint8_t* code = nullptr;
+    uint32_t epoch = 0;
+    int32_t length = 0;  // the name and its NUL
+    VarName name;        // points into the code area
+    int hint = -1;
+};
+
+ParamSite param_sites[64];
+
+// The site of the plain name at the pc (read and filled when new), the pc
+// moved past it; null for a string-variable name or one without its NUL,
+// which are read the plain way.
+ParamSite* param_site()
+{
+    ScriptFrame& frame = current_frame();
+    const int32_t pc = frame.pc;
+    if (pc < 0 || pc >= current_code.size)
+        return nullptr;
+    const uint8_t* at = current_code.bytes + pc;
+    const auto key = reinterpret_cast<uintptr_t>(at);
+    ParamSite& site = param_sites[(key ^ key >> 6) % std::size(param_sites)];
+    if (site.code != at || site.epoch != code_area_epoch) {
+        const size_t room = size_t(current_code.size - pc);
+        const std::string_view text(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), room));
+        if (text.size() == room || text.starts_with(kStringVariablePrefix))
+            return nullptr;
+        site.code = at;
+        site.epoch = code_area_epoch;
+        site.length = int32_t(text.size()) + 1;
+        site.name = var_name(text);
+        site.hint = -1;
+    }
+    frame.pc = pc + site.length;
+    return &site;
+}
+
 void param_bind_statement()
 {
     const int32_t index = scr_get_int();
+    if (ParamSite* site = param_site()) {
+        if (index < 0 || index >= kArgumentSlots) {
+            script_error_report(utf8_to_sjis("関数のパラメータ定義でコードミス"));
+            return;
+        }
+        var_set(site->name, interp.arguments[index], game_state.level, site->hint);
+        return;
+    }
     const std::string name = scr_get_string();
     if (index < 0 || index >= kArgumentSlots) {
         script_error_report(utf8_to_sjis("関数のパラメータ定義でコードミス"));
@@ -363,13 +422,7 @@ std::string_view scr_get_name()
     return {start, length};
 }
 
-std::string scr_get_string()
-{
-    std::string_view text = scr_get_name();
-    if (text.size() >= 2 && text[0] == '\x01' && text[1] == '\x20')
-        return string_text(var_get(text.substr(2, std::min<size_t>(text.size() - 2, var_name_max)), game_state.level));
-    return std::string(text);
-}
+std::string scr_get_string() { return string_operand_text(scr_get_name()); }
 
 int32_t scr_get_value()
 {
@@ -379,10 +432,11 @@ int32_t scr_get_value()
     return expr_eval();
 }
 
-void read_arguments()
+void read_arguments() { read_arguments_from(0); }
+
+void read_arguments_from(int slot)
 {
     interp.reading_arguments = 1;
-    int slot = 0;
     for (;;) {
         const uint16_t code = scr_get_code();
         if (code == kArgument) {
@@ -468,6 +522,12 @@ int32_t script_run_loop()
             trace(code);
         if (code < 0x0301 || code > 0x0303)
             services.moji_out_flush();
+        // Most statements are expressions: taken before the switch searches
+        // its sparse codes (about 10 instructions a statement, callgrind).
+        if (code == kExpressionOpen) [[likely]] {
+            last = expr_eval();
+            continue;
+        }
         switch (code) {
         case kExpressionOpen: last = expr_eval(); break;
         case code::param_bind: param_bind_statement(); break;

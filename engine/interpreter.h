@@ -59,6 +59,8 @@ int32_t scr_get_value();
 inline bool scr_at_end();
 // Reads an argument list (0x01F0 value ... 0x01F1) into the argument slots.
 void read_arguments();
+// The same from argument slot `slot` on, the arguments before it read.
+void read_arguments_from(int slot);
 // N value operands, read in order.
 template <size_t N>
 std::array<int32_t, N> scr_get_values()

@@ -111,6 +111,14 @@ std::vector<uint8_t> script_file_load(std::string_view name)
 
 void script_load(std::string_view name, int resident)
 {
+    // Calls and returns within one file load it by the name the frame took
+    // from its entry: that needs neither the renaming nor the search.
+    if (current_entry >= 0 && entries[current_entry].name_settled && names_equal(entries[current_entry], name)) {
+        std::memcpy(current_frame().file, entries[current_entry].name, sizeof current_frame().file);
+        ++load_count;
+        make_current(current_entry);
+        return;
+    }
     const std::string_view wanted = cached_name(name);
     if (current_entry >= 0 && names_equal(entries[current_entry], wanted)) {
         // The file is current already (every call and return within one
@@ -158,6 +166,7 @@ void script_load(std::string_view name, int resident)
     ScriptCacheEntry& entry = entries[free_slot];
     copy_name(entry.name, sizeof entry.name, key);
     entry.name_length = key.size();
+    entry.name_settled = name_with_ext(key, "hgo") == key;
     entry.file = split_file(key, data);
     entry.used = true;
     entry.resident = resident;

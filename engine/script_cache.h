@@ -30,6 +30,9 @@ struct ScriptCacheEntry {
     int64_t stamp = 0;  // the load that last made it current
     int32_t size = 0;   // bytes of the unpacked file
     bool used = false;
+    // The name gets its extension back unchanged (not cut short): a load
+    // by this very name needs no renaming.
+    bool name_settled = false;
     bool loaded() const { return used; }
 };
 

@@ -303,6 +303,19 @@ namespace {
 
 }  // namespace
 
+VarEntry* var_hinted_entry(const VarName& clean, int level, int hint)
+{
+    const std::string_view name = clean.text;
+    if (hint < 0 || name.empty() || name[0] == '@')
+        return nullptr;
+    const VarTable table = table_for(name, level);
+    const TableIndex& index = *table.index;
+    if (hint >= index.used || !index.built || index.linear || index.generation != table.generation ||
+        !run_ends_match(table) || !name_is(table.entries[hint], name))
+        return nullptr;
+    return &table.entries[hint];
+}
+
 void var_set(const VarName& clean, int32_t value, int level, int& hint)
 {
     const std::string_view name = clean.text;

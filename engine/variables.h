@@ -32,6 +32,13 @@ VarName var_name(std::string_view raw);
 // trusted, and updated.
 int32_t var_get(const VarName& name, int level, int& hint);
 void var_set(const VarName& name, int32_t value, int level, int& hint);
+// The entry at `hint` when it still holds `name` in a table whose index
+// is current, else null (then var_get / var_set decide). A nonzero value
+// may be written into it: that is what var_set does to a
+// name that exists, except for "@end_" / "@ext_" names, which never get a
+// slot here. Lets the expression evaluator read and change a variable in
+// a few instructions instead of a full lookup.
+VarEntry* var_hinted_entry(const VarName& name, int level, int hint);
 
 // The "@end_" / "@ext_" table, stored in the system configuration file.
 // Handing it out marks its index stale: the next lookup rebuilds it, so

@@ -47,6 +47,10 @@ PictureError edt_decode(std::span<const uint8_t> file, PictureImage& image);
 // when a stream runs out, or on a code no encoder writes.
 PictureError edt_unpack(std::span<const uint8_t> bits, std::span<const uint8_t> pixels, int32_t width,
                         std::span<uint8_t> out);
+// The same decompression one bit and one byte at a time, as the format is
+// described; edt_unpack must give the same bytes and the same error.
+PictureError edt_unpack_plain(std::span<const uint8_t> bits, std::span<const uint8_t> pixels, int32_t width,
+                              std::span<uint8_t> out);
 
 // Lays a decoded difference image over `base` at (x, y): pixels equal to
 // the key are skipped. Both are 24-bit.

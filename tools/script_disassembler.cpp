@@ -117,16 +117,25 @@ private:
             const size_t end = i + 1 < sorted.size() ? sorted[i + 1]->entry : file_.code.size();
             ranges_.push_back({sorted[i], sorted[i]->entry, end});
         }
+        // What the functions alone would not give back: a table in
+        // another order than the code, and bytes before the first function.
+        bool reordered = false;
         for (size_t i = 0; i < sorted.size(); ++i)
-            if (sorted[i] != &file_.functions[i])
-                notes_ += "// The function table lists the functions in another order than their code.\n";
-        if (!sorted.empty() && sorted.front()->entry != 0)
-            notes_ += "// The code area holds bytes before the first function; they are left out.\n";
+            reordered = reordered || sorted[i] != &file_.functions[i];
+        if (reordered) {
+            std::vector<std::string> names;
+            for (const auto& function : file_.functions)
+                names.push_back(name_text(function.name));
+            preamble_ += "#function_table(" + join(names) + ");\n";
+        }
+        const size_t first = sorted.empty() ? file_.code.size() : sorted.front()->entry;
+        if (first > 0)
+            preamble_ += "#bytes(\"" + hex(0, first) + "\");\n";
     }
 
     std::string walk()
     {
-        std::string out = notes_;
+        std::string out = preamble_;
         for (const auto& range : ranges_) {
             if (!out.empty())
                 out += "\n";
@@ -503,7 +512,7 @@ private:
     const ScriptFile& file_;
     CodeUse* use_;
     std::vector<Range> ranges_;
-    std::string notes_;
+    std::string preamble_;  // the directives before the first function
     bool collecting_ = false;
     std::set<size_t> starts_;   // statement starts that print as lines
     std::set<size_t> targets_;  // values of target operands

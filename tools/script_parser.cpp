@@ -54,9 +54,14 @@ public:
 
     ScriptFile run()
     {
+        while (peek().is("#"))
+            file_directive();
         while (peek().kind != TokenKind::end)
             function();
-        return assembler_.finish();
+        ScriptFile file = assembler_.finish();
+        if (table_order_)
+            order_table(file);
+        return file;
     }
 
 private:
@@ -132,6 +137,53 @@ private:
         if (name.size() > kVariableNameLimit)
             fail(token, "variable name '" + token.text + "' is longer than 27 bytes");
         return name;
+    }
+
+    // --- what comes before the functions -----------------------------------
+    // #bytes("...") puts bytes at the start of the code area, before the
+    // first function; #function_table(a, b, ...) stores the function table
+    // in that order instead of the order of the code.
+    void file_directive()
+    {
+        next();  // '#'
+        const Token& token = next();
+        if (token.is_word("bytes"))
+            return raw_bytes(token);
+        if (!token.is_word("function_table"))
+            fail(token, "before the first function '#' must be followed by bytes or function_table");
+        if (table_order_)
+            fail(token, "function_table is given twice");
+        table_order_.emplace();
+        expect("(");
+        while (!peek().is(")")) {
+            if (!table_order_->empty())
+                expect(",");
+            const Token& name = expect_name("a function name");
+            table_order_->push_back({function_name(name), name.position});
+        }
+        expect(")");
+        expect(";");
+        table_position_ = token.position;
+    }
+
+    // Puts the functions in the order #function_table gave, which must
+    // name each of them once.
+    void order_table(ScriptFile& file) const
+    {
+        std::vector<ScriptFunction> ordered;
+        for (const auto& [name, position] : *table_order_) {
+            const auto found = std::find_if(file.functions.begin(), file.functions.end(),
+                                            [&](const ScriptFunction& f) { return f.name == name; });
+            if (found == file.functions.end())
+                throw CompileError(position, "function_table names '" + sjis_to_utf8(name) + "', which is not defined");
+            if (std::any_of(ordered.begin(), ordered.end(), [&](const ScriptFunction& f) { return f.name == name; }))
+                throw CompileError(position, "function_table names '" + sjis_to_utf8(name) + "' twice");
+            ordered.push_back(*found);
+        }
+        for (const auto& function : file.functions)
+            if (std::none_of(ordered.begin(), ordered.end(), [&](const ScriptFunction& f) { return f.name == function.name; }))
+                throw CompileError(table_position_, "function_table leaves out function '" + sjis_to_utf8(function.name) + "'");
+        file.functions = std::move(ordered);
     }
 
     // --- functions and statements ------------------------------------------
@@ -812,6 +864,8 @@ private:
 
     std::vector<Token> tokens_;
     size_t index_ = 0;
+    std::optional<std::vector<std::pair<std::string, SourcePosition>>> table_order_;
+    SourcePosition table_position_;
     Assembler assembler_;
     std::vector<Breakable> breakables_;
     int depth_ = 0;

@@ -2,8 +2,6 @@
 // replayed headless: both runs end in the same state and on the same screen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "tests/support/script_game.h"
 
 using namespace r72::test;
@@ -11,7 +9,9 @@ using namespace r72::test;
 namespace {
 
 // Clicks count and take the clock; a bar slides with the 20 ms timer, so
-// the final screen shows the clock too. A right click ends the game.
+// the final screen shows the clock too. Right clicks count through the
+// callback; the third click (or Enter or space, which count as clicks) ends
+// the game.
 constexpr const char* start_script = R"(
 function $main() {
     grp_boxfill(0, 0, 0, 640, 480, 0x203040);
@@ -19,13 +19,14 @@ function $main() {
     bar_x = 0;
     hour = date_hour();
     timer_callback(clock(), 20, "slide");
-    while (1) {
+    while (clicks < 3) {
         click_wait;
         clicks = clicks + 1;
         last = clock();
         total = total + last;
         grp_boxfill(0, (clicks % 10) * 60, 100, 40, 40, 0x10101 * (clicks * 20 % 256));
     }
+    exit;
 }
 
 function slide(_due) {
@@ -36,11 +37,11 @@ function slide(_due) {
 }
 
 function $cb_rclick() {
-    exit;
+    rclicks = rclicks + 1;
 }
 )";
 
-bool xdotool_present() { return run_program("command -v xdotool").exit_code == 0; }
+bool present(const char* program) { return run_program(std::string("command -v ") + program).exit_code == 0; }
 
 std::string run_options(const TempFolder& out, const std::string& run)
 {
@@ -53,11 +54,8 @@ std::string run_options(const TempFolder& out, const std::string& run)
 
 TEST(RecordRun, APlayRecordedInTheWindowReplaysHeadlessToTheSameStateAndScreen)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no display (the suite runs under xvfb-run)";
-    if (!xdotool_present())
-        GTEST_SKIP() << "xdotool is not installed";
+    if (!present("Xvfb") || !present("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
 
     ScriptGame game("record", "SCREEN_WIDTH 640\n");
     game.script("init", "function $main() {\n}\nfunction $cb_init() {\n}\n").script("start", start_script);
@@ -65,25 +63,36 @@ TEST(RecordRun, APlayRecordedInTheWindowReplaysHeadlessToTheSameStateAndScreen)
     const std::string record = (out / "play.txt").string();
     const std::string folder = shell_quote(game.path().string());
 
-    // The engine runs in the background with a time limit; xdotool waits for
-    // its window to show, then sends everything at once: the engine takes
-    // the events whenever it looks for input, and the record says when.
+    // The run has a display of its own, so that no other window takes the
+    // events; the server picks a free number and says which. The engine
+    // runs in the background with a time limit; once its window shows,
+    // xdotool sends rounds of events until the game has ended: a click
+    // that comes while the engine still starts is not one the game waits
+    // for, and the record says when each event was taken.
     const std::string script =
-        "timeout 30 " + shell_quote(engine_path()) + " --record " + shell_quote(record) +
+        "mkfifo display\n"
+        "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>display 2>/dev/null & server=$!\n"
+        "trap 'kill $server' EXIT\n"
+        "read number < display || exit 4\n"
+        "export DISPLAY=:$number\n"
+        "timeout 60 " + shell_quote(engine_path()) + " --record " + shell_quote(record) +
         run_options(out, "window") + " " + folder + " & pid=$!\n"
         "for i in $(seq 1000); do engine=$(pgrep -P $pid) && break; done\n"
-        "w=$(timeout 20 xdotool search --sync --onlyvisible --pid \"$engine\" | head -n 1)\n"
+        "w=$(timeout 30 xdotool search --sync --onlyvisible --pid \"$engine\" | head -n 1)\n"
         "[ -n \"$w\" ] || { echo 'no window'; kill $pid; exit 3; }\n"
-        "xdotool mousemove --window $w 100 120 click 1 mousemove --window $w 300 200 click 1 "
-        "key Return type 'a b' \n"
-        "xdotool click 4 click 5 mousemove --window $w 320 240 click 1 click 2 click 3\n"
+        "for round in $(seq 200); do\n"
+        "  kill -0 $engine 2>/dev/null || break\n"
+        "  xdotool mousemove --window $w 100 120 click 1 mousemove --window $w 300 200 click 2 click 3 "
+        "click 4 click 5 key Return type 'a b' mousemove --window $w 320 240 click 1 2>/dev/null\n"
+        "done\n"
         "wait $pid\n";
     write_file(out / "drive.sh", script);
-    ProgramResult recorded = run_program("bash " + shell_quote((out / "drive.sh").string()) + " 2>&1");
+    ProgramResult recorded =
+        run_program("cd " + shell_quote(out.path().string()) + " && bash drive.sh 2>&1");
     ASSERT_EQ(recorded.exit_code, 0) << recorded.output;
 
     const std::string play = read_file(record);
-    for (const char* kind : {" move ", " ldown 300 200", " lup ", " rdown ", " mdown ", " keydown enter",
+    for (const char* kind : {" move ", " ldown 100 120", " lup ", " mdown 300 200", " rdown ", " keydown enter",
                              " text a", " wheel 120", " wheel -120"})
         EXPECT_NE(play.find(kind), std::string::npos) << kind << " missing from\n" << play;
 

@@ -92,8 +92,9 @@ TEST_F(SoundRun, TheDumpHoldsTheSoundAtItsTimeScaledByTheVolumeAndSilenceElsewhe
         }
         for (size_t n = start + beep_frames; n < mix.frames(); ++n)
             ASSERT_EQ(mix.left(n), 0) << n;
-        if (first_start)
+        if (first_start) {
             EXPECT_EQ(start, first_start);
+        }
         first_start = start;
     }
 }
@@ -130,7 +131,7 @@ TEST(SoundWindowRun, TheDummyDriverPlaysWithoutStalling)
     TempFolder config("sound_window_config");
     const auto dump = game.path() / "state.dump";
     const ProgramResult result = run_program(
-        "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 60 " + shell_quote(engine_path()) +
+        "SDL_AUDIODRIVER=dummy timeout 60 " + shell_quote(engine_path()) +
         " --config-dir " + shell_quote(config.path().string()) + " --dump-state " + shell_quote(dump.string()) + " " +
         shell_quote(game.path().string()) + " 2>&1");
     EXPECT_EQ(result.exit_code, 0) << result.output;

@@ -61,8 +61,9 @@ TEST_F(VariableIndex, FollowsSetsAndDeletesByMovingTheLastEntry)
                 model.erase(name);
             else
                 model[name] = value;
-            if (step % 97 == 0)
+            if (step % 97 == 0) {
                 ASSERT_EQ(table_contents(c.entries, c.count), model);
+            }
         }
         for (int i = 0; i < 60; ++i) {
             const std::string name = c.prefix + std::to_string(i);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "graphics/edt_decode.h"
 #include "graphics/edt_encode.h"
@@ -162,6 +163,108 @@ TEST(EdtDecode, BadHeadersAreRefused)
     bad = file;
     bad.resize(bad.size() - 3);
     EXPECT_EQ(edt_decode(bad, decoded), PictureError::data_ends_early);
+}
+
+// Codes of every kind in random order with random parameters, references
+// before the start and overlong length codes included.
+std::vector<uint8_t> random_codes(std::mt19937& random, size_t count)
+{
+    PictureBitWriter w;
+    for (size_t i = 0; i < count; ++i) {
+        switch (random() % 4) {
+        case 0: w.bit(0); break;
+        case 1:
+            w.bits(0b10, 2);
+            w.bits(random() % 32, 5);
+            if (random() % 30 == 0)
+                w.bits((1u << 23) - 1, 23);  // more one-bits than a length code has
+            else if (random() % 30 == 0)
+                w.length_code(picture_length_code_max);
+            else
+                w.length_code(random() % 3 == 0 ? random() % 40 : random() % 6);
+            break;
+        case 2:
+            w.bits(0b110, 3);
+            for (int b = 0; b < 3; ++b)
+                delta(w, int(random() % 5) - 2);
+            break;
+        default:
+            w.bits(0b111, 3);
+            w.bits(random() % 4, 2);
+            for (int b = 0; b < 3; ++b)
+                delta(w, int(random() % 5) - 2);
+            break;
+        }
+    }
+    return w.finish();
+}
+
+// Flat areas and stripes: long copy runs from one or two pixels left and
+// from the rows above.
+PictureImage flat_blocks(int32_t width, int32_t height)
+{
+    PictureImage image;
+    image.reset(width, height, 24);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = image.row(y) + x * 3;
+            p[0] = uint8_t(y / 5 * 40);
+            p[1] = uint8_t(x < width / 2 ? 200 : (x & 1) * 90);
+            p[2] = uint8_t(x / 7 == 3 ? 255 : 1);
+        }
+    return image;
+}
+
+TEST(EdtDecode, FastDecoderEqualsThePlainOne)
+{
+    struct Source {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        int kind;  // 0 photo-like picture, 1 flat blocks, 2 random codes, 3 random bytes
+    };
+    const Source sources[] = {
+        {"photo 1 wide", 1, 40, 0},   {"photo 2 wide", 2, 30, 0},     {"photo 37 x 23", 37, 23, 0},
+        {"photo 64 x 16", 64, 16, 0}, {"flat 3 wide", 3, 50, 1},      {"flat 61 x 20", 61, 20, 1},
+        {"flat 200 x 9", 200, 9, 1},  {"codes 1 wide", 1, 300, 2},    {"codes 5 wide", 5, 200, 2},
+        {"codes 40 wide", 40, 60, 2}, {"bytes 2 wide", 2, 200, 3},    {"bytes 33 wide", 33, 40, 3},
+    };
+    std::mt19937 random(24);
+    for (const Source& source : sources) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<uint8_t> bits, pixels;
+            if (source.kind <= 1) {
+                PictureImage image = source.kind == 0
+                                         ? test::photo_like(source.width, source.height, unsigned(trial))
+                                         : flat_blocks(source.width, source.height);
+                std::vector<uint8_t> rows;
+                for (int32_t y = 0; y < image.height; ++y)
+                    rows.insert(rows.end(), image.row(y), image.row(y) + image.width * 3);
+                EdtStreams streams = edt_pack(rows, image.width);
+                bits = streams.bits;
+                pixels = streams.pixels;
+            } else {
+                bits = source.kind == 2 ? random_codes(random, 2000) : std::vector<uint8_t>(random() % 3000);
+                if (source.kind == 3)
+                    for (uint8_t& byte : bits)
+                        byte = uint8_t(random());
+                pixels.resize(random() % 3000);
+                for (uint8_t& byte : pixels)
+                    byte = uint8_t(random());
+            }
+            // Whole streams first, then either stream cut short.
+            if (trial % 3 == 1)
+                bits.resize(random() % (bits.size() + 1));
+            if (trial % 3 == 2)
+                pixels.resize(random() % (pixels.size() + 1));
+            const size_t size = size_t(source.width) * source.height * 3 - (trial == 5 ? 1 : 0);
+            std::vector<uint8_t> fast(size, 0xEE), plain(size, 0xEE);
+            PictureError fast_error = edt_unpack(bits, pixels, source.width, fast);
+            PictureError plain_error = edt_unpack_plain(bits, pixels, source.width, plain);
+            ASSERT_EQ(fast_error, plain_error) << source.name << " trial " << trial;
+            ASSERT_EQ(fast, plain) << source.name << " trial " << trial;
+        }
+    }
 }
 
 }  // namespace

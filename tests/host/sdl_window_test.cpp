@@ -8,11 +8,6 @@
 
 using namespace r72;
 
-// The display's driver stack (D-Bus, X, GL libraries that are loaded and
-// unloaded again) keeps allocations the engine cannot free; leak checking
-// is left to the headless tests.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
-
 TEST(SdlWindow, OpensAtTheClientSizeAndPresents)
 {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))

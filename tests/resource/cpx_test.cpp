@@ -151,11 +151,12 @@ TEST(CpxUnpack, TokenStreams)
 TEST(CpxUnpack, PatternCopiesOfEveryShortDistance)
 {
     // d literals, one copy of n + 3 bytes from d back, then literals: the
-    // copy runs with room after it and, at the end, without.
+    // copy runs at the end, with a little room after it, and with room for
+    // the longest copy (where tokens go unchecked).
     const uint8_t esc = 0xFF;
     for (uint8_t distance = 1; distance <= 40; ++distance) {
         for (const uint8_t n : {0, 5, 13, 29, 255}) {
-            for (const size_t tail : {size_t{0}, size_t{40}}) {
+            for (const size_t tail : {size_t{0}, size_t{40}, size_t{300}}) {
                 Bytes tokens, expected;
                 for (uint8_t i = 0; i < distance; ++i) {
                     tokens.push_back(static_cast<uint8_t>('a' + i % 26));
@@ -164,7 +165,7 @@ TEST(CpxUnpack, PatternCopiesOfEveryShortDistance)
                 tokens.insert(tokens.end(), {esc, distance, n});
                 for (size_t i = 0; i < n + 3u; ++i) expected.push_back(expected[expected.size() - distance]);
                 for (size_t i = 0; i < tail; ++i) {
-                    tokens.push_back(static_cast<uint8_t>(i));
+                    tokens.push_back(static_cast<uint8_t>(i % esc));  // never the escape
                     expected.push_back(tokens.back());
                 }
                 Bytes block = {'3', '2', 'b', 'C', 'P', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, esc};
@@ -173,6 +174,112 @@ TEST(CpxUnpack, PatternCopiesOfEveryShortDistance)
                 block.insert(block.end(), tokens.begin(), tokens.end());
                 ASSERT_EQ(unpack(block), expected)
                     << "distance " << int(distance) << " n " << int(n) << " tail " << tail;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The token stream decoded one byte at a time, as the format reads.
+CpxError plain_decode(Bytes& out, const Bytes& in, uint8_t escape)
+{
+    size_t at = 0, from = 0;
+    const auto fail = [&](CpxError error) {
+        std::fill(out.begin() + static_cast<ptrdiff_t>(at), out.end(), 0);
+        return error;
+    };
+    while (at < out.size()) {
+        if (from >= in.size()) return fail(CpxError::data_ends_early);
+        if (in[from] != escape) {
+            out[at++] = in[from++];
+            continue;
+        }
+        if (from + 1 >= in.size()) return fail(CpxError::data_ends_early);
+        const size_t distance = in[from + 1];
+        if (distance == 0) {
+            out[at++] = escape;
+            from += 2;
+            continue;
+        }
+        if (from + 2 >= in.size()) return fail(CpxError::data_ends_early);
+        if (at < distance) return fail(CpxError::reference_before_start);
+        const size_t length = in[from + 2] + 3u;
+        from += 3;
+        for (size_t i = 0; i < length && at < out.size(); ++i, ++at) out[at] = out[at - distance];
+    }
+    return CpxError::none;
+}
+
+}  // namespace
+
+TEST(CpxUnpack, EqualsThePlainDecoderOnRandomTokens)
+{
+    // Random tokens (literals, escaped escapes, copies of every distance,
+    // some reaching before the start), the stream cut anywhere and the
+    // output sized anywhere around what the tokens make.
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 300; ++trial) {
+        const uint8_t esc = static_cast<uint8_t>(random());
+        Bytes tokens;
+        size_t made = 0;
+        while (tokens.size() < 2000) {
+            const unsigned kind = random() % 8;
+            if (kind < 4) {
+                uint8_t byte = static_cast<uint8_t>(random() % 4 == 0 ? random() % 4 : random());
+                if (byte == esc) byte = static_cast<uint8_t>(byte + 1);
+                tokens.push_back(byte);
+                ++made;
+            } else if (kind == 4) {
+                tokens.insert(tokens.end(), {esc, 0});
+                ++made;
+            } else {
+                const unsigned far = random() % 60 == 0 ? 255 : (kind == 5 ? 16 : 40);
+                const auto distance = static_cast<uint8_t>(1 + random() % far);
+                const auto n = static_cast<uint8_t>(random() % 3 == 0 ? random() : random() % 20);
+                tokens.insert(tokens.end(), {esc, distance, n});
+                made += n + 3u;
+            }
+        }
+        if (trial % 4 == 1) tokens.resize(random() % tokens.size());
+        const size_t size = trial % 4 == 2 ? random() % (made + 1) : made + (trial % 4 == 3 ? 50 : 0);
+
+        Bytes block = {'3', '2', 'b', 'C', 'P', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, esc};
+        for (int b = 0; b < 4; ++b) block[8 + b] = static_cast<uint8_t>(size >> (8 * b));
+        block.insert(block.end(), tokens.begin(), tokens.end());
+        Bytes fast(size, 0xCC), plain(size, 0xCC);
+        const CpxUnpackResult result = cpx_unpack_checked(fast, block);
+        const CpxError plain_error = plain_decode(plain, tokens, esc);
+        ASSERT_EQ(result.error, plain_error) << "trial " << trial;
+        ASSERT_EQ(fast, plain) << "trial " << trial;
+    }
+}
+
+TEST(CpxUnpack, LongCopiesNearTheEndStayInTheDestination)
+{
+    // Literals, then the longest copy, then a few literals: the copy comes
+    // at every offset around the point where the decoder starts to check
+    // each token, into a destination followed by bytes it must not touch.
+    const uint8_t esc = 0xFF;
+    for (const uint8_t distance : {3, 9, 20}) {
+        for (size_t literals = 20; literals < 40; ++literals) {
+            for (size_t tail = 0; tail < 24; ++tail) {
+                Bytes tokens;
+                for (size_t i = 0; i < literals; ++i) tokens.push_back(static_cast<uint8_t>(i));
+                tokens.insert(tokens.end(), {esc, distance, 255});
+                for (size_t i = 0; i < tail; ++i) tokens.push_back(static_cast<uint8_t>(100 + i));
+                const size_t size = literals + 258 + tail;
+                Bytes block = {'3', '2', 'b', 'C', 'P', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, esc};
+                for (int b = 0; b < 4; ++b) block[8 + b] = static_cast<uint8_t>(size >> (8 * b));
+                block.insert(block.end(), tokens.begin(), tokens.end());
+
+                Bytes destination(size + 32, 0xAB), plain(size);
+                ASSERT_EQ(cpx_unpack_checked(std::span(destination).first(size), block).error, CpxError::none);
+                ASSERT_EQ(plain_decode(plain, tokens, esc), CpxError::none);
+                const Bytes beyond(destination.begin() + static_cast<ptrdiff_t>(size), destination.end());
+                ASSERT_EQ(beyond, Bytes(32, 0xAB)) << "distance " << int(distance) << " literals " << literals
+                                                   << " tail " << tail;
+                ASSERT_EQ(Bytes(destination.begin(), destination.begin() + static_cast<ptrdiff_t>(size)), plain);
             }
         }
     }

@@ -7,6 +7,13 @@ namespace {
 
 using SpriteTableTest = SpriteTest;
 
+Sprite numbered(int number)
+{
+    Sprite sprite;
+    sprite.number = number;
+    return sprite;
+}
+
 TEST_F(SpriteTableTest, ReleaseMovesTheRestDown)
 {
     for (int n = 1; n <= 3; ++n) add_sprite(n, 1000, {0, 0, 1, 1}, 0, 0);
@@ -17,7 +24,7 @@ TEST_F(SpriteTableTest, ReleaseMovesTheRestDown)
     EXPECT_EQ(sprite_table()[0].number, 2);
     EXPECT_EQ(sprite_find(1), nullptr);
     EXPECT_EQ(sprite_table()[sprite_capacity - 1].number, no_sprite_number);
-    ASSERT_TRUE(sprite_insert_at(0, Sprite{.number = 9}));
+    ASSERT_TRUE(sprite_insert_at(0, numbered(9)));
     EXPECT_EQ(sprite_index(9), 0);
     EXPECT_EQ(sprite_index(3), 2);
 }
@@ -27,7 +34,7 @@ TEST_F(SpriteTableTest, FullTableRefusesMore)
     for (int n = 1; n <= sprite_capacity; ++n) ASSERT_NE(sprite_add(), nullptr);
     for (Sprite& s : sprite_table()) s.number = 5;
     EXPECT_EQ(sprite_add(), nullptr);
-    EXPECT_FALSE(sprite_insert_at(0, Sprite{.number = 1}));
+    EXPECT_FALSE(sprite_insert_at(0, numbered(1)));
     sprite_reset();
     EXPECT_EQ(sprite_count(), 0);
 }

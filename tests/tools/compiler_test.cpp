@@ -190,6 +190,12 @@ TEST(Compiler, ErrorsNameLineAndColumn)
         {"function f() {\n  break;\n}", 2, 3, "outside a loop"},
         {"function f() {\n  abcdefghijabcdefghijabcdefgh = 1;\n}", 2, 3, "longer than 27 bytes"},
         {"function f() {\n  switch (x) { y; }\n}", 2, 16, "before the first case"},
+        {"#function_table(f, g);\nfunction f() {}", 1, 20, "'g', which is not defined"},
+        {"#function_table(f, f);\nfunction f() {}", 1, 20, "'f' twice"},
+        {"#function_table(f);\nfunction f() {}\nfunction g() {}", 1, 2, "leaves out function 'g'"},
+        {"#function_table(f);\n#function_table(f);\nfunction f() {}", 2, 2, "given twice"},
+        {"#page_create(1, 2, 3);\nfunction f() {}", 1, 2, "bytes or function_table"},
+        {"function f() {\n  #function_table(f);\n}", 2, 4, "'#' must be followed by"},
     };
     for (const auto& c : cases) {
         try {

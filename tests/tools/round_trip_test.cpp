@@ -92,6 +92,49 @@ TEST(RoundTrip, FunctionsWithoutAClosingReturnKeepTheirBytes)
     }
 }
 
+// Hand-built files that the functions alone would not give back: bytes
+// before the first function, a function table in another order than the
+// code, or both.
+TEST(RoundTrip, LeadingBytesAndTheTableOrderKeepTheirBytes)
+{
+    // Three functions of one statement each, at 0, 4 and 8 past the lead.
+    const auto code_after = [](std::vector<uint8_t> lead) {
+        for (int i = 0; i < 3; ++i)
+            lead.insert(lead.end(), {0x13, 0x02, 0x04, 0x20});
+        return lead;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> lead;
+        std::vector<ScriptFunction> table;  // entries counted after the lead
+        const char* expected;               // a piece of the disassembly
+    };
+    const Case cases[] = {
+        {"bytes before the first function", {0x77, 0x00, 0x01}, {{"$main", 0}, {"b", 4}, {"c", 8}}, "#bytes(\"770001\");\n\nfunction $main"},
+        {"a lead that decodes as code", {0x04, 0x20}, {{"$main", 0}, {"b", 4}, {"c", 8}}, "#bytes(\"0420\");"},
+        {"table in reverse", {}, {{"c", 8}, {"b", 4}, {"$main", 0}}, "#function_table(c, b, $main);\n\nfunction $main"},
+        {"both, names that need quoting", {0x01}, {{"if", 4}, {"$main", 0}, {"two words", 8}},
+         "#function_table(`if`, $main, `two words`);\n#bytes(\"01\");"},
+        {"two names for one entry", {}, {{"c", 8}, {"b", 0}, {"$main", 0}}, "#function_table(c, b, $main);"},
+        {"no functions at all", {0x12, 0x34}, {}, "#bytes(\"12341302042013020420"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptFile file;
+        file.code = code_after(c.lead);
+        for (ScriptFunction function : c.table) {
+            function.entry += uint32_t(c.lead.size());
+            file.functions.push_back(function);
+        }
+        const std::string text = disassemble_script(file);
+        EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+        ScriptFile again;
+        ASSERT_NO_THROW(again = compile_script(text)) << text;
+        EXPECT_EQ(script_file_write(again), script_file_write(file)) << text;
+        EXPECT_EQ(disassemble_script(again), text);
+    }
+}
+
 // Written by hand, a function that ends in a statement that never returns
 // gets no return added; one that control can run off gets one.
 TEST(RoundTrip, TheCompilerAddsAReturnOnlyWhereControlRunsOff)

@@ -1,0 +1,585 @@
+#include "engine/expression_program.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/bytecode.h"
+#include "engine/expression.h"
+#include "engine/game_state.h"
+#include "engine/interpreter.h"
+#include "engine/script_cache.h"
+#include "engine/script_error.h"
+#include "engine/script_services.h"
+#include "engine/variables.h"
+#include "host/sjis.h"
+
+namespace r72 {
+
+namespace {
+
+enum class StepKind : uint8_t {
+    literal,    // pushes value
+    variable,   // pushes the variable `var`
+    binary,     // an operator item `code`
+    binary_literal,  // a literal `value` and the operator item `code` after it
+    variable_binary_literal,  // the variable `var`, a literal `value` and the operator `code`
+    assign,     // an assignment item `code` to the variable `var` below the top
+    assign_literal,  // a literal `value` and the assignment item `code` after it
+    increment,  // 0x0240 / 0x0241 of the variable `var` on top
+    decrement,
+    nested,     // a nested expression whose items start at `start`
+    call,       // a function call whose argument list starts at `start`
+    close,      // the closing 0x0102
+    handover,   // the item at `start` is read by the item reader
+};
+
+struct Step {
+    StepKind kind;
+    uint16_t code = 0;
+    int16_t var = -1;
+    int32_t value = 0;
+    int32_t start = 0;  // byte offset where the step's operands start
+    int32_t end = 0;    // byte offset after the item
+};
+
+// A variable named in the expression: its name as the tables keep it, the
+// position it was last found at, and the entry var_hinted_entry last gave
+// for it. That entry stays the variable's as long as it still holds the
+// name, the state block was not replaced and (for a local) the level is
+// the same: entries move only by deletions and clears, which change or
+// empty the name, and a table holds a name twice only after a replaced
+// state block. Checking that costs a few instructions where a lookup
+// costs about seventy (callgrind, script_bench).
+struct ProgramVar {
+    std::array<char, var_name_size> text{};  // NUL-padded
+    uint8_t length = 0;
+    uint8_t compared = 0;  // bytes an entry's name must match: the NUL too, up to 27
+    uint64_t head = 0;     // the first 8 of them, and the mask that keeps them
+    uint64_t head_mask = 0;
+    uint32_t hash = 0;
+    int hint = -1;
+    VarEntry* entry = nullptr;
+    uint32_t generation = 0;
+    int level = 0;
+    VarName name() const { return {{text.data(), length}, hash}; }
+    VarEntry* cached(int now_level) const
+    {
+        if (!entry || generation != game_state_generation || (text[0] == '_' && level != now_level))
+            return nullptr;
+        // Most names are short: one 8-byte compare instead of a memcmp call.
+        uint64_t bytes;
+        std::memcpy(&bytes, entry->name, sizeof bytes);
+        if ((bytes & head_mask) != head)
+            return nullptr;
+        if (compared > 8 && std::memcmp(entry->name + 8, text.data() + 8, compared - 8u) != 0)
+            return nullptr;
+        return entry;
+    }
+    VarEntry* find(int now_level)
+    {
+        if (VarEntry* found = cached(now_level))
+            return found;
+        entry = var_hinted_entry(name(), now_level, hint);
+        generation = game_state_generation;
+        level = now_level;
+        return entry;
+    }
+};
+
+// A called function: its name and, once found in the expression's own
+// file, its entry offset there.
+struct ProgramCall {
+    std::string name;
+    int32_t entry = -1;
+    // Where each argument's items start (after its 0x01F0 0x0101) and end.
+    std::vector<std::pair<int32_t, int32_t>> arguments;
+};
+
+struct Program {
+    const uint8_t* code = nullptr;  // the code area
+    uint32_t epoch = 0;
+    std::vector<Step> steps;
+    std::vector<ProgramVar> vars;
+    std::vector<ProgramCall> calls;
+    int running = 0;  // runs in progress (nested through calls)
+};
+
+// One slot per expression start, by its address; a program is replaced
+// only when no run of it is in progress.
+struct Slot {
+    const uint8_t* at = nullptr;
+    uint32_t epoch = 0;
+    int runs = 0;
+    std::unique_ptr<Program> program;
+};
+
+constexpr size_t slot_count = 1024;
+std::array<Slot, slot_count> slots;
+int decode_run = 2;
+
+Slot& slot_for(const uint8_t* at)
+{
+    const auto key = reinterpret_cast<uintptr_t>(at);
+    return slots[(key ^ key >> 10) & (slot_count - 1)];
+}
+
+// ---- decoding ----
+
+class Decoder {
+public:
+    Decoder(const uint8_t* code, int32_t size) : code_(code), size_(size) {}
+
+    std::unique_ptr<Program> decode(int32_t start);
+
+private:
+    bool has(int32_t pos, int32_t n) const { return pos >= 0 && n <= size_ - pos; }
+    uint16_t code_at(int32_t pos) const { return uint16_t(code_[pos] << 8 | code_[pos + 1]); }
+    // The length of the NUL-terminated name at pos, or -1 when it has no NUL.
+    int32_t name_length(int32_t pos) const;
+    // The offset after the expression whose items start at pos, or -1 when
+    // it holds anything but plain items, calls and nested expressions.
+    int32_t skip_expression(int32_t pos, int nesting) const;
+    // The offset after the argument list at pos, or -1; `arguments` gets
+    // where each argument's items start and end.
+    int32_t skip_arguments(int32_t pos, int nesting, std::vector<std::pair<int32_t, int32_t>>* arguments = nullptr) const;
+    int16_t var_index(Program& program, std::string_view raw);
+
+    const uint8_t* code_;
+    int32_t size_;
+};
+
+constexpr int skip_nesting_max = 64;
+
+int32_t Decoder::name_length(int32_t pos) const
+{
+    if (!has(pos, 1))
+        return -1;
+    const void* nul = std::memchr(code_ + pos, 0, size_t(size_ - pos));
+    return nul ? int32_t(static_cast<const uint8_t*>(nul) - (code_ + pos)) : -1;
+}
+
+int32_t Decoder::skip_arguments(int32_t pos, int nesting, std::vector<std::pair<int32_t, int32_t>>* arguments) const
+{
+    for (int count = 0;; ++count) {
+        if (!has(pos, 2))
+            return -1;
+        const uint16_t code = code_at(pos);
+        if (code == kArgumentsEnd)
+            return pos + 2;
+        if (code != kArgument || count == kArgumentSlots || !has(pos + 2, 2) || code_at(pos + 2) != kExpressionOpen)
+            return -1;
+        const int32_t start = pos + 4;
+        pos = skip_expression(start, nesting + 1);
+        if (pos < 0)
+            return -1;
+        if (arguments)
+            arguments->emplace_back(start, pos);
+    }
+}
+
+int32_t Decoder::skip_expression(int32_t pos, int nesting) const
+{
+    if (nesting > skip_nesting_max)
+        return -1;
+    for (;;) {
+        if (!has(pos, 2))
+            return -1;
+        const uint16_t code = code_at(pos);
+        pos += 2;
+        if (code == kExpressionClose)
+            return pos;
+        if (code == kItemLiteral) {
+            if (!has(pos, 4))
+                return -1;
+            pos += 4;
+        } else if (code == kItemVariable || code == kItemCall) {
+            const int32_t length = name_length(pos);
+            if (length < 0 || (code == kItemCall && length == 0))
+                return -1;
+            pos += length + 1;
+            if (code == kItemCall && (pos = skip_arguments(pos, nesting + 1)) < 0)
+                return -1;
+        } else if (code == kExpressionOpen) {
+            if ((pos = skip_expression(pos, nesting + 1)) < 0)
+                return -1;
+        } else if (!is_operator(code) && !is_assignment(code) && !is_increment(code)) {
+            return -1;
+        }
+    }
+}
+
+int16_t Decoder::var_index(Program& program, std::string_view raw)
+{
+    const VarName name = var_name(raw);
+    for (size_t i = 0; i < program.vars.size(); ++i)
+        if (program.vars[i].name().text == name.text)
+            return int16_t(i);
+    ProgramVar var;
+    std::memcpy(var.text.data(), name.text.data(), name.text.size());
+    var.length = uint8_t(name.text.size());
+    var.compared = uint8_t(std::min(name.text.size() + 1, var_name_max));
+    std::array<uint8_t, 8> mask{};
+    std::fill_n(mask.begin(), std::min<size_t>(var.compared, mask.size()), uint8_t{0xFF});
+    std::memcpy(&var.head_mask, mask.data(), sizeof var.head_mask);
+    std::memcpy(&var.head, var.text.data(), sizeof var.head);
+    var.head &= var.head_mask;
+    var.hash = name.hash;
+    program.vars.push_back(var);
+    return int16_t(program.vars.size() - 1);
+}
+
+std::unique_ptr<Program> Decoder::decode(int32_t pos)
+{
+    auto program = std::make_unique<Program>();
+    program->code = code_;
+    program->epoch = code_area_epoch;
+    std::vector<Step>& steps = program->steps;
+    // The shape of the operand stack: the variable each entry is (-1: a value).
+    std::array<int16_t, kExpressionStackSize> shape{};
+    int count = 0;
+    auto hand_over = [&](int32_t at) { steps.push_back({StepKind::handover, 0, -1, 0, at, at}); };
+    for (;;) {
+        if (!has(pos, 2)) {
+            hand_over(pos);
+            break;
+        }
+        const uint16_t code = code_at(pos);
+        const int32_t operands = pos + 2;
+        if (code == kItemLiteral) {
+            if (!has(operands, 4) || count == kExpressionStackSize) {
+                hand_over(pos);
+                break;
+            }
+            steps.push_back({StepKind::literal, code, -1, decode_literal(code_ + operands), operands, operands + 4});
+            shape[size_t(count++)] = -1;
+        } else if (code == kItemVariable) {
+            const int32_t length = name_length(operands);
+            if (length < 0 || count == kExpressionStackSize) {
+                hand_over(pos);
+                break;
+            }
+            const std::string_view raw(reinterpret_cast<const char*>(code_ + operands), size_t(length));
+            const int16_t var = var_index(*program, raw.substr(0, std::min(raw.size(), var_name_max)));
+            steps.push_back({StepKind::variable, code, var, 0, operands, operands + length + 1});
+            shape[size_t(count++)] = var;
+        } else if (is_operator(code)) {
+            if (count < 2) {
+                hand_over(pos);
+                break;
+            }
+            // A literal right operand is taken with its operator: one step,
+            // no push and pop (about 10 instructions, callgrind).
+            const size_t last = steps.size() - 1;
+            if (steps[last].kind == StepKind::literal && last > 0 && steps[last - 1].kind == StepKind::variable) {
+                const Step& left = steps[last - 1];
+                steps[last - 1] = {StepKind::variable_binary_literal, code, left.var, steps[last].value, left.start, operands};
+                steps.pop_back();
+            } else if (steps[last].kind == StepKind::literal)
+                steps.back() = {StepKind::binary_literal, code, -1, steps.back().value, steps.back().start, operands};
+            else
+                steps.push_back({StepKind::binary, code, -1, 0, operands, operands});
+            shape[size_t(--count - 1)] = -1;
+        } else if (is_assignment(code)) {
+            if (count < 2 || shape[size_t(count - 2)] < 0) {
+                hand_over(pos);
+                break;
+            }
+            const int16_t var = shape[size_t(count - 2)];
+            if (steps.back().kind == StepKind::literal)
+                steps.back() = {StepKind::assign_literal, code, var, steps.back().value, steps.back().start, operands};
+            else
+                steps.push_back({StepKind::assign, code, var, 0, operands, operands});
+            shape[size_t(--count - 1)] = -1;
+        } else if (is_increment(code)) {
+            if (count < 1 || ((code == kIncrement || code == kDecrement) && shape[size_t(count - 1)] < 0)) {
+                hand_over(pos);
+                break;
+            }
+            // 0x0242..0x024F change nothing and need no step.
+            if (code != kIncrement && code != kDecrement) {
+                pos = operands;
+                continue;
+            }
+            steps.push_back({code == kIncrement ? StepKind::increment : StepKind::decrement, code,
+                             shape[size_t(count - 1)], 0, operands, operands});
+        } else if (code == kExpressionOpen) {
+            const int32_t end = skip_expression(operands, 1);
+            if (end < 0 || count == kExpressionStackSize) {
+                hand_over(pos);
+                break;
+            }
+            steps.push_back({StepKind::nested, code, -1, 0, operands, end});
+            shape[size_t(count++)] = -1;
+        } else if (code == kItemCall) {
+            const int32_t length = name_length(operands);
+            ProgramCall call;
+            const int32_t end = length > 0 ? skip_arguments(operands + length + 1, 1, &call.arguments) : -1;
+            if (end < 0 || count == kExpressionStackSize) {
+                hand_over(pos);
+                break;
+            }
+            call.name.assign(reinterpret_cast<const char*>(code_ + operands), size_t(length));
+            program->calls.push_back(std::move(call));
+            steps.push_back({StepKind::call, code, int16_t(program->calls.size() - 1), 0, operands + length + 1, end});
+            shape[size_t(count++)] = -1;
+        } else if (code == kExpressionClose && count == 1) {
+            steps.push_back({StepKind::close, code, -1, 0, operands, operands});
+            break;
+        } else {
+            hand_over(pos);
+            break;
+        }
+        pos = steps.back().end;
+    }
+    return program;
+}
+
+// ---- running ----
+
+class Runner {
+public:
+    explicit Runner(Program& program) : program_(program) { ++program_.running; }
+    ~Runner() { --program_.running; }
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    int32_t run();
+
+private:
+    static int32_t get(ProgramVar& var, int level)
+    {
+        if (const VarEntry* entry = var.find(level))
+            return entry->value;
+        return var_get(var.name(), level, var.hint);
+    }
+    static void set(ProgramVar& var, int32_t value, int level)
+    {
+        VarEntry* entry = value != 0 ? var.find(level) : nullptr;
+        if (entry)
+            entry->value = value;
+        else
+            var_set(var.name(), value, level, var.hint);
+    }
+    void report_division(const Step& step);
+    void read_call_arguments(const ProgramCall& site, const Step& step);
+    int32_t call(const Step& step);
+    // After a nested expression or a call: true when the frame, its code
+    // area and its pc are where the bytes would have left them.
+    bool still_at(int32_t pc) const
+    {
+        return code_area_epoch == program_.epoch && current_code.bytes == program_.code &&
+               &current_frame() == frame_ && frame_->pc == pc;
+    }
+    int32_t hand_over();
+
+    Program& program_;
+    ScriptFrame* frame_ = &current_frame();
+    int level_ = game_state.level;
+    int32_t values_[kExpressionStackSize];
+    int16_t vars_[kExpressionStackSize];
+    int count_ = 0;  // the depth handed over
+};
+
+void Runner::report_division(const Step& step)
+{
+    frame_->pc = step.end;
+    script_error_report(utf8_to_sjis("０で割ろうとしました"));
+}
+
+// What read_arguments does, each argument's expression entered at its
+// known position (no codes read around it); when an argument leaves the
+// pc elsewhere, the list is read on from there as read_arguments would.
+void Runner::read_call_arguments(const ProgramCall& site, const Step& step)
+{
+    interp.reading_arguments = 1;
+    for (size_t i = 0; i < site.arguments.size(); ++i) {
+        frame_->pc = site.arguments[i].first;
+        interp.arguments[i] = expr_eval();
+        if (!still_at(site.arguments[i].second)) {
+            read_arguments_from(int(i) + 1);
+            return;
+        }
+    }
+    frame_->pc = step.end;
+    interp.reading_arguments = 0;
+}
+
+// What the item reader does for a named function call, with the lookup in
+// the expression's own file done once.
+int32_t Runner::call(const Step& step)
+{
+    ProgramCall& site = program_.calls[size_t(step.var)];
+    read_call_arguments(site, step);
+    ScriptFrame record;
+    const bool own_file = code_area_epoch == program_.epoch && current_code.bytes == program_.code;
+    if (own_file && site.entry >= 0) {
+        // What script_find_function answers for a function of the current file.
+        record = ScriptFrame{};
+        std::memcpy(record.function, site.name.data(), std::min(site.name.size(), sizeof record.function - 1));
+        std::memcpy(record.file, current_frame().file, sizeof record.file);
+        record.resident = current_frame().resident;
+        record.pc = site.entry;
+    } else if (script_find_function(site.name, 1, record) != 0) {
+        script_error_reportf("関数[%s]が見つかりませんでした。", site.name.c_str());
+        return 0;
+    } else if (own_file && script_lookup(site.name) >= 0) {
+        site.entry = record.pc;
+    }
+    const int32_t result = script_call_nested(record);
+    script_services().mark_read();
+    return result;
+}
+
+int32_t Runner::hand_over()
+{
+    std::array<ExprSeed, kExpressionStackSize> seeds;
+    for (int i = 0; i < count_; ++i) {
+        seeds[size_t(i)].value = values_[i];
+        if (vars_[i] >= 0) {
+            seeds[size_t(i)].kind = kItemVariable;
+            seeds[size_t(i)].name = program_.vars[size_t(vars_[i])].name().text;
+        }
+    }
+    return expr_items_eval({seeds.data(), size_t(count_)});
+}
+
+int32_t Runner::run()
+{
+    // The stack depth, the level and the arrays in locals, so the steps
+    // that call nothing keep them in registers (about 3 instructions a
+    // step, callgrind).
+    int count = 0;
+    int level = level_;
+    int32_t* values = values_;
+    int16_t* vars = vars_;
+    for (const Step* step = program_.steps.data();; ++step) {
+        switch (step->kind) {
+        case StepKind::literal:
+            values[count] = step->value;
+            vars[count++] = -1;
+            break;
+        case StepKind::variable:
+            values[count] = get(program_.vars[size_t(step->var)], level);
+            vars[count++] = step->var;
+            break;
+        case StepKind::binary: {
+            const int32_t right = values[--count];
+            if (divides_by_zero(step->code, right)) [[unlikely]]
+                report_division(*step);
+            values[count - 1] = apply_operator(step->code, values[count - 1], right);
+            vars[count - 1] = -1;
+            break;
+        }
+        case StepKind::binary_literal:
+            if (divides_by_zero(step->code, step->value)) [[unlikely]]
+                report_division(*step);
+            values[count - 1] = apply_operator(step->code, values[count - 1], step->value);
+            vars[count - 1] = -1;
+            break;
+        case StepKind::variable_binary_literal: {
+            const int32_t left = get(program_.vars[size_t(step->var)], level);
+            if (divides_by_zero(step->code, step->value)) [[unlikely]]
+                report_division(*step);
+            values[count] = apply_operator(step->code, left, step->value);
+            vars[count++] = -1;
+            break;
+        }
+        case StepKind::assign_literal: {
+            if (divides_by_zero(step->code, step->value)) [[unlikely]]
+                report_division(*step);
+            const int32_t value = apply_assignment(step->code, values[count - 1], step->value);
+            set(program_.vars[size_t(step->var)], value, level);
+            values[count - 1] = value;
+            vars[count - 1] = -1;
+            break;
+        }
+        case StepKind::assign: {
+            const int32_t right = values[--count];
+            if (divides_by_zero(step->code, right)) [[unlikely]]
+                report_division(*step);
+            const int32_t value = apply_assignment(step->code, values[count - 1], right);
+            set(program_.vars[size_t(step->var)], value, level);
+            values[count - 1] = value;
+            vars[count - 1] = -1;
+            break;
+        }
+        case StepKind::increment:
+            set(program_.vars[size_t(step->var)], int32_t(uint32_t(values[count - 1]) + 1), level);
+            break;
+        case StepKind::decrement:
+            set(program_.vars[size_t(step->var)], int32_t(uint32_t(values[count - 1]) - 1), level);
+            break;
+        case StepKind::nested:
+        case StepKind::call:
+            if (step->kind == StepKind::nested) {
+                frame_->pc = step->start;
+                values[count] = expr_eval();
+            } else {
+                values[count] = call(*step);
+            }
+            vars[count++] = -1;
+            // The bytes end the expression here when the run unwinds.
+            if (interp.unwind)
+                return values[0];
+            if (!still_at(step->end)) {
+                frame_ = &current_frame();
+                count_ = count;
+                return hand_over();
+            }
+            level = game_state.level;
+            break;
+        case StepKind::close:
+            frame_->pc = step->end;
+            return values[0];
+        case StepKind::handover:
+            frame_->pc = step->start;
+            count_ = count;
+            return hand_over();
+        }
+    }
+}
+
+}  // namespace
+
+bool expr_program_eval(int32_t& result)
+{
+    if (decode_run == 0 || interp.unwind)
+        return false;
+    const int32_t pc = current_frame().pc;
+    if (pc < 0 || pc >= current_code.size)
+        return false;
+    const uint8_t* at = current_code.bytes + pc;
+    Slot& slot = slot_for(at);
+    if (slot.at != at || slot.epoch != code_area_epoch) {
+        if (slot.program && slot.program->running > 0)
+            return false;
+        slot.at = at;
+        slot.epoch = code_area_epoch;
+        slot.runs = 0;
+        slot.program.reset();
+    }
+    if (!slot.program) {
+        if (++slot.runs < decode_run)
+            return false;
+        slot.program = Decoder(current_code.bytes, current_code.size).decode(pc);
+    }
+    Runner runner(*slot.program);
+    result = runner.run();
+    return true;
+}
+
+void expr_programs_set_decode_run(int run) { decode_run = run < 0 ? 0 : run; }
+
+void expr_programs_clear()
+{
+    for (Slot& slot : slots)
+        if (!slot.program || slot.program->running == 0)
+            slot = Slot{};
+}
+
+}  // namespace r72

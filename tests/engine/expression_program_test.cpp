@@ -1,0 +1,297 @@
+// Decoded expressions against the item reader: the same scripts run with
+// decoding off, decoding on the first run and on the second, and must
+// leave the same results, reports, state block and pcs.
+#include "engine/expression_program.h"
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/expression.h"
+#include "engine/script_file.h"
+#include "host/engine_exit.h"
+#include "engine_fixture.h"
+#include "tools/script_compiler.h"
+
+using namespace r72;
+using namespace r72::test;
+
+namespace {
+
+struct Outcome {
+    int32_t result = 0;
+    std::vector<std::string> reports;
+    std::vector<uint8_t> state;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::vector<uint8_t> state_bytes()
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&game_state);
+    return {bytes, bytes + sizeof game_state};
+}
+
+class DecodedExpressions : public EngineTest {
+protected:
+    void TearDown() override
+    {
+        expr_programs_set_decode_run(2);
+        expr_programs_clear();
+        EngineTest::TearDown();
+    }
+
+    void add_source(const std::string& name, const std::string& source)
+    {
+        script_files[name + ".hgo"] = script_file_write(script::compile_script(source));
+    }
+
+    // A fresh engine state, the given decoding, then `run`.
+    Outcome run_with(int decode_run, const std::function<int32_t()>& run)
+    {
+        game_state_clear();
+        string_area_clear();
+        persistent_vars_clear();
+        script_cache_clear();
+        expr_programs_clear();
+        interp = InterpreterState{};
+        boxes->shown.clear();
+        expr_programs_set_decode_run(decode_run);
+        Outcome outcome;
+        outcome.result = run();
+        outcome.reports = reports();
+        outcome.state = state_bytes();
+        return outcome;
+    }
+
+    // The run with decoding off, and checks that both decoded runs match it.
+    Outcome expect_same(const std::function<int32_t()>& run, const std::string& what)
+    {
+        const Outcome plain = run_with(0, run);
+        EXPECT_TRUE(run_with(1, run) == plain) << what << " (decoded at once)";
+        EXPECT_TRUE(run_with(2, run) == plain) << what << " (decoded on the second run)";
+        return plain;
+    }
+};
+
+TEST_F(DecodedExpressions, ScriptsGiveTheSameResultsReportsAndState)
+{
+    struct Case {
+        const char* what;
+        const char* source;
+        int32_t result;
+    } cases[] = {
+        {"operators and assignments", R"(
+function $main() {
+    _i = 0;  total = 0;
+    while (_i < 40) {
+        total += (_i * 7 - 3) / 2 % 5 + (_i << 3 >> 1) - (_i & 6 | 1);
+        total -= _i < 20 && _i != 7 || _i >= 35;
+        _x = _i;  _x *= 3;  _x |= 8;  _x &= 29;  _x /= 2;  _x %= 4;
+        total += _x + (_i <= 9) + (_i == 12) + (_i > 30);
+        _old = _i++;  _i--;  _i++;
+        total += _old;
+    }
+    return total;
+})", 3852},
+        {"division by zero is reported each time", R"(
+function $main() {
+    _i = 0;  _zero = 0;  x = 5;
+    while (_i < 3) { x = x / _zero + x % _zero + 1;  x /= _zero;  y = 7 / 0 + _i;  y %= 0;  z = _i % 0 + _i / 0;  _i++; }
+    return x + 1;
+})", 1},
+        {"recursive calls inside expressions", R"(
+function fib(_n) {
+    if (_n < 2) return _n;
+    return fib(_n - 1) + fib(_n - 2);
+}
+function twice(_a, _b) { return _a * 2 + _b; }
+function $main() {
+    _i = 0;  total = 0;
+    while (_i < 12) { total += twice(fib(_i), (_i + 1) * 3) - fib(_i % 3);  _i++; }
+    return total;
+})", 690},
+        {"variables deleted and made again move their entries", R"(
+function $main() {
+    _i = 0;
+    while (_i < 30) {
+        a = _i % 3;  b = _i % 2;  c = _i;  _l = _i % 4;  _m = _i;
+        b = 0;  a += c + _l;  _l = 0;  _m += _l + 1;
+        sum += a + b + c + _m;
+        _i++;
+    }
+    return sum;
+})", 1408},
+        {"value functions inside expressions", R"(
+function $main() {
+    _i = 0;
+    while (_i < 10) { t += max(_i, 4) - min(_i, 6) + abs(3 - _i) + string_length(string_literal("abc")) * _i;  _i++; }
+    return t;
+})", 178},
+        {"a function that is not there is reported", R"(
+function $main() {
+    _i = 0;
+    while (_i < 3) { x += missing(_i) + 1;  _i++; }
+    return x;
+})", 3},
+        {"long names and persistent names", R"(
+function $main() {
+    _i = 0;
+    while (_i < 5) {
+        a_name_of_twenty_seven_byte += _i;  nine_char += 2;
+        @end_best = _i * 2;  @end_best = 1;  @ext_count++;
+        _i++;
+    }
+    return a_name_of_twenty_seven_byte + nine_char + @end_best + @ext_count;
+})", 10 + 10 + 8 + 5},
+    };
+    for (const Case& c : cases) {
+        add_source("start", c.source);
+        const Outcome outcome = expect_same([] { return script_run_file("start", 0); }, c.what);
+        EXPECT_EQ(outcome.result, c.result) << c.what;
+    }
+}
+
+// Random damage to the code of a looping script: whatever the bytes turn
+// into, the decoded run must end where the reader's run ends.
+TEST_F(DecodedExpressions, DamagedScriptsGiveTheSameResultsReportsAndState)
+{
+    const ScriptFile clean = script::compile_script(R"(
+function add(_a, _b) { return _a * 3 + _b; }
+function $main() {
+    _i = 0;
+    while (_i < 30) {
+        t += add(_i, (_i % 7) << 2) - (t > 900) * 5 + (_i & 3 | 8) / 2;
+        _k = _i;  _k -= 2;  _k++;  u = _k * _k % 11 + max(_i, 3);
+        _i++;
+    }
+    return t + u;
+})");
+    std::mt19937 random(72);
+    for (int round = 0; round < 300; ++round) {
+        ScriptFile damaged = clean;
+        const int changes = 1 + int(random() % 3);
+        for (int i = 0; i < changes; ++i)
+            damaged.code[random() % damaged.code.size()] = uint8_t(random());
+        script_files["start.hgo"] = script_file_write(damaged);
+        const auto run = [] {
+            interp.steps_left = 3000;
+            try {
+                return script_run_file("start", 0);
+            } catch (const EngineExit& exit) {
+                return -1000 - exit.code;
+            } catch (const std::runtime_error&) {
+                return -2000;  // a jump to a file the test does not serve
+            }
+        };
+        expect_same(run, "round " + std::to_string(round));
+    }
+}
+
+TEST_F(DecodedExpressions, MalformedExpressionsAreHandedBackToTheReader)
+{
+    using Build = std::function<void(ScriptAsm&)>;
+    const std::pair<const char*, Build> cases[] = {
+        {"assignment to a literal", [](ScriptAsm& a) { a.num(1).num(2).op(kAssign); }},
+        {"increment codes that change nothing", [](ScriptAsm& a) { a.var("v").op(0x0242).num(3).op(0x024F).op(kOpAdd); }},
+        {"increment of a value", [](ScriptAsm& a) { a.var("v").num(2).op(kOpAdd).op(kIncrement); }},
+        {"operator short of operands", [](ScriptAsm& a) { a.op(kOpAdd).var("v").op(kOpSubtract).num(4); }},
+        {"two values left at the close", [](ScriptAsm& a) { a.var("v").num(4); }},
+        {"unknown item", [](ScriptAsm& a) { a.var("v").code(0x0177).num(4); }},
+        {"operand stack overflow", [](ScriptAsm& a) {
+             for (int i = 0; i < kExpressionStackSize + 2; ++i)
+                 a.num(i);
+             for (int i = 0; i < kExpressionStackSize + 1; ++i)
+                 a.op(kOpAdd);
+         }},
+        {"nested level with a value function", [](ScriptAsm& a) {
+             a.var("v").begin().value_call(0x1012).value(3).value(9).end().op(kAssignAdd);
+         }},
+    };
+    for (const auto& [what, build] : cases) {
+        ScriptAsm a;
+        a.begin();
+        build(a);
+        a.end();
+        a.begin().var("v").end();  // a second expression after it
+        add_file("t", a);
+        const auto run = [&] {
+            var_set("v", 5, 0);
+            script_load("t", 0);
+            uint32_t sum = 0;
+            for (int i = 0; i < 3; ++i) {
+                current_frame().pc = 0;
+                sum = sum * 31 + uint32_t(scr_get_value());
+                sum = sum * 31 + uint32_t(current_frame().pc);
+            }
+            return int32_t(sum + uint32_t(scr_get_value()));
+        };
+        expect_same(run, what);
+    }
+}
+
+TEST_F(DecodedExpressions, TruncatedExpressionReportsAsTheReaderDoes)
+{
+    ScriptAsm a;
+    a.begin().var("v").num(2).op(kOpAdd).var("w");
+    add_file("t", a);
+    const auto run = [] {
+        script_load("t", 0);
+        uint32_t sum = 0;
+        for (int i = 0; i < 3; ++i) {
+            current_frame().pc = 0;
+            sum = sum * 31 + uint32_t(scr_get_value()) + uint32_t(current_frame().pc);
+        }
+        return int32_t(sum);
+    };
+    const Outcome outcome = expect_same(run, "truncated");
+    EXPECT_FALSE(outcome.reports.empty());
+}
+
+// A statement inside a called function sees the same state, the caller's
+// pc included, as with the bytes read directly: a save taken there holds
+// the byte offset the plain reader would have left.
+TEST_F(DecodedExpressions, StateSeenInsideACallIsTheSame)
+{
+    static std::vector<std::vector<uint8_t>> seen;
+    constexpr uint16_t probe = 0x2002;  // grp_update_lock: no operands
+    ASSERT_TRUE(statement_handler_set(probe, [](uint16_t) { seen.push_back(state_bytes()); }));
+    add_source("start", R"(
+function inner(_a) { grp_update_lock;  return _a + 1; }
+function $main() {
+    _i = 0;
+    while (_i < 4) { x += (_i * 2 + inner(_i + inner(_i))) * 3;  _i++; }
+    return x;
+})");
+    std::vector<std::vector<uint8_t>> plain_seen;
+    for (int decode_run : {0, 1, 2}) {
+        seen.clear();
+        run_with(decode_run, [] { return script_run_file("start", 0); });
+        ASSERT_EQ(seen.size(), 8u);
+        if (decode_run == 0)
+            plain_seen = seen;
+        else
+            EXPECT_TRUE(seen == plain_seen) << "decode run " << decode_run;
+    }
+    statement_handler_set(probe, nullptr);
+}
+
+TEST_F(DecodedExpressions, AChangedFileIsDecodedAfresh)
+{
+    expr_programs_set_decode_run(1);
+    const auto loop = [](int step) {
+        return "function $main() { _i = 0; while (_i < 5) { t += _i * " + std::to_string(step) + "; _i++; } return t; }";
+    };
+    add_source("start", loop(3));
+    EXPECT_EQ(script_run_file("start", 0), 30);
+    // The same file with other bytes, loaded again (possibly at the same address).
+    add_source("start", loop(7));
+    for (int i = 0; i < 3; ++i) {
+        script_cache_clear();
+        game_state_clear();
+        EXPECT_EQ(script_run_file("start", 0), 70);
+    }
+}
+
+}  // namespace
