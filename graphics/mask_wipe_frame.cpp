@@ -96,10 +96,10 @@ WipeOrder::WipeOrder(const VideoBuffer& mask, const VideoBuffer& old, const Vide
     }
     for (int f = 0; f < 256; ++f) first_[f + 1] = first_[f] + count[f];
     const size_t total = first_[256];
-    offsets_.resize(total);
-    old_bytes_.resize(total * 3);
-    new_bytes_.resize(total * 3);
-    blended_.resize(total * 3);
+    offsets_ = std::make_unique_for_overwrite<uint32_t[]>(total);
+    old_bytes_ = std::make_unique_for_overwrite<uint8_t[]>(total * 3);
+    new_bytes_ = std::make_unique_for_overwrite<uint8_t[]>(total * 3);
+    blended_ = std::make_unique_for_overwrite<uint8_t[]>(total * 3);
     std::array<uint32_t, 256> next{};
     std::copy(first_.begin(), first_.end() - 1, next.begin());
     for (int y = 0; y < height; ++y) {

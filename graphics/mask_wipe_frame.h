@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "graphics/video_buffer.h"
@@ -50,8 +51,10 @@ public:
 
 private:
     std::array<uint32_t, 257> first_{};  // where each value's pixels start
-    std::vector<uint32_t> offsets_;      // each pixel's byte offset in the target
-    std::vector<uint8_t> old_bytes_, new_bytes_, blended_;  // 3 bytes a pixel
+    // Written whole by the constructor (blended_ by each blend before it is
+    // read), so made without zeroing: 4 MB less to clear per 640 x 480 wipe.
+    std::unique_ptr<uint32_t[]> offsets_;  // each pixel's byte offset in the target
+    std::unique_ptr<uint8_t[]> old_bytes_, new_bytes_, blended_;  // 3 bytes a pixel
 };
 
 }  // namespace r72
