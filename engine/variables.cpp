@@ -322,8 +322,20 @@ void var_set(const VarName& clean, int32_t value, int level, int& hint)
     if (name.empty())
         return;
     const VarTable table = table_for(name, level);
-    make_current(table);
     TableIndex& index = *table.index;
+    // The first local of a freshly cleared level (a call binding its
+    // parameter) goes straight into entry 0: nothing to search (about 40
+    // instructions a call, callgrind).
+    if (name[0] == '_' && value != 0 && index.used == 0 && index.built && !index.linear &&
+        index.generation == table.generation && table.entries[0].name[0] == '\0') {
+        store_new(table.entries[0], name, value);
+        insert_slot(index, clean.hash, 0);
+        hint = 0;
+        index.used = 1;
+        index.dirty = std::max(index.dirty, 1);
+        return;
+    }
+    make_current(table);
     if (index.linear) {
         linear_set(table, name, value);
         hint = -1;

@@ -117,6 +117,27 @@ TEST_F(VariableIndex, SeesTablesWrittenDirectly)
     EXPECT_EQ(var_get("@end_loaded", 0), 10);
 }
 
+TEST_F(VariableIndex, TheFirstLocalOfAClearedLevelIsFoundChangedAndDeleted)
+{
+    locals_clear(6);
+    var_set("_p", 5, 6);
+    var_set("_q", 6, 6);
+    EXPECT_EQ(var_get("_p", 6), 5);
+    var_set("_p", 0, 6);
+    EXPECT_EQ(table_contents(game_state.locals[6], local_var_count), (std::map<std::string, int32_t>{{"_q", 6}}));
+    var_set("_q", 0, 6);
+    var_set("_r", 7, 6);
+    EXPECT_EQ(table_contents(game_state.locals[6], local_var_count), (std::map<std::string, int32_t>{{"_r", 7}}));
+
+    // An entry written into an emptied table behind the index's back stays.
+    locals_clear(6);
+    put_entry(game_state.locals[6][0], "_direct", 8);
+    var_set("_s", 9, 6);
+    EXPECT_EQ(var_get("_direct", 6), 8);
+    EXPECT_EQ(table_contents(game_state.locals[6], local_var_count),
+              (std::map<std::string, int32_t>{{"_direct", 8}, {"_s", 9}}));
+}
+
 TEST_F(VariableIndex, ClearingALevelZeroesEveryByteOfARestoredTable)
 {
     // A foreign state block may hold bytes past the dense run.
