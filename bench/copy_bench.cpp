@@ -62,12 +62,14 @@ void stop_pages()
     r72::host_install(nullptr);
 }
 
+// `prepare`, when given, changes the pages before the copies are timed.
 template <typename Copy>
-void run_copy(benchmark::State& state, Copy copy)
+void run_copy(benchmark::State& state, Copy copy, void (*prepare)() = nullptr)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = width * 3 / 4;
     start_pages(width, height);
+    if (prepare) prepare();
     const r72::Rect all{0, 0, width, height};
     // Both sides of the ratio are the fastest single run, copy and memcpy
     // alike, so the load of other programs cancels out as far as it can.
@@ -137,6 +139,28 @@ void BM_page_copy_anti_8bit(benchmark::State& state)
     run_copy(state, [](const r72::Rect& all) { r72::page_copy_anti(source8, all, destination, 0, 0, anti, 40); });
 }
 
+// Anti data shaped like a text line's coverage: rows of 24-pixel glyph
+// cells whose strokes are 0 with grey edges, 255 (the background kept)
+// around and between them, and the lines' right quarter left empty.
+void fill_text_coverage(int32_t page)
+{
+    r72::VideoBuffer& b = *r72::page_find(page);
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const int cx = x % 24, cy = y % 24;
+            const bool in_glyph = x < b.width * 3 / 4 && cx >= 2 && cx < 22 && cy >= 3 && cy < 21;
+            const int stroke = (cx + cy / 6) % 6;
+            b.row(y)[x] = !in_glyph || stroke > 2 ? 255 : stroke == 1 ? 0 : 128;
+        }
+}
+
+void BM_page_copy_anti_text(benchmark::State& state)
+{
+    run_copy(
+        state, [](const r72::Rect& all) { r72::page_copy_anti(source, all, destination, 0, 0, anti, 0); },
+        [] { fill_text_coverage(anti); });
+}
+
 }  // namespace
 
 BENCHMARK(BM_memcpy)->Arg(640)->Arg(1280);
@@ -147,3 +171,4 @@ BENCHMARK(BM_page_copy_keyed_8bit)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_alpha)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_anti)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_anti_8bit)->Arg(640)->Arg(1280);
+BENCHMARK(BM_page_copy_anti_text)->Arg(640)->Arg(1280);

@@ -44,12 +44,14 @@ void blend_pixels(const CopyArea& a, const VideoBuffer& anti, int32_t extra)
     }
     for (int r = 0; r < a.from.h; ++r) {
         const uint8_t* in = rows.row(r);
+        uint8_t* out = a.dst->row(a.to.y + r) + a.to.x * 3;
+        const uint8_t* values = anti.row(a.from.y + r) + a.from.x;
+        if (colours && colours->expand_blend_anti(in, out, values, a.from.w, add, extra <= 0)) continue;
         if (colours) {
             colours->expand(in, expanded.data(), a.from.w);
             in = expanded.data();
         }
-        blend_row_anti(in, a.dst->row(a.to.y + r) + a.to.x * 3, anti.row(a.from.y + r) + a.from.x, a.from.w, add,
-                       extra <= 0);
+        blend_row_anti(in, out, values, a.from.w, add, extra <= 0);
     }
 }
 

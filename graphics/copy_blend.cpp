@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "graphics/anti_lanes.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define R72_X86 1
@@ -234,6 +236,30 @@ __attribute__((target("avx2"))) size_t keyed_row_24_avx2(const uint8_t* in, uint
     return x;
 }
 
+// 64 pixels (three vectors) per step with one byte multiply-add per byte,
+// the row's end by masked loads and stores (the 640 x 480 anti copy about
+// 1.2 times as fast as by the 32-pixel steps of 16-bit multiplies; a text
+// line's, mostly kept blocks, about 1.7 times).
+template <bool NoAdd>
+R72_AVX512 void blend_anti_avx512(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixels, const AntiLanes& lanes)
+{
+    for (size_t p = 0; p < pixels; p += 64) {
+        const int64_t left = static_cast<int64_t>(pixels - p);
+        const __m512i values = _mm512_maskz_loadu_epi8(first_bytes(left), v + p);
+        if (anti_keeps_all(lanes, values, first_bytes(left))) continue;
+        const uint8_t* in = s + p * 3;
+        uint8_t* out = t + p * 3;
+        const __mmask64 m0 = first_bytes(left * 3), m1 = first_bytes(left * 3 - 64), m2 = first_bytes(left * 3 - 128);
+        const __m512i s0 = _mm512_maskz_loadu_epi8(m0, in), s1 = _mm512_maskz_loadu_epi8(m1, in + 64),
+                      s2 = _mm512_maskz_loadu_epi8(m2, in + 128);
+        const __m512i t0 = _mm512_maskz_loadu_epi8(m0, out), t1 = _mm512_maskz_loadu_epi8(m1, out + 64),
+                      t2 = _mm512_maskz_loadu_epi8(m2, out + 128);
+        _mm512_mask_storeu_epi8(out, m0, anti_blend_vector<NoAdd, 0>(lanes, values, s0, t0));
+        _mm512_mask_storeu_epi8(out + 64, m1, anti_blend_vector<NoAdd, 1>(lanes, values, s1, t1));
+        _mm512_mask_storeu_epi8(out + 128, m2, anti_blend_vector<NoAdd, 2>(lanes, values, s2, t2));
+    }
+}
+
 // 16 pixels (48 bytes) at a time: the 16 anti values become 16-bit
 // weights, spread over the pixels' three bytes by byte shuffles.
 __attribute__((target("ssse3"))) inline __m128i blend_weighted_ssse3(__m128i s, __m128i t, __m128i wlo, __m128i whi)
@@ -313,6 +339,16 @@ void blend_row_anti(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixel
 {
     size_t p = 0;
 #if R72_X86
+    // The multiply-add form needs w = v + add to reach 256 only through the
+    // keep rule, which holds for every weight table (add is 0 there when
+    // the full value keeps t).
+    if (use(BlendIsa::avx512) && (add == 0 || !keep_full)) {
+        if (add == 0)
+            blend_anti_avx512<true>(s, t, v, pixels, anti_lanes(0, keep_full ? 254 : 255));
+        else
+            blend_anti_avx512<false>(s, t, v, pixels, anti_lanes(add, 255 - add));
+        return;
+    }
     if (use(BlendIsa::avx2)) {
         p = blend_anti_avx2(s, t, v, pixels, add, keep_full);
         if (p == pixels) return;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graphics/anti_lanes.h"
 #include "graphics/byte_pixels.h"
 #include "graphics/copy_blend.h"
 
@@ -69,8 +70,6 @@ constexpr Interleave make_interleave()
 }
 
 constexpr Interleave interleave = make_interleave();
-
-#define R72_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 // One plane of 256 bytes held in four registers.
 struct Plane512 {
@@ -141,6 +140,44 @@ R72_AVX512 void expand_avx512(const uint8_t (*planes)[256], const uint8_t* in, u
     }
 }
 
+// The anti blend of 64 pixels per step straight from the indices: the
+// expanded colours stay in registers instead of going through a row in
+// memory (the 8-bit anti copy about 1.15 times as fast).
+template <bool NoAdd>
+R72_AVX512 void expand_blend_anti_avx512(const uint8_t (*planes)[256], const uint8_t* in, uint8_t* t, const uint8_t* v,
+                                         int count, const AntiLanes& lanes)
+{
+    const Plane512 blue = load_plane(planes[0]), green = load_plane(planes[1]), red = load_plane(planes[2]);
+    __m512i blue_green[3], pixel_of_byte[3];
+    for (int k = 0; k < 3; ++k) {
+        blue_green[k] = _mm512_load_si512(interleave.blue_green[k]);
+        pixel_of_byte[k] = _mm512_load_si512(byte_pixels.pixel[k]);
+    }
+    for (int x = 0; x < count; x += 64) {
+        const __mmask64 inside = first_bytes(count - x);
+        const __m512i index = _mm512_maskz_loadu_epi8(inside, in + x);
+        const __m512i values = _mm512_maskz_loadu_epi8(inside, v + x);
+        if (anti_keeps_all(lanes, values, inside)) continue;
+        const __mmask64 high = _mm512_movepi8_mask(index);
+        const __m512i b = look_up(blue, index, high);
+        const __m512i g = look_up(green, index, high);
+        const __m512i r = look_up(red, index, high);
+        const int64_t bytes = int64_t{count - x} * 3;
+        uint8_t* out = t + x * 3;
+        __m512i bgr[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m512i bg = _mm512_permutex2var_epi8(b, blue_green[k], g);
+            bgr[k] = _mm512_mask_permutexvar_epi8(bg, interleave.red_bytes[k], pixel_of_byte[k], r);
+        }
+        const __mmask64 m0 = first_bytes(bytes), m1 = first_bytes(bytes - 64), m2 = first_bytes(bytes - 128);
+        const __m512i t0 = _mm512_maskz_loadu_epi8(m0, out), t1 = _mm512_maskz_loadu_epi8(m1, out + 64),
+                      t2 = _mm512_maskz_loadu_epi8(m2, out + 128);
+        _mm512_mask_storeu_epi8(out, m0, anti_blend_vector<NoAdd, 0>(lanes, values, bgr[0], t0));
+        _mm512_mask_storeu_epi8(out + 64, m1, anti_blend_vector<NoAdd, 1>(lanes, values, bgr[1], t1));
+        _mm512_mask_storeu_epi8(out + 128, m2, anti_blend_vector<NoAdd, 2>(lanes, values, bgr[2], t2));
+    }
+}
+
 #endif
 
 }  // namespace
@@ -174,6 +211,21 @@ bool PaletteRow::expand_masked(const uint8_t* indices, uint8_t* out, int count, 
 #if R72_X86
     if (blend_isa_active() >= BlendIsa::avx512) {
         expand_avx512<true>(planes, indices, out, count, {key, half});
+        return true;
+    }
+#endif
+    return false;
+}
+
+bool PaletteRow::expand_blend_anti(const uint8_t* indices, uint8_t* t, const uint8_t* v, int count, int add,
+                                   bool keep_full) const
+{
+#if R72_X86
+    if (blend_isa_active() >= BlendIsa::avx512 && (add == 0 || !keep_full)) {
+        if (add == 0)
+            expand_blend_anti_avx512<true>(planes, indices, t, v, count, anti_lanes(0, keep_full ? 254 : 255));
+        else
+            expand_blend_anti_avx512<false>(planes, indices, t, v, count, anti_lanes(add, 255 - add));
         return true;
     }
 #endif

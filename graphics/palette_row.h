@@ -24,6 +24,11 @@ struct PaletteRow {
     // false (nothing written) when it has not.
     bool expand_masked(const uint8_t* indices, uint8_t* out, int count, int key, int half) const;
 
+    // blend_row_anti of the expanded row onto `t`, in one pass when the
+    // instruction set allowed has one; false (nothing written) when not.
+    bool expand_blend_anti(const uint8_t* indices, uint8_t* t, const uint8_t* v, int count, int add,
+                           bool keep_full) const;
+
     // Each colour as blue, green, red and a zero byte, for one 4-byte load
     // per pixel.
     uint32_t bgr0[256];

@@ -3,6 +3,7 @@
 #include "draw_pixels.h"
 #include "graphics/copy_alpha.h"
 #include "graphics/copy_anti.h"
+#include "graphics/palette_row.h"
 #include "graphics/copy_blend.h"
 #include "graphics/copy_keyed.h"
 #include "graphics/copy_plain.h"
@@ -410,8 +411,9 @@ TEST(AntiBlendTest, RowsMatchTheWeightTable)
         s[i] = static_cast<uint8_t>(i * 37 + 11);
         t[i] = static_cast<uint8_t>(i * 91 + 5);
     }
-    // Steps of 1 and then 7: each value lands on every place in a block.
-    for (size_t p = 0; p < longest; ++p) v[p] = static_cast<uint8_t>(p < 256 ? p : p * 7);
+    // Steps of 1 and then 7: each value lands on every place in a block;
+    // then a run of full values, which leaves whole blocks alone.
+    for (size_t p = 0; p < longest; ++p) v[p] = static_cast<uint8_t>(p < 256 ? p : p < 640 ? p * 7 : 255);
     for (BlendIsa isa : blend_isas()) {
         const BlendIsaLimit limit(isa);
         for (bool eight : {false, true})
@@ -429,6 +431,41 @@ TEST(AntiBlendTest, RowsMatchTheWeightTable)
                             << static_cast<int>(isa) << " " << extra << " " << pixels << " " << i;
                     }
                 }
+    }
+}
+
+// The 8-bit rows expanded and blended in one pass against the expanded
+// row through the weight table, for every index and anti value, on every
+// instruction set that has the one-pass form.
+TEST(AntiBlendTest, EightBitRowsInOnePassMatchTheWeightTable)
+{
+    constexpr int longest = 256 * 3 + 45;
+    std::mt19937 random(24);
+    std::vector<uint8_t> entries(256 * 4), indices(longest), v(longest), t(longest * 3), out;
+    for (uint8_t& e : entries) e = uint8_t(random());
+    for (int p = 0; p < longest; ++p) {
+        indices[p] = uint8_t(random());
+        v[p] = static_cast<uint8_t>(p < 256 ? p : p < 384 ? 255 : random());
+    }
+    for (uint8_t& b : t) b = uint8_t(random());
+    const PaletteRow colours(entries.data());
+    std::vector<uint8_t> s(longest * 3);
+    expand_row_plain(colours.bgr0, indices.data(), s.data(), longest);
+    for (BlendIsa isa : blend_isas()) {
+        const BlendIsaLimit limit(isa);
+        for (int32_t extra : {0, 1, 100, 254, 1000})
+            for (int pixels : {1, 63, 64, 65, 130, longest}) {
+                const auto weights = anti_weights(extra, true);
+                out = t;
+                if (!colours.expand_blend_anti(indices.data(), out.data(), v.data(), pixels, std::clamp(extra, 0, 254),
+                                               extra <= 0))
+                    continue;
+                for (size_t i = 0; i < out.size(); ++i) {
+                    const int w = weights[v[i / 3]];
+                    const int expected = i < size_t(pixels) * 3 ? (t[i] * w + s[i] * (256 - w)) >> 8 : t[i];
+                    ASSERT_EQ(out[i], expected) << static_cast<int>(isa) << " " << extra << " " << pixels << " " << i;
+                }
+            }
     }
 }
 
