@@ -138,6 +138,35 @@ TEST_F(VariableIndex, TheFirstLocalOfAClearedLevelIsFoundChangedAndDeleted)
               (std::map<std::string, int32_t>{{"_direct", 8}, {"_s", 9}}));
 }
 
+TEST_F(VariableIndex, ClearingALevelAgainAndAgainLeavesNoSlotBehind)
+{
+    // Rounds of a few locals, then of a few or many, some deleted, each
+    // round cleared: a slot left in use by a clear would pile up over the
+    // rounds until lookups found wrong entries or the index filled.
+    std::mt19937 random(11);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const bool many = round >= 300 && round % 5 == 0;
+        const int count = many ? int(random() % local_var_count) + 1 : int(random() % 12);
+        std::map<std::string, int32_t> model;
+        for (int step = 0; step < count * 2; ++step) {
+            const std::string name = "_r" + std::to_string(random() % (count + 1));
+            const int32_t value = random() % 4 == 0 ? 0 : int32_t(random() % 50) + 1;
+            var_set(name, value, 7);
+            if (value == 0)
+                model.erase(name);
+            else
+                model[name] = value;
+        }
+        ASSERT_EQ(table_contents(game_state.locals[7], local_var_count), model);
+        for (const auto& [name, value] : model)
+            ASSERT_EQ(var_get(name, 7), value) << name;
+        locals_clear(7);
+        for (const auto& [name, value] : model)
+            ASSERT_EQ(var_get(name, 7), 0) << name;
+    }
+}
+
 TEST_F(VariableIndex, ClearingALevelZeroesEveryByteOfARestoredTable)
 {
     // A foreign state block may hold bytes past the dense run.
