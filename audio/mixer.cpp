@@ -254,31 +254,45 @@ size_t take_stream(Mixer::Voice& voice, int16_t* out, size_t frames)
     return voice.pull ? std::min(frames, voice.pull(out, frames)) : 0;
 }
 
+// A stream's first frame, taken once before it plays; false while the
+// stream has none yet (a finished fed stream stops there).
+bool start_stream(Mixer::Voice& voice)
+{
+    if (voice.has_current) return true;
+    int16_t first[2] = {0, 0};
+    if (take_stream(voice, first, 1) == 0) {
+        if (voice.kind == Mixer::Voice::Kind::fifo && voice.finished)
+            voice.playing = false;
+        return false;
+    }
+    voice.current[0] = first[0];
+    voice.current[1] = voice.format.channels == 2 ? first[1] : first[0];
+    voice.has_current = true;
+    voice.position = 0;
+    return true;
+}
+
+// The frames a turn takes from a stream; a finished fed stream that gives
+// none stops.
+void take_stream_frames(Mixer::Voice& voice, int16_t* frames, size_t wanted)
+{
+    const size_t got = take_stream(voice, frames, wanted);
+    if (got == 0 && wanted > 0 && voice.kind == Mixer::Voice::Kind::fifo && voice.finished) {
+        voice.playing = false;
+        voice.has_current = false;
+    }
+}
+
 // A stream plays its current frame, moving towards the next by the
 // fraction of the position; each source frame is taken once, in order.
 void mix_stream_voice(Mixer::Voice& voice, int32_t* out, size_t frames, int32_t gain, int& level,
                       std::vector<int16_t>& scratch)
 {
     const int channels = voice.format.channels;
-    if (!voice.has_current) {
-        int16_t first[2] = {0, 0};
-        if (take_stream(voice, first, 1) == 0) {
-            if (voice.kind == Mixer::Voice::Kind::fifo && voice.finished)
-                voice.playing = false;
-            return;
-        }
-        voice.current[0] = first[0];
-        voice.current[1] = channels == 2 ? first[1] : first[0];
-        voice.has_current = true;
-        voice.position = 0;
-    }
+    if (!start_stream(voice)) return;
     const size_t wanted = static_cast<size_t>((voice.position + voice.step * frames) >> 32);
     scratch.assign(wanted * channels, 0);
-    const size_t got = take_stream(voice, scratch.data(), wanted);
-    if (got == 0 && wanted > 0 && voice.kind == Mixer::Voice::Kind::fifo && voice.finished) {
-        voice.playing = false;
-        voice.has_current = false;
-    }
+    take_stream_frames(voice, scratch.data(), wanted);
     uint64_t position = voice.position;
     size_t next = 0;
     int32_t next_left = 0, next_right = 0;
@@ -313,24 +327,11 @@ void mix_stream_voice(Mixer::Voice& voice, int32_t* out, size_t frames, int32_t 
 // position, without mixing them: the pull functions still run.
 void skip_stream_voice(Mixer::Voice& voice, size_t frames, std::vector<int16_t>& scratch)
 {
-    if (!voice.has_current) {
-        int16_t first[2] = {0, 0};
-        if (take_stream(voice, first, 1) == 0) {
-            if (voice.kind == Mixer::Voice::Kind::fifo && voice.finished)
-                voice.playing = false;
-            return;
-        }
-        voice.has_current = true;
-        voice.position = 0;
-    }
+    if (!start_stream(voice)) return;
     const uint64_t end = voice.position + voice.step * frames;
     const size_t wanted = static_cast<size_t>(end >> 32);
     scratch.resize(wanted * voice.format.channels);
-    const size_t got = take_stream(voice, scratch.data(), wanted);
-    if (got == 0 && wanted > 0 && voice.kind == Mixer::Voice::Kind::fifo && voice.finished) {
-        voice.playing = false;
-        voice.has_current = false;
-    }
+    take_stream_frames(voice, scratch.data(), wanted);
     voice.position = end & (one - 1);
 }
 

@@ -39,6 +39,14 @@ struct TableIndex {
     bool built = false;
     bool linear = false;       // the table holds a name twice
     uint32_t generation = 0;   // of the table's memory when built
+    // The positions of the first few slots written since the index was
+    // last emptied: every slot in use is among them unless `touched_many`.
+    // Emptying then zeroes those instead of every slot (a call's locals:
+    // about 14 instructions a call in all, callgrind).
+    static constexpr int touched_max = 8;
+    uint32_t touched[touched_max] = {};
+    int touched_count = 0;
+    bool touched_many = false;
 
     explicit TableIndex(int entries) : slots(size_t(entries) * 2), mask(uint32_t(entries) * 2 - 1) {}
 };
@@ -114,6 +122,12 @@ void insert_slot(TableIndex& index, uint32_t hash, int entry)
     while (index.slots[i] != 0)
         i = (i + 1) & index.mask;
     index.slots[i] = slot_tag(hash) << 16 | uint32_t(entry + 1);
+    // Removing slots only moves them into places that were in use, so the
+    // positions written here cover every slot in use.
+    if (index.touched_count < TableIndex::touched_max)
+        index.touched[index.touched_count++] = i;
+    else
+        index.touched_many = true;
 }
 
 // The slot that points at `entry`, whose name hashes to `hash`.
@@ -138,11 +152,28 @@ void remove_slot(TableIndex& index, uint32_t hole)
     index.slots[hole] = 0;
 }
 
+void clear_slots(TableIndex& index)
+{
+    if (index.touched_many) {
+        std::fill(index.slots.begin(), index.slots.end(), 0u);
+    } else {
+        for (int k = 0; k < index.touched_count; ++k)
+            index.slots[index.touched[k]] = 0;
+    }
+    index.touched_count = 0;
+    index.touched_many = false;
+}
+
 // An empty index over a table that holds only zeros.
 void reset_empty(TableIndex& index, uint32_t generation)
 {
-    if (index.used > 0 || !index.built || index.linear)
-        std::fill(index.slots.begin(), index.slots.end(), 0u);
+    if (index.used > 0 || !index.built || index.linear) {
+        clear_slots(index);
+    } else {
+        // No slot is in use: the ones written were all removed again.
+        index.touched_count = 0;
+        index.touched_many = false;
+    }
     index.used = 0;
     index.dirty = 0;
     index.built = true;
@@ -153,7 +184,7 @@ void reset_empty(TableIndex& index, uint32_t generation)
 void rebuild(const VarTable& table)
 {
     TableIndex& index = *table.index;
-    std::fill(index.slots.begin(), index.slots.end(), 0u);
+    clear_slots(index);
     index.used = 0;
     index.dirty = table.count;
     index.built = true;
@@ -322,8 +353,20 @@ void var_set(const VarName& clean, int32_t value, int level, int& hint)
     if (name.empty())
         return;
     const VarTable table = table_for(name, level);
-    make_current(table);
     TableIndex& index = *table.index;
+    // The first local of a freshly cleared level (a call binding its
+    // parameter) goes straight into entry 0: nothing to search (about 40
+    // instructions a call, callgrind).
+    if (name[0] == '_' && value != 0 && index.used == 0 && index.built && !index.linear &&
+        index.generation == table.generation && table.entries[0].name[0] == '\0') {
+        store_new(table.entries[0], name, value);
+        insert_slot(index, clean.hash, 0);
+        hint = 0;
+        index.used = 1;
+        index.dirty = std::max(index.dirty, 1);
+        return;
+    }
+    make_current(table);
     if (index.linear) {
         linear_set(table, name, value);
         hint = -1;

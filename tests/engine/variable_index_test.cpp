@@ -117,6 +117,56 @@ TEST_F(VariableIndex, SeesTablesWrittenDirectly)
     EXPECT_EQ(var_get("@end_loaded", 0), 10);
 }
 
+TEST_F(VariableIndex, TheFirstLocalOfAClearedLevelIsFoundChangedAndDeleted)
+{
+    locals_clear(6);
+    var_set("_p", 5, 6);
+    var_set("_q", 6, 6);
+    EXPECT_EQ(var_get("_p", 6), 5);
+    var_set("_p", 0, 6);
+    EXPECT_EQ(table_contents(game_state.locals[6], local_var_count), (std::map<std::string, int32_t>{{"_q", 6}}));
+    var_set("_q", 0, 6);
+    var_set("_r", 7, 6);
+    EXPECT_EQ(table_contents(game_state.locals[6], local_var_count), (std::map<std::string, int32_t>{{"_r", 7}}));
+
+    // An entry written into an emptied table behind the index's back stays.
+    locals_clear(6);
+    put_entry(game_state.locals[6][0], "_direct", 8);
+    var_set("_s", 9, 6);
+    EXPECT_EQ(var_get("_direct", 6), 8);
+    EXPECT_EQ(table_contents(game_state.locals[6], local_var_count),
+              (std::map<std::string, int32_t>{{"_direct", 8}, {"_s", 9}}));
+}
+
+TEST_F(VariableIndex, ClearingALevelAgainAndAgainLeavesNoSlotBehind)
+{
+    // Rounds of a few locals, then of a few or many, some deleted, each
+    // round cleared: a slot left in use by a clear would pile up over the
+    // rounds until lookups found wrong entries or the index filled.
+    std::mt19937 random(11);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const bool many = round >= 300 && round % 5 == 0;
+        const int count = many ? int(random() % local_var_count) + 1 : int(random() % 12);
+        std::map<std::string, int32_t> model;
+        for (int step = 0; step < count * 2; ++step) {
+            const std::string name = "_r" + std::to_string(random() % (count + 1));
+            const int32_t value = random() % 4 == 0 ? 0 : int32_t(random() % 50) + 1;
+            var_set(name, value, 7);
+            if (value == 0)
+                model.erase(name);
+            else
+                model[name] = value;
+        }
+        ASSERT_EQ(table_contents(game_state.locals[7], local_var_count), model);
+        for (const auto& [name, value] : model)
+            ASSERT_EQ(var_get(name, 7), value) << name;
+        locals_clear(7);
+        for (const auto& [name, value] : model)
+            ASSERT_EQ(var_get(name, 7), 0) << name;
+    }
+}
+
 TEST_F(VariableIndex, ClearingALevelZeroesEveryByteOfARestoredTable)
 {
     // A foreign state block may hold bytes past the dense run.
