@@ -17,7 +17,7 @@ namespace r72 {
 // The sums stay below 65536 (at most 255 * 256), so 16-bit lanes hold them
 // exactly and the shift gives the same byte as the scalar formula.
 //
-// The 256-bit paths use the same sum written as s + ((t - s) * w) >> 8
+// The 256-bit constant blend uses the same sum written as s + ((t - s) * w) >> 8
 // (an arithmetic shift, so rounding down): (t - s) << 7 and 2w both fit a
 // signed 16-bit lane, and the high half of their product is exactly
 // ((t - s) * w) >> 8. Even and odd bytes of a 16-bit lane are blended
@@ -74,129 +74,102 @@ __attribute__((target("avx2"))) size_t blend_constant_avx2(const uint8_t* s, uin
     return i;
 }
 
-// The anti blend takes 32 pixels (96 bytes, three vectors) at a time. Each
-// 16-byte lane m of those covers pixels from anti_lane_first[m] on (at most
-// six of them); it loads the eight 16-bit weights from that pixel and a
-// byte shuffle gives each of its even and odd bytes the weight of its own
-// pixel.
-constexpr std::array<int, 6> anti_lane_first = {0, 5, 10, 16, 21, 26};
-
+// The anti blend of 32 pixels (96 bytes, three vectors) per step, in the
+// multiply-add form of the 512-bit path (see anti_lanes.h): with t and s
+// moved to signed bytes and the weight pair (w, 256 - w) as unsigned bytes
+// the 16-bit sum is t * w + s * (256 - w) - 32768, never saturating; its
+// high byte, sign bit flipped, is the result. w = 256 (t kept) and w = 0
+// (s taken) are blends. Each 16-byte lane of vector k covers at most six
+// pixels, all in one half of the block's 32 anti values: the half is
+// broadcast to both lanes (or the values taken as they are, for vector 1)
+// and one byte shuffle gives each byte its pixel's value. (Against 16-bit
+// multiplies, on AVX2: a whole page as fast, 11% fewer instructions; a text
+// line's, mostly kept blocks skipped, about 1.45 times as fast.)
 struct AntiSpread {
-    // [vector][even, odd][32 shuffle bytes]
-    alignas(32) uint8_t bytes[3][2][32];
+    alignas(32) uint8_t bytes[3][32];
 };
 
 constexpr AntiSpread make_anti_spread()
 {
     AntiSpread spread{};
-    for (int lane = 0; lane < 6; ++lane)
-        for (int parity = 0; parity < 2; ++parity)
-            for (int word = 0; word < 8; ++word) {
-                const int pixel = (16 * lane + 2 * word + parity) / 3 - anti_lane_first[lane];
-                uint8_t* out = &spread.bytes[lane / 2][parity][16 * (lane % 2) + 2 * word];
-                out[0] = static_cast<uint8_t>(2 * pixel);
-                out[1] = static_cast<uint8_t>(2 * pixel + 1);
-            }
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 32; ++j) {
+            const int pixel = (32 * k + j) / 3;
+            spread.bytes[k][j] = static_cast<uint8_t>(pixel % 16);
+        }
     return spread;
 }
 
 constexpr AntiSpread anti_spread = make_anti_spread();
 
-// 2w for `n` anti values, n a multiple of 16.
-template <bool KeepFull>
-__attribute__((target("avx2"))) void anti_weights_avx2(const uint8_t* v, uint16_t* out, size_t n, int add)
+// Vector k of a block: `half` holds the anti values its lanes draw from.
+template <bool NoAdd, int k>
+__attribute__((target("avx2"))) inline void blend_anti_madd_avx2(const uint8_t* in, uint8_t* out, __m256i half,
+                                                                 __m256i added, __m256i limit)
 {
-    const __m256i top = _mm256_set1_epi16(255);
-    const __m256i full = _mm256_set1_epi16(256);
-    const __m256i added = _mm256_set1_epi16(static_cast<short>(add));
-    for (size_t i = 0; i < n; i += 16) {
-        const __m256i value = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
-        const __m256i sum = _mm256_add_epi16(value, added);
-        const __m256i keep = KeepFull ? _mm256_cmpeq_epi16(value, top) : _mm256_cmpgt_epi16(sum, top);
-        const __m256i w = _mm256_blendv_epi8(sum, full, keep);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi16(w, w));
-    }
+    const __m256i v =
+        _mm256_shuffle_epi8(half, _mm256_load_si256(reinterpret_cast<const __m256i*>(anti_spread.bytes[k])));
+    const __m256i w = NoAdd ? v : _mm256_add_epi8(v, added);
+    const __m256i inverse = _mm256_sub_epi8(_mm256_setzero_si256(), w);
+    const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k));
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k));
+    const __m256i ts = _mm256_xor_si256(t, sign);
+    const __m256i ss = _mm256_xor_si256(s, sign);
+    const __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(w, inverse), _mm256_unpacklo_epi8(ts, ss));
+    const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(w, inverse), _mm256_unpackhi_epi8(ts, ss));
+    const __m256i mixed =
+        _mm256_xor_si256(_mm256_packus_epi16(_mm256_srli_epi16(low, 8), _mm256_srli_epi16(high, 8)), sign);
+    // v > limit keeps t: min(v, limit) differs from v.
+    const __m256i blended = _mm256_cmpeq_epi8(_mm256_min_epu8(v, limit), v);
+    __m256i result = _mm256_blendv_epi8(t, mixed, blended);
+    if (NoAdd) result = _mm256_blendv_epi8(result, s, _mm256_cmpeq_epi8(v, _mm256_setzero_si256()));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), result);
 }
 
-// Vector k (bytes 32k .. 32k+31) of a block of 32 pixels, with the
-// block's weights.
-template <int k>
-__attribute__((target("avx2"))) inline void blend_anti_vector_avx2(const uint8_t* in, uint8_t* out,
-                                                                   const uint16_t* weights)
-{
-    const uint16_t* lo = weights + anti_lane_first[2 * k];
-    const uint16_t* hi = weights + anti_lane_first[2 * k + 1];
-    const __m256i w =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
-    const __m256i even =
-        _mm256_shuffle_epi8(w, _mm256_load_si256(reinterpret_cast<const __m256i*>(anti_spread.bytes[k][0])));
-    const __m256i odd =
-        _mm256_shuffle_epi8(w, _mm256_load_si256(reinterpret_cast<const __m256i*>(anti_spread.bytes[k][1])));
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k));
-    const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), blend_lanes_avx2(sv, tv, even, odd));
-}
-
+// Whole blocks of 32 pixels; returns the pixels done. A block whose every
+// pixel keeps t needs neither loads nor stores of pixels (most blocks of a
+// text line).
+template <bool NoAdd>
 __attribute__((target("avx2"))) size_t blend_anti_avx2(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixels,
-                                                       int add, bool keep_full)
+                                                       int add, int limit_value)
 {
-    constexpr size_t chunk = 256;
-    // The last lane of a block reads two weights past it: the slack, kept
-    // zero. Only that part is cleared: a row costs little more than its
-    // blocks.
-    alignas(32) std::array<uint16_t, chunk + 16> weights;
+    const __m256i added = _mm256_set1_epi8(static_cast<char>(add));
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(limit_value));
     size_t p = 0;
-    while (pixels - p >= 32) {
-        const size_t n = std::min(chunk, (pixels - p) / 32 * 32);
-        std::fill_n(weights.begin() + n, 16, uint16_t{0});
-        if (keep_full)
-            anti_weights_avx2<true>(v + p, weights.data(), n, add);
-        else
-            anti_weights_avx2<false>(v + p, weights.data(), n, add);
-        for (size_t q = 0; q < n; q += 32) {
-            const uint8_t* in = s + (p + q) * 3;
-            uint8_t* out = t + (p + q) * 3;
-            blend_anti_vector_avx2<0>(in, out, weights.data() + q);
-            blend_anti_vector_avx2<1>(in, out, weights.data() + q);
-            blend_anti_vector_avx2<2>(in, out, weights.data() + q);
-        }
-        p += n;
+    for (; p + 32 <= pixels; p += 32) {
+        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + p));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(values, limit), values)) == 0) continue;
+        const uint8_t* in = s + p * 3;
+        uint8_t* out = t + p * 3;
+        blend_anti_madd_avx2<NoAdd, 0>(in, out, _mm256_permute2x128_si256(values, values, 0x00), added, limit);
+        blend_anti_madd_avx2<NoAdd, 1>(in, out, values, added, limit);
+        blend_anti_madd_avx2<NoAdd, 2>(in, out, _mm256_permute2x128_si256(values, values, 0x11), added, limit);
     }
     return p;
 }
 
-// The last 1 to 31 pixels of a row of 32 or more: the row's last 32 pixels
-// as one more block, whose pixels that the blocks before already blended
-// take the weight 256, which keeps t as it is.
-__attribute__((target("avx2"))) void blend_anti_last_block_avx2(const uint8_t* s, uint8_t* t, const uint8_t* v,
-                                                                size_t pixels, size_t done, int add, bool keep_full)
-{
-    const size_t q = pixels - 32;
-    alignas(32) std::array<uint16_t, 48> weights;
-    if (keep_full)
-        anti_weights_avx2<true>(v + q, weights.data(), 32, add);
-    else
-        anti_weights_avx2<false>(v + q, weights.data(), 32, add);
-    std::fill_n(weights.begin() + 32, 16, uint16_t{0});
-    std::fill_n(weights.begin(), done - q, uint16_t{2 * 256});
-    blend_anti_vector_avx2<0>(s + q * 3, t + q * 3, weights.data());
-    blend_anti_vector_avx2<1>(s + q * 3, t + q * 3, weights.data());
-    blend_anti_vector_avx2<2>(s + q * 3, t + q * 3, weights.data());
-}
-
-// A row of fewer than 32 pixels as one block, through a scratch copy
+// The last 1 to 31 pixels of a row as one block, through a scratch copy
 // padded to 32 pixels: cheaper than the narrower paths.
+template <bool NoAdd>
 __attribute__((target("avx2"))) void blend_anti_tail_avx2(const uint8_t* s, uint8_t* t, const uint8_t* v,
-                                                          size_t pixels, int add, bool keep_full)
+                                                          size_t pixels, int add, int limit)
 {
     alignas(32) std::array<uint8_t, 96> s_block{}, t_block{};
     alignas(32) std::array<uint8_t, 32> v_block{};
     std::memcpy(s_block.data(), s, pixels * 3);
     std::memcpy(t_block.data(), t, pixels * 3);
     std::memcpy(v_block.data(), v, pixels);
-    blend_anti_avx2(s_block.data(), t_block.data(), v_block.data(), 32, add, keep_full);
+    blend_anti_avx2<NoAdd>(s_block.data(), t_block.data(), v_block.data(), 32, add, limit);
     std::memcpy(t, t_block.data(), pixels * 3);
+}
+
+template <bool NoAdd>
+__attribute__((target("avx2"))) void blend_row_anti_avx2(const uint8_t* s, uint8_t* t, const uint8_t* v,
+                                                         size_t pixels, int add, int limit)
+{
+    const size_t p = blend_anti_avx2<NoAdd>(s, t, v, pixels, add, limit);
+    if (p < pixels) blend_anti_tail_avx2<NoAdd>(s + p * 3, t + p * 3, v + p, pixels - p, add, limit);
 }
 
 // The last 1 to 31 bytes of a constant blend, the same way.
@@ -349,13 +322,11 @@ void blend_row_anti(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixel
             blend_anti_avx512<false>(s, t, v, pixels, anti_lanes(add, 255 - add));
         return;
     }
-    if (use(BlendIsa::avx2)) {
-        p = blend_anti_avx2(s, t, v, pixels, add, keep_full);
-        if (p == pixels) return;
-        if (pixels >= 32)
-            blend_anti_last_block_avx2(s, t, v, pixels, p, add, keep_full);
+    if (use(BlendIsa::avx2) && (add == 0 || !keep_full)) {
+        if (add == 0)
+            blend_row_anti_avx2<true>(s, t, v, pixels, 0, keep_full ? 254 : 255);
         else
-            blend_anti_tail_avx2(s, t, v, pixels, add, keep_full);
+            blend_row_anti_avx2<false>(s, t, v, pixels, add, 255 - add);
         return;
     }
     if (use(BlendIsa::sse)) p = blend_anti_ssse3(s, t, v, pixels, add, keep_full);
