@@ -529,7 +529,7 @@ int32_t script_run_loop()
         const uint16_t code = scr_get_code();
         if (tracing)
             trace(code);
-        if (code < 0x0301 || code > 0x0303)
+        if (*services.moji_out_pending && (code < 0x0301 || code > 0x0303))
             services.moji_out_flush();
         // Most statements are expressions: taken before the switch searches
         // its sparse codes (about 10 instructions a statement, callgrind).

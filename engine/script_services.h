@@ -12,6 +12,8 @@ namespace r72 {
 
 enum class Click { left, right, middle };
 
+inline constexpr bool kNothingPending = false;
+
 struct ScriptServices {
     // Already-read data and the skip and auto modes.
     int (*skip_mode_on)() = [] { return 0; };
@@ -26,6 +28,9 @@ struct ScriptServices {
     void (*modes_announce)() = [] {};  // call the enter/leave callbacks of changed modes
     // Message layout: reveal pending output before a statement.
     void (*moji_out_flush)() = [] {};
+    // True while output waits to be revealed: the flush is called only then
+    // (a call and two returns saved per statement, callgrind).
+    const bool* moji_out_pending = &kNothingPending;
     // The other subsystems' part of the per-game reset: sprites, timers,
     // sound channels, pages from 1000 on, voice and music, sprite buttons,
     // skip modes, selection menus.

@@ -224,6 +224,7 @@ void install_links()
 
     ScriptServices& services = script_services();
     services.moji_out_flush = [] { moji_out_flush(true); };
+    services.moji_out_pending = &message_state().reveal_valid;
     services.text_without_delay = [] { return message_text_without_delay() ? 1 : 0; };
     services.console_on = [] { console_show(); };
     services.console_break_finish = console_break;
