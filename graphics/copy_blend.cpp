@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/anti_lanes.h"
+#include "graphics/byte_blend_sse.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -353,19 +354,12 @@ void blend_row_constant(const uint8_t* s, uint8_t* t, size_t n, int d)
 #endif
 #if defined(__SSE2__)
     if (use(BlendIsa::sse)) {
-        const __m128i zero = _mm_setzero_si128();
         const __m128i vt = _mm_set1_epi16(static_cast<short>(wt));
         const __m128i vs = _mm_set1_epi16(static_cast<short>(ws));
         for (; i + 16 <= n; i += 16) {
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-            const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), vs),
-                                                            _mm_mullo_epi16(_mm_unpacklo_epi8(tv, zero), vt)),
-                                              8);
-            const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), vs),
-                                                            _mm_mullo_epi16(_mm_unpackhi_epi8(tv, zero), vt)),
-                                              8);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_packus_epi16(lo, hi));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), blend_bytes_sse2(sv, tv, vs, vt));
         }
     }
 #endif

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "graphics/byte_blend_sse.h"
 #include "graphics/fade_blend.h"
 
 namespace r72 {
@@ -68,19 +65,12 @@ void wipe_blend_bytes(const uint8_t* old, const uint8_t* fresh, uint8_t* out, si
 #if defined(__SSE2__)
     // 16 bytes at a time in 16-bit lanes (the sum stays below 65536): on the
     // sample game's wipes ~8x fewer instructions than the scalar loop.
-    const __m128i zero = _mm_setzero_si128();
     const __m128i wo = _mm_set1_epi16(static_cast<int16_t>(old_weight));
     const __m128i wn = _mm_set1_epi16(static_cast<int16_t>(256 - old_weight));
     for (; done + 16 <= n; done += 16) {
         const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + done));
         const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + done));
-        const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(o, zero), wo),
-                                                         _mm_mullo_epi16(_mm_unpacklo_epi8(f, zero), wn)),
-                                           8);
-        const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(o, zero), wo),
-                                                          _mm_mullo_epi16(_mm_unpackhi_epi8(f, zero), wn)),
-                                            8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), blend_bytes_sse2(o, f, wo, wn));
     }
 #endif
     wipe_blend_bytes_scalar(old + done, fresh + done, out + done, n - done, old_weight);

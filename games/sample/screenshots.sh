@@ -39,10 +39,10 @@ click() {
 
 shot title
 click 320 194 4        # はじめから: the beach at dawn, Misaki slides in
-click 5 5 1
-click 5 5 2
+click 600 120 1
+click 600 120 2
 shot scene
-for _ in 1 2 3 4 5; do click 5 5 1; done
+for _ in 1 2 3 4 5; do click 600 120 1; done
 sleep 1
 shot choice            # 「行こう。約束だ」 or 「今夜はちょっと……」
 xdotool key --window "$window" F2
