@@ -36,14 +36,7 @@ using r72::bench::nanoseconds_since;
 // Pages of the given size, away from the screen so no repaint is counted.
 void start_pages(int width, int height)
 {
-    r72::Options options;
-    options.headless = true;
-    std::string error;
-    r72::host_install(r72::headless_platform_create(options, error));
-    r72::host().window->open(64, 48, "bench");
-    r72::screen_output_end();
-    r72::screen_output_init(64, 48);
-    r72::graphics_init(64, 48);
+    r72::bench::start_headless_screen(64, 48);
     r72::CreateVIDPAGE(source, width, height, true);
     r72::CreateVIDPAGE(source8, width, height, false);
     r72::CreateVIDPAGE(anti, width, height, false);

@@ -25,14 +25,7 @@ constexpr size_t screen_bytes = static_cast<size_t>(r72::frame_stride(width)) * 
 
 void start_screen()
 {
-    r72::Options options;
-    options.headless = true;
-    std::string error;
-    r72::host_install(r72::headless_platform_create(options, error));
-    r72::host().window->open(width, height, "bench");
-    r72::screen_output_end();
-    r72::screen_output_init(width, height);
-    r72::graphics_init(width, height);
+    r72::bench::start_headless_screen(width, height);
 }
 
 void stop_screen()

@@ -3,6 +3,7 @@
 // changed grid cells restored and composed, and the screen repainted.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_pages.h"
 #include "graphics/draw_fill.h"
 #include "graphics/graphics_init.h"
 #include "graphics/screen_gate.h"
@@ -73,14 +74,7 @@ void add_sprites()
 
 void BM_sprite_update_32_moving(benchmark::State& state)
 {
-    r72::Options options;
-    options.headless = true;
-    std::string error;
-    r72::host_install(r72::headless_platform_create(options, error));
-    r72::host().window->open(width, height, "bench");
-    r72::screen_output_end();
-    r72::screen_output_init(width, height);
-    r72::graphics_init(width, height);
+    r72::bench::start_headless_screen(width, height);
     r72::sprite_layer_install();
     r72::sprite_reset();
     make_pages();

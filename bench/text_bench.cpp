@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_pages.h"
 #include "bench/bench_timing.h"
 #include "graphics/graphics_init.h"
 #include "graphics/video_buffer.h"
@@ -51,14 +52,7 @@ std::vector<std::string> page_lines()
 
 void start(bool antialias)
 {
-    r72::Options options;
-    options.headless = true;
-    std::string error;
-    r72::host_install(r72::headless_platform_create(options, error));
-    r72::host().window->open(width, height, "bench");
-    r72::screen_output_end();
-    r72::screen_output_init(width, height);
-    r72::graphics_init(width, height);
+    r72::bench::start_headless_screen(width, height);
     r72::CreateVIDPAGE(target, width, height, true);
     r72::text_init();
     r72::player_settings().use_antialias = antialias ? 1 : 0;

@@ -40,14 +40,7 @@ using r72::bench::nanoseconds_since;
 
 void start_pages()
 {
-    r72::Options options;
-    options.headless = true;
-    std::string error;
-    r72::host_install(r72::headless_platform_create(options, error));
-    r72::host().window->open(64, 48, "bench");
-    r72::screen_output_end();
-    r72::screen_output_init(64, 48);
-    r72::graphics_init(64, 48);
+    r72::bench::start_headless_screen(64, 48);
     r72::CreateVIDPAGE(fresh_page, width, height, true);
     r72::CreateVIDPAGE(old_page, width, height, true);
     r72::CreateVIDPAGE(target_page, width, height, true);
