@@ -166,11 +166,7 @@ AreaGroup build_group(SelectorRun& run)
 // One keyboard pass: exactly one recognised key acts.
 void keyboard_pass(SelectorRun& run)
 {
-    uint32_t bits = key_bits();
-    // Decide and cancel keys also press the click events, which keep a
-    // quick tap that came and went between two passes.
-    if (bits == 0)
-        bits = input_recent(input_left) ? key_bit_decide : input_recent(input_right) ? key_bit_cancel : 0;
+    const uint32_t bits = menu_pass_keys();
     Direction direction;
     switch (bits) {
     case key_bit_cancel: cancel(run); return;
@@ -214,6 +210,14 @@ SelectorSettings& selector_settings() { return settings; }
 int32_t selector_last_highlighted() { return run_now ? run_now->last_highlighted : last_highlighted_done; }
 
 bool selector_waiting() { return run_now != nullptr; }
+
+uint32_t menu_pass_keys()
+{
+    const uint32_t bits = key_bits();
+    if (bits != 0)
+        return bits;
+    return input_recent(input_left) ? key_bit_decide : input_recent(input_right) ? key_bit_cancel : 0;
+}
 
 bool selector_take_key(uint32_t key)
 {

@@ -75,6 +75,11 @@ bool selector_waiting();
 // The key path: a key bound in the waiting run is taken (true) and ends it
 // with its item.
 bool selector_take_key(uint32_t key);
+
+// The direction and action keys held for one keyboard pass of a menu;
+// with none held, the decide or cancel of a quick tap that came and went
+// between two passes (decide and cancel keys also press the click events).
+uint32_t menu_pass_keys();
 // Where a waiting run looks for a menu break: a nonzero code ends it (when
 // the run allows breaks) with that code. Deferred sprite-button clicks and
 // the save and load commands arrive this way.

@@ -162,10 +162,7 @@ AreaGroup build_group(PageMenuRun& run)
 void keyboard_pass(PageMenuRun& run)
 {
     int32_t PageMenuItem::*direction = nullptr;
-    uint32_t bits = key_bits();
-    // A quick tap of a decide or cancel key is kept by the click events.
-    if (bits == 0)
-        bits = input_recent(input_left) ? key_bit_decide : input_recent(input_right) ? key_bit_cancel : 0;
+    const uint32_t bits = menu_pass_keys();
     switch (bits) {
     case key_bit_cancel: cancel(run); return;
     case key_bit_decide: decide(run); return;
