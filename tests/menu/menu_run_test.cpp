@@ -59,15 +59,22 @@ GameRun run_with_input(ScriptGame& game, const std::string& input)
     return game.run("--max-ms 6000 --input " + shell_quote((game.path() / "input.txt").string()));
 }
 
+// A game of the plain init script and the given start script, played with
+// the input.
+GameRun play(const char* name, const char* start_source, const std::string& input)
+{
+    ScriptGame game(name);
+    game.script("init", init_source).script("start", start_source);
+    return run_with_input(game, input);
+}
+
 }  // namespace
 
 TEST(MenuRun, SelectionMenuChosenWithTheKeys)
 {
-    ScriptGame game("ifmenu_keys");
-    game.script("init", init_source).script("start", ifmenu_source);
     // The first arrow only switches to the keyboard (highlighting item 0);
     // down twice reaches item 2 (West); up wraps nothing here; Enter decides.
-    const GameRun run = run_with_input(game, R"(
+    const GameRun run = play("ifmenu_keys", ifmenu_source, R"(
 500 keydown down
 600 keyup down
 800 keydown down
@@ -88,11 +95,9 @@ TEST(MenuRun, SelectionMenuChosenWithTheKeys)
 
 TEST(MenuRun, SelectionMenuKeysWrapAroundAndEscapeCancels)
 {
-    ScriptGame game("ifmenu_wrap");
-    game.script("init", init_source).script("start", ifmenu_source);
     // Up from item 0 wraps to the last item; Escape then takes the cancel
     // item (South).
-    const GameRun run = run_with_input(game, R"(
+    const GameRun run = play("ifmenu_wrap", ifmenu_source, R"(
 500 keydown up
 600 keyup up
 800 keydown up
@@ -108,9 +113,7 @@ TEST(MenuRun, SelectionMenuKeysWrapAroundAndEscapeCancels)
 
 TEST(MenuRun, SelectionMenuChosenWithTheMouse)
 {
-    ScriptGame game("ifmenu_mouse");
-    game.script("init", init_source).script("start", ifmenu_source);
-    const GameRun run = run_with_input(game, R"(
+    const GameRun run = play("ifmenu_mouse", ifmenu_source, R"(
 500 move 150 110
 700 move 150 150
 900 click 150 150
@@ -155,9 +158,7 @@ function $gm_break_gramenu() {
 
 TEST(MenuRun, GraphicMenuChosenByClick)
 {
-    ScriptGame game("gramenu_click");
-    game.script("init", init_source).script("start", gramenu_source);
-    const GameRun run = run_with_input(game, R"(
+    const GameRun run = play("gramenu_click", gramenu_source, R"(
 500 move 150 130
 700 click 150 130
 )");
@@ -173,10 +174,8 @@ TEST(MenuRun, GraphicMenuChosenByClick)
 
 TEST(MenuRun, GraphicMenuFollowsItsDirectionLinks)
 {
-    ScriptGame game("gramenu_links");
-    game.script("init", init_source).script("start", gramenu_source);
     // Left from item 1 follows its link to item 3 (no wrap is needed).
-    const GameRun run = run_with_input(game, R"(
+    const GameRun run = play("gramenu_links", gramenu_source, R"(
 500 keydown left
 600 keyup left
 800 keydown left
