@@ -44,16 +44,19 @@ std::string state_text(const GameRun& run, size_t offset)
     return r72::sjis_to_utf8(std::string(run.state.c_str() + offset));
 }
 
-}  // namespace
-
-TEST(MenuBarRun, TheNameEntryTakesTwoTypedNames)
-{
-    MenuGame g("name_entry_run", "", R"(
+// Asks for the player's names once and keeps the answer.
+const char* const name_entry_source = R"(
 function $main() {
     result = name_entry();
     exit;
 }
-)");
+)";
+
+}  // namespace
+
+TEST(MenuBarRun, TheNameEntryTakesTwoTypedNames)
+{
+    MenuGame g("name_entry_run", "", name_entry_source);
     const GameRun run = g.run("100 text 山田\n+10 key tab\n+10 text 花子\n+10 key enter\n");
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.global("result"), 1) << run.output;
@@ -65,12 +68,7 @@ function $main() {
 
 TEST(MenuBarRun, ATooLongNameIsRefusedAndEscapeKeepsTheDefaults)
 {
-    MenuGame g("name_entry_refused", "", R"(
-function $main() {
-    result = name_entry();
-    exit;
-}
-)");
+    MenuGame g("name_entry_refused", "", name_entry_source);
     const GameRun run = g.run("100 text あいうえお\n+10 key enter\n+100 key escape\n");
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.global("result"), 0) << run.output;
