@@ -15,6 +15,7 @@
 #include "engine/script_cache.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
+#include "engine/statement_run.h"
 #include "engine/variables.h"
 #include "host/sjis.h"
 
@@ -111,7 +112,9 @@ struct ProgramCall {
     std::vector<ProgramArgument> arguments;
 };
 
-struct Program {
+}  // namespace
+
+struct ExprProgram {
     const uint8_t* code = nullptr;  // the code area
     uint32_t epoch = 0;
     std::vector<Step> steps;
@@ -120,13 +123,19 @@ struct Program {
     int running = 0;  // runs in progress (nested through calls)
 };
 
+void ExprProgramDelete::operator()(ExprProgram* program) const { delete program; }
+
+namespace {
+
+using Program = ExprProgram;
+
 // One slot per expression start, by its address; a program is replaced
 // only when no run of it is in progress.
 struct Slot {
     const uint8_t* at = nullptr;
     uint32_t epoch = 0;
     int runs = 0;
-    std::unique_ptr<Program> program;
+    ExprProgramPtr program;
 };
 
 constexpr size_t slot_count = 1024;
@@ -145,7 +154,7 @@ class Decoder {
 public:
     Decoder(const uint8_t* code, int32_t size) : code_(code), size_(size) {}
 
-    std::unique_ptr<Program> decode(int32_t start);
+    ExprProgramPtr decode(int32_t start);
 
 private:
     bool has(int32_t pos, int32_t n) const { return pos >= 0 && n <= size_ - pos; }
@@ -265,9 +274,9 @@ ProgramArgument Decoder::plain_argument(Program& program, int32_t start, int32_t
     return argument;
 }
 
-std::unique_ptr<Program> Decoder::decode(int32_t pos)
+ExprProgramPtr Decoder::decode(int32_t pos)
 {
-    auto program = std::make_unique<Program>();
+    ExprProgramPtr program(new Program);
     program->code = code_;
     program->epoch = code_area_epoch;
     std::vector<Step>& steps = program->steps;
@@ -379,6 +388,10 @@ std::unique_ptr<Program> Decoder::decode(int32_t pos)
 class Runner {
 public:
     explicit Runner(Program& program) : program_(program) { ++program_.running; }
+    Runner(Program& program, ScriptFrame& frame, int level) : program_(program), frame_(&frame), level_(level)
+    {
+        ++program_.running;
+    }
     ~Runner() { --program_.running; }
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
@@ -616,10 +629,36 @@ bool expr_program_eval(int32_t& result)
     return true;
 }
 
+ExprProgramPtr expr_program_decode(const uint8_t* code, int32_t size, int32_t start)
+{
+    return Decoder(code, size).decode(start);
+}
+
+int32_t expr_program_end(const ExprProgram& program, bool& fixed)
+{
+    fixed = true;
+    for (const Step& step : program.steps) {
+        if (step.kind == StepKind::handover)
+            return fixed = false, -1;
+        if (step.kind == StepKind::nested || step.kind == StepKind::call)
+            fixed = false;
+    }
+    return program.steps.back().end;
+}
+
+int32_t expr_program_run(ExprProgram& program, ScriptFrame& frame, int level)
+{
+    Runner runner(program, frame, level);
+    return runner.run();
+}
+
+int expr_programs_decode_run() { return decode_run; }
+
 void expr_programs_set_decode_run(int run) { decode_run = run < 0 ? 0 : run; }
 
 void expr_programs_clear()
 {
+    statement_runs_clear();
     for (Slot& slot : slots)
         if (!slot.program || slot.program->running == 0)
             slot = Slot{};
