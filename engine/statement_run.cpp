@@ -163,28 +163,38 @@ bool statement_run_eval(int32_t& last)
     const RunStep* steps = run.steps.data();
     int32_t value = last;
     size_t i = 0;
-    for (bool first = true;; first = false) {
+    // What the statement loop checks before each statement (unwind, a
+    // return waiting, text waiting, the step limit) changes only in
+    // statements the run leaves to the loop and in calls: it is checked
+    // before each statement only while steps are counted and after an
+    // expression that may call (script_bench 424.5M -> 419.1M instructions,
+    // callgrind). The first statement was checked by the loop.
+    bool counting = interp.steps_left >= 0;
+    bool watch = false;
+    for (;;) {
         const RunStep& step = steps[i];
         if (step.kind == RunKind::exit) {
             frame->pc = step.start;
             break;
         }
-        // What the statement loop checks before each statement (the first
-        // was checked before the loop read it).
-        if (!first && ((uint32_t(interp.unwind) | uint32_t(interp.return_count) |
-                        (uint64_t(interp.steps_left) + 1u)) != 0 ||
-                       *services.moji_out_pending)) [[unlikely]] {
+        if (watch) [[unlikely]] {
             if (interp.unwind || interp.return_count || interp.steps_left == 0 || *services.moji_out_pending) {
                 frame->pc = step.start;
                 break;
             }
-            --interp.steps_left;
+            if (interp.steps_left > 0)
+                --interp.steps_left;
         }
+        watch = counting;
         if (step.kind == RunKind::expression) {
             frame->pc = step.start + 2;
             value = expr_program_run(*step.program, *frame, level);
-            if (step.checked && (step.end < 0 || !still_at(run, frame, step.end))) [[unlikely]]
-                break;  // the bytes go on from where the expression left the pc
+            if (step.checked) [[unlikely]] {
+                if (step.end < 0 || !still_at(run, frame, step.end))
+                    break;  // the bytes go on from where the expression left the pc
+                watch = true;
+                counting = interp.steps_left >= 0;
+            }
             ++i;
             continue;
         }
