@@ -36,7 +36,8 @@ void expr_programs_clear();
 int expr_programs_decode_run();
 
 // One decoded expression, for owners other than this file's own slots
-// (engine/statement_run.h decodes runs of statements).
+// (engine/statement_run.h decodes runs of statements and runs their steps
+// through engine/expression_steps.h).
 struct ExprProgram;
 struct ExprProgramDelete {
     void operator()(ExprProgram* program) const;
@@ -49,8 +50,5 @@ ExprProgramPtr expr_program_decode(const uint8_t* code, int32_t size, int32_t st
 // an item to the reader, so only the run knows); `fixed` is false when a
 // call or a nested expression may leave the pc elsewhere.
 int32_t expr_program_end(const ExprProgram& program, bool& fixed);
-// Runs the program in `frame` at `level` as expr_program_eval would; the
-// caller holds the nesting level and the expression flag.
-int32_t expr_program_run(ExprProgram& program, ScriptFrame& frame, int level);
 
 }  // namespace r72
