@@ -151,6 +151,7 @@ int16_t Decoder::var_index(Program& program, std::string_view raw)
     std::memcpy(&var.head, var.text.data(), sizeof var.head);
     var.head &= var.head_mask;
     var.hash = name.hash;
+    var.level_mask = var.text[0] == '_' ? ~0u : 0u;
     program.vars.push_back(var);
     return int16_t(program.vars.size() - 1);
 }
