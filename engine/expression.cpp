@@ -107,13 +107,7 @@ void store(const Operand& target, int32_t value)
 
 }  // namespace
 
-namespace {
-
 int expression_depth = 0;
-
-}  // namespace
-
-bool expr_depth_full() { return expression_depth >= expression_depth_max; }
 
 int32_t expr_eval()
 {

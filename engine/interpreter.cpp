@@ -17,6 +17,7 @@
 #include "engine/script_callback.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
+#include "engine/statement_run.h"
 #include "engine/string_area.h"
 #include "engine/variables.h"
 #include "host/boxes.h"
@@ -533,6 +534,10 @@ int32_t script_run_loop(int32_t last)
         // Most statements are expressions: taken before the switch searches
         // its sparse codes (about 10 instructions a statement, callgrind).
         if (code == kExpressionOpen) [[likely]] {
+            // A decoded run of expressions and jumps from here (script_bench
+            // 503.7M -> 426.9M instructions, callgrind).
+            if (!tracing && statement_run_eval(last))
+                continue;
             last = expr_eval();
             continue;
         }

@@ -168,6 +168,23 @@ function $main() {
     }
     return a_name_of_twenty_seven_byte + nine_char + @end_best + @ext_count;
 })", 10 + 10 + 8 + 5},
+        {"break, continue, goto, a switch and nested loops", R"(
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 50) {
+        _i++;
+        if (_i % 3 == 0) continue;
+        if (_i > 40) break;
+        _j = 0;
+        while (1) { _j++;  if (_j >= _i % 5) break;  t += _j; }
+        switch (_i % 4) { case 1: t += 100; break; case 2: t -= 7; default: t += 1; }
+        if (_i == 20) goto skip;
+        t += _i;
+    skip:
+        t *= 1;
+    }
+    return t + _i;
+})", 1290},
     };
     for (const Case& c : cases) {
         add_source("start", c.source);
@@ -280,22 +297,44 @@ TEST_F(DecodedExpressions, StateSeenInsideACallIsTheSame)
     static std::vector<std::vector<uint8_t>> seen;
     constexpr uint16_t probe = 0x2002;  // grp_update_lock: no operands
     ASSERT_TRUE(statement_handler_set(probe, [](uint16_t) { seen.push_back(state_bytes()); }));
-    add_source("start", R"(
+    const struct {
+        const char* source;
+        size_t probes;
+    } cases[] = {
+        {R"(
 function inner(_a) { grp_update_lock;  return _a + 1; }
 function $main() {
     _i = 0;
     while (_i < 4) { x += (_i * 2 + inner(_i + inner(_i))) * 3;  _i++; }
     return x;
-})");
-    std::vector<std::vector<uint8_t>> plain_seen;
-    for (int decode_run : {0, 1, 2}) {
-        seen.clear();
-        run_with(decode_run, [] { return script_run_file("start", 0); });
-        ASSERT_EQ(seen.size(), 8u);
-        if (decode_run == 0)
-            plain_seen = seen;
-        else
-            EXPECT_TRUE(seen == plain_seen) << "decode run " << decode_run;
+})", 8},
+        // Between the statements of a loop, in a branch and after it: the
+        // loop goes on from the middle once the statement has run.
+        {R"(
+function $main() {
+    _i = 0;
+    while (_i < 6) {
+        x += _i;
+        if (_i % 2) { grp_update_lock;  x *= 3; } else { x -= 1; }
+        _i++;
+        if (_i == 4) continue;
+        grp_update_lock;
+    }
+    return x;
+})", 8},
+    };
+    for (const auto& c : cases) {
+        add_source("start", c.source);
+        std::vector<std::vector<uint8_t>> plain_seen;
+        for (int decode_run : {0, 1, 2}) {
+            seen.clear();
+            run_with(decode_run, [] { return script_run_file("start", 0); });
+            ASSERT_EQ(seen.size(), c.probes);
+            if (decode_run == 0)
+                plain_seen = seen;
+            else
+                EXPECT_TRUE(seen == plain_seen) << "decode run " << decode_run;
+        }
     }
     statement_handler_set(probe, nullptr);
 }
@@ -352,6 +391,30 @@ function $main() {
         }, what);
     }
     statement_handler_set(probe, nullptr);
+}
+
+// A step limit that runs out anywhere in a loop stops it at the same
+// statement, decoded or read.
+TEST_F(DecodedExpressions, AStepLimitStopsAtTheSameStatement)
+{
+    add_source("start", R"(
+function step(_i) { return _i * 3 + 1; }
+function $main() {
+    _i = 0;
+    while (_i < 9) {
+        _k = step(_i);
+        if (_k % 7 == 3 || _i > 6) { t += _k % 100 / 3 - (_i & 15); } else { t -= 1; }
+        _i++;
+    }
+    return t;
+})");
+    for (int limit = 0; limit < 90; limit += 3) {
+        const auto run = [limit] {
+            interp.steps_left = limit;
+            return script_run_file("start", 0);
+        };
+        expect_same(run, "limit " + std::to_string(limit));
+    }
 }
 
 TEST_F(DecodedExpressions, AChangedFileIsDecodedAfresh)
