@@ -13,6 +13,7 @@
 #include "engine/expression.h"
 #include "engine/game_state.h"
 #include "engine/interpreter.h"
+#include "engine/script_call.h"
 #include "engine/script_cache.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
@@ -345,15 +346,17 @@ int32_t decoded::Runner::call(const Step& step)
     int32_t result;
     if (own_file && site.entry >= 0) {
         // What script_find_function answers for a function of the current file.
-        result = script_call_nested_here(site.name, site.entry);
+        result = script_call_entered(site.name, site.callee);
     } else {
         ScriptFrame record;
         if (script_find_function(site.name, 1, record) != 0) {
             script_error_reportf("関数[%s]が見つかりませんでした。", site.name.c_str());
             return 0;
         }
-        if (own_file && script_lookup(site.name) >= 0)
+        if (own_file && script_lookup(site.name) >= 0) {
             site.entry = record.pc;
+            site.callee = callee_entry_read(record.pc);
+        }
         result = script_call_nested(record);
     }
     script_services().mark_read();

@@ -15,6 +15,7 @@
 #include "engine/game_state.h"
 #include "engine/interpreter.h"
 #include "engine/script_cache.h"
+#include "engine/script_call.h"
 #include "engine/variables.h"
 
 namespace r72 {
@@ -115,6 +116,7 @@ struct ProgramArgument {
 struct ProgramCall {
     std::string name;
     int32_t entry = -1;
+    CalleeEntry callee;  // read when the entry is found
     std::vector<ProgramArgument> arguments;
 };
 

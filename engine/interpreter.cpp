@@ -499,9 +499,8 @@ void frame_pop(int pass_clicks)
     --game_state.level;
 }
 
-int32_t script_run_loop()
+int32_t script_run_loop(int32_t last)
 {
-    int32_t last = 0;
     const bool tracing = trace_on();
     ScriptServices& services = script_services();
     for (;;) {

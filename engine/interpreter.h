@@ -76,7 +76,9 @@ void frame_push();
 // Lowers the level, passing click counts and targets on when asked.
 void frame_pop(int pass_clicks);
 
-int32_t script_run_loop();
+// Runs statements to the innermost return; `last` is the value a return
+// gives before any expression statement runs.
+int32_t script_run_loop(int32_t last = 0);
 int32_t script_run_file(std::string_view name, int resident);
 // Called by waiting commands at each poll: 1 when the wait must end now.
 int script_wait_poll(int allow_quick);

@@ -178,16 +178,29 @@ void script_load(std::string_view name, int resident)
 // Comparing the padded names saves the length, the lookup and the copy
 // of script_load's own fast path: about 30 of its 80 instructions
 // (callgrind, script_bench).
-bool script_reload_current()
+int script_current_for_frame()
 {
     if (current_entry < 0)
-        return false;
+        return -1;
     const ScriptCacheEntry& entry = entries[current_entry];
     static_assert(sizeof entry.name == sizeof current_frame().file);
     if (!entry.name_settled || std::memcmp(entry.name, current_frame().file, sizeof entry.name) != 0)
-        return false;
+        return -1;
+    return current_entry;
+}
+
+void script_reenter(int entry)
+{
     ++load_count;
-    make_current(current_entry);
+    make_current(entry);
+}
+
+bool script_reload_current()
+{
+    const int entry = script_current_for_frame();
+    if (entry < 0)
+        return false;
+    script_reenter(entry);
     return true;
 }
 

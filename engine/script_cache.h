@@ -54,6 +54,13 @@ void script_load(std::string_view name, int resident);
 // file byte for byte (a call or return within one file); false, changing
 // nothing, otherwise.
 bool script_reload_current();
+// The current entry when script_reload_current would accept the current
+// frame's file, else -1; and that reload's work without the check, for a
+// caller that knows the frame's file still names `entry` (the same entry
+// current, under the same code_area_epoch and state block, and no frame
+// file written since the check).
+int script_current_for_frame();
+void script_reenter(int entry);
 
 // The current file's code area.
 struct CodeArea {

@@ -439,6 +439,26 @@ void locals_clear(int level)
     reset_empty(index, game_state_generation);
 }
 
+// A call's parameters straight into the table it has just emptied, with
+// no statement read and no search (part of script_call_entered's gain).
+void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments)
+{
+    locals_clear(level);
+    if (level < 0 || level >= frame_count)
+        return;
+    VarEntry* entries = game_state.locals[level];
+    TableIndex& index = local_indexes[size_t(level)];
+    for (const LocalBinding& binding : bindings) {
+        const int32_t value = arguments[binding.argument];
+        if (value == 0)
+            continue;
+        store_new(entries[index.used], binding.name.text, value);
+        insert_slot(index, binding.name.hash, index.used);
+        ++index.used;
+    }
+    index.dirty = std::max(index.dirty, index.used);
+}
+
 void persistent_vars_clear()
 {
     std::memset(persistent_table, 0, sizeof persistent_table);

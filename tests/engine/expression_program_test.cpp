@@ -142,6 +142,22 @@ function $main() {
     while (_i < 3) { x += missing(_i) + 1;  _i++; }
     return x;
 })", 3},
+        {"callees of every shape: global, repeated and missing parameters, loops, plain returns", R"(
+function inc(g) { return g + 1; }
+function dup(_a, _a) { return _a * 10; }
+function three(_a, _b, _c) { return _a * 100 + _b * 10 + _c; }
+function loop(_n) { _s = 0;  while (_n > 0) { _s += _n;  _n--; }  return _s; }
+function noval(_a) { _a * 2;  return; }
+function falls(_a) { _b = _a + 5; }
+function deep(_n) { if (_n == 0) return 0;  return deep(_n - 1) + three(_n, 0, 1); }
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 5) {
+        t += inc(_i) + g + dup(_i, 3) + three(_i, 0, 7) + three(9) + loop(_i) + noval(_i) + falls(_i) + deep(_i);
+        _i++;
+    }
+    return t;
+})", 7830},
         {"long names and persistent names", R"(
 function $main() {
     _i = 0;
@@ -319,6 +335,60 @@ function $main() {
             else
                 EXPECT_TRUE(seen == plain_seen) << "decode run " << decode_run;
         }
+    }
+    statement_handler_set(probe, nullptr);
+}
+
+// Things that happen inside a called function and change how it ends: a
+// run that unwinds, a load of a snapshot taken inside another call, a step
+// limit set in the middle, output left to reveal before the return.
+TEST_F(DecodedExpressions, CallsThatEndAnotherWayGiveTheSameState)
+{
+    constexpr uint16_t probe = 0x2002;  // grp_update_lock: no operands
+    static int hits;
+    static bool pending;
+    static bool reads_show_text;
+    static int reads;
+    static void (*on_hit)(int);
+    ASSERT_TRUE(statement_handler_set(probe, [](uint16_t) { on_hit(++hits); }));
+    add_source("init", "function $main() { return 0; }");
+    add_source("start", R"(
+function probe_in(_a) { grp_update_lock;  return _a + 1; }
+function ret(_a) { return probe_in(_a) * 2; }
+function body(_a, _b) { _c = _a + _b;  grp_update_lock;  return _c; }
+function $main() {
+    _i = 0;
+    while (_i < 6) { x += ret(_i) + body(_i, 2) * 100;  _i++; }
+    return x;
+})");
+    const std::pair<const char*, void (*)(int)> cases[] = {
+        {"unwind inside a call", [](int hit) { interp.unwind = hit == 5; }},
+        {"load of a snapshot taken inside a call",
+         [](int hit) {
+             if (hit == 3)
+                 state_snapshot_take();
+             if (hit == 8) {
+                 interp.unwind = 1;
+                 interp.load_request = 1;
+             }
+         }},
+        {"step limit set inside a call", [](int hit) { interp.steps_left = hit == 3 ? 9 : interp.steps_left; }},
+        // Returns mark the text read, which may leave output to reveal.
+        {"output to reveal before the return", [](int) { reads_show_text = true; }},
+    };
+    script_services().moji_out_pending = &pending;
+    script_services().mark_read = [] { pending = pending || (reads_show_text && ++reads % 3 == 0); };
+    script_services().moji_out_flush = [] {
+        pending = false;
+        var_set("flushes", var_get("flushes", 0) + 1, 0);
+    };
+    for (const auto& [what, behaviour] : cases) {
+        on_hit = behaviour;
+        expect_same([] {
+            hits = reads = 0;
+            pending = reads_show_text = false;
+            return script_run_file("start", 0);
+        }, what);
     }
     statement_handler_set(probe, nullptr);
 }

@@ -1,0 +1,105 @@
+#include "engine/script_call.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/bytecode.h"
+#include "engine/expression.h"
+#include "engine/game_state.h"
+#include "engine/interpreter.h"
+#include "engine/script_cache.h"
+#include "engine/script_services.h"
+#include "host/platform.h"
+
+namespace r72 {
+
+namespace {
+
+uint16_t code_at(int32_t pc) { return uint16_t(current_code.bytes[pc] << 8 | current_code.bytes[pc + 1]); }
+
+bool code_is(int32_t pc, uint16_t code) { return pc >= 0 && pc <= current_code.size - 2 && code_at(pc) == code; }
+
+}  // namespace
+
+CalleeEntry callee_entry_read(int32_t entry)
+{
+    CalleeEntry callee;
+    callee.entry = entry;
+    int32_t pc = entry;
+    while (callee.bindings.size() < size_t(local_var_count) && pc >= 0 && pc <= current_code.size - 7 &&
+           code_at(pc) == code::param_bind) {
+        const int32_t argument = decode_literal(current_code.bytes + pc + 2);
+        const char* at = reinterpret_cast<const char*>(current_code.bytes + pc + 6);
+        const size_t room = size_t(current_code.size - (pc + 6));
+        const size_t length = strnlen(at, room);
+        const std::string_view text(at, length);
+        if (length == room || text.starts_with(kStringVariablePrefix) || argument < 0 || argument >= kArgumentSlots)
+            break;
+        const VarName name = var_name(text);
+        const auto same = [&](const LocalBinding& b) { return b.name.text == name.text; };
+        if (name.text.empty() || name.text[0] != '_' || std::any_of(callee.bindings.begin(), callee.bindings.end(), same))
+            break;
+        callee.bindings.push_back({name, argument});
+        pc += 6 + int32_t(length) + 1;
+    }
+    callee.body = pc;
+    return callee;
+}
+
+// Bindings stored at once, one name compare instead of two, and a body
+// that is one returned expression run without a loop of its own
+// (script_bench 503.7M -> 456.3M instructions, callgrind).
+int32_t script_call_entered(std::string_view function, const CalleeEntry& callee)
+{
+    ScriptServices& services = script_services();
+    // The statement loop would do nothing between the bindings but read
+    // them: no unwind or return waiting, no step limit, no trace, no
+    // output to reveal. Otherwise the call takes the general way.
+    const int entry = script_current_for_frame();
+    if (entry < 0 || (interp.unwind | interp.return_count) != 0 || interp.steps_left >= 0 ||
+        *services.moji_out_pending || (host_installed() && host().options.trace))
+        return script_call_nested_here(function, callee.entry);
+    const uint32_t epoch = code_area_epoch;
+    const uint32_t generation = game_state_generation;
+
+    frame_push();
+    const int level = game_state.level;
+    ScriptFrame& frame = current_frame();
+    std::memcpy(frame.function, function.data(), std::min(function.size(), sizeof frame.function - 1));
+    locals_enter(level, callee.bindings, interp.arguments);
+    // The pushed frame copied the file name just compared: no compare again.
+    script_reenter(entry);
+    const int32_t saved_expression = interp.expression;
+    interp.expression = 1;
+
+    // A body that is one returned expression runs without a statement
+    // loop of its own; anything else goes on in one from where it is.
+    int32_t last = 0;
+    bool returned = false;
+    frame.pc = callee.body;
+    if (code_is(frame.pc, kExpressionOpen)) {
+        frame.pc += 2;
+        last = expr_eval();
+        if ((interp.unwind | interp.return_count) == 0 && interp.steps_left < 0 && game_state.level == level &&
+            !*services.moji_out_pending && frame.file_call == 0 && code_is(frame.pc, code::return_)) {
+            frame.pc += 2;
+            services.mark_read();
+            returned = true;
+        }
+    }
+    if (!returned)
+        last = script_run_loop(last);
+    interp.expression = saved_expression;
+    frame_pop(0);
+
+    // The caller's frame keeps the name compared above while its file
+    // stays current and the state block is not replaced.
+    if (game_state.level == level - 1 && script_cache_current() == entry && code_area_epoch == epoch &&
+        game_state_generation == generation)
+        script_reenter(entry);
+    else if (!script_reload_current())
+        script_load(current_frame().file, 0);
+    return last;
+}
+
+}  // namespace r72

@@ -1,0 +1,32 @@
+// Calls of script functions from decoded expressions: the callee's first
+// statements, the bindings of its parameters, are read once per call site,
+// and a call within the current file runs them without the statement loop.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/variables.h"
+
+namespace r72 {
+
+// A function of the current file as a call enters it: its entry offset,
+// the parameter bindings at its start that bind distinct plain local
+// names with valid argument slots (their names point into the code area),
+// and the offset of the first statement after them.
+struct CalleeEntry {
+    int32_t entry = -1;
+    int32_t body = -1;
+    std::vector<LocalBinding> bindings;
+};
+
+// Reads the bindings at `entry` of the current code area.
+CalleeEntry callee_entry_read(int32_t entry);
+
+// What script_call_nested_here(function, callee.entry) does, for a callee
+// read by callee_entry_read from the current code area, which is still
+// current: the frame pushed, the bindings stored, the rest run.
+int32_t script_call_entered(std::string_view function, const CalleeEntry& callee);
+
+}  // namespace r72
