@@ -296,6 +296,9 @@ ExprProgramPtr Decoder::decode(int32_t pos)
         place();
         pos = steps.back().end;
     }
+    for (Step& step : steps)
+        if (step.kind != StepKind::call && step.var >= 0)
+            step.variable = &program->vars[size_t(step.var)];
     return program;
 }
 
@@ -400,7 +403,13 @@ bool expr_program_eval(int32_t& result)
             return false;
         slot.program = Decoder(current_code.bytes, current_code.size).decode(pc);
     }
-    Runner runner(*slot.program);
+    Program& program = *slot.program;
+    struct Running {
+        Program& program;
+        explicit Running(Program& p) : program(p) { ++program.running; }
+        ~Running() { --program.running; }
+    } running(program);
+    Runner runner(program);
     result = runner.run();
     return true;
 }

@@ -38,6 +38,8 @@ enum class StepKind : uint8_t {
     handover,   // the item at `start` is read by the item reader
 };
 
+struct ProgramVar;
+
 struct Step {
     StepKind kind;
     uint16_t code = 0;
@@ -49,6 +51,10 @@ struct Step {
     // shape is fixed where the expression is decoded): the steps need no
     // stack depth at run time (script_bench 399.9M -> 386.4M instructions, callgrind).
     int8_t top = 0;
+    // The variable `var` of a step that reads or writes one, set once the
+    // program is decoded: no index arithmetic per access (script_bench
+    // 333.4M -> 321.1M instructions, callgrind; with the runner no longer counting runs).
+    ProgramVar* variable = nullptr;
 };
 
 // A variable named in the expression: its name as the tables keep it, the
@@ -141,12 +147,10 @@ using Program = ExprProgram;
 
 class Runner {
 public:
-    explicit Runner(Program& program) : program_(program) { ++program_.running; }
-    Runner(Program& program, ScriptFrame& frame, int level) : program_(program), frame_(&frame), level_(level)
-    {
-        ++program_.running;
-    }
-    ~Runner() { --program_.running; }
+    // The caller keeps the program from being replaced while it runs
+    // (its `running` count, or that of the statement run that owns it).
+    explicit Runner(Program& program) : program_(program) {}
+    Runner(Program& program, ScriptFrame& frame, int level) : program_(program), frame_(&frame), level_(level) {}
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
@@ -195,7 +199,7 @@ private:
         const int top = step->top;
         switch (step->kind) {
         case StepKind::literal: values[top] = step->value; break;
-        case StepKind::variable: values[top] = get(program_.vars[size_t(step->var)], level); break;
+        case StepKind::variable: values[top] = get(*step->variable, level); break;
         case StepKind::binary: {
             const int32_t right = values[top + 1];
             if (divides_by_zero(step->code, right)) [[unlikely]]
@@ -209,7 +213,7 @@ private:
             values[top] = apply_operator(step->code, values[top], step->value);
             break;
         case StepKind::variable_binary_literal: {
-            const int32_t left = get(program_.vars[size_t(step->var)], level);
+            const int32_t left = get(*step->variable, level);
             if (divides_by_zero(step->code, step->value)) [[unlikely]]
                 report_division(*step);
             values[top] = apply_operator(step->code, left, step->value);
@@ -219,7 +223,7 @@ private:
             if (divides_by_zero(step->code, step->value)) [[unlikely]]
                 report_division(*step);
             const int32_t value = apply_assignment(step->code, values[top], step->value);
-            set(program_.vars[size_t(step->var)], value, level);
+            set(*step->variable, value, level);
             values[top] = value;
             break;
         }
@@ -228,15 +232,15 @@ private:
             if (divides_by_zero(step->code, right)) [[unlikely]]
                 report_division(*step);
             const int32_t value = apply_assignment(step->code, values[top], right);
-            set(program_.vars[size_t(step->var)], value, level);
+            set(*step->variable, value, level);
             values[top] = value;
             break;
         }
         case StepKind::increment:
-            set(program_.vars[size_t(step->var)], int32_t(uint32_t(values[top]) + 1), level);
+            set(*step->variable, int32_t(uint32_t(values[top]) + 1), level);
             break;
         case StepKind::decrement:
-            set(program_.vars[size_t(step->var)], int32_t(uint32_t(values[top]) - 1), level);
+            set(*step->variable, int32_t(uint32_t(values[top]) - 1), level);
             break;
         case StepKind::nested:
         case StepKind::call:
