@@ -145,6 +145,24 @@ namespace decoded {
 
 using Program = ExprProgram;
 
+// A decoded variable's value and its change, through its cached entry
+// when that is still its own.
+inline int32_t program_var_get(ProgramVar& var, int level)
+{
+    if (const VarEntry* entry = var.find(level))
+        return entry->value;
+    return var_get(var.name(), level, var.hint);
+}
+
+inline void program_var_set(ProgramVar& var, int32_t value, int level)
+{
+    VarEntry* entry = value != 0 ? var.find(level) : nullptr;
+    if (entry)
+        entry->value = value;
+    else
+        var_set(var.name(), value, level, var.hint);
+}
+
 class Runner {
 public:
     // The caller keeps the program from being replaced while it runs
@@ -157,20 +175,8 @@ public:
     inline int32_t run();
 
 private:
-    static int32_t get(ProgramVar& var, int level)
-    {
-        if (const VarEntry* entry = var.find(level))
-            return entry->value;
-        return var_get(var.name(), level, var.hint);
-    }
-    static void set(ProgramVar& var, int32_t value, int level)
-    {
-        VarEntry* entry = value != 0 ? var.find(level) : nullptr;
-        if (entry)
-            entry->value = value;
-        else
-            var_set(var.name(), value, level, var.hint);
-    }
+    static int32_t get(ProgramVar& var, int level) { return program_var_get(var, level); }
+    static void set(ProgramVar& var, int32_t value, int level) { program_var_set(var, value, level); }
     void report_division(const Step& step);
     void read_call_arguments(const ProgramCall& site, const Step& step);
     int32_t call(const Step& step);
