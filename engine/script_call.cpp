@@ -21,9 +21,10 @@ bool code_is(int32_t pc, uint16_t code) { return pc >= 0 && pc <= current_code.s
 
 }  // namespace
 
-CalleeEntry callee_entry_read(int32_t entry)
+CalleeEntry callee_entry_read(std::string_view function, int32_t entry)
 {
     CalleeEntry callee;
+    std::memcpy(callee.function, function.data(), std::min(function.size(), sizeof callee.function - 1));
     callee.entry = entry;
     int32_t pc = entry;
     while (callee.bindings.size() < size_t(local_var_count) && pc >= 0 && pc <= current_code.size - 7 &&
@@ -39,10 +40,14 @@ CalleeEntry callee_entry_read(int32_t entry)
         const auto same = [&](const LocalBinding& b) { return b.name.text == name.text; };
         if (name.text.empty() || name.text[0] != '_' || std::any_of(callee.bindings.begin(), callee.bindings.end(), same))
             break;
-        callee.bindings.push_back({name, argument});
+        LocalBinding binding{name, argument};
+        std::memcpy(binding.padded, name.text.data(), name.text.size());
+        callee.bindings.push_back(binding);
         pc += 6 + int32_t(length) + 1;
     }
     callee.body = pc;
+    static uint64_t keys = 0;
+    callee.key = ++keys;
     return callee;
 }
 
@@ -62,11 +67,10 @@ int32_t script_call_entered(std::string_view function, const CalleeEntry& callee
     const uint32_t epoch = code_area_epoch;
     const uint32_t generation = game_state_generation;
 
-    frame_push();
+    frame_push_named(callee.function);
     const int level = game_state.level;
     ScriptFrame& frame = current_frame();
-    std::memcpy(frame.function, function.data(), std::min(function.size(), sizeof frame.function - 1));
-    locals_enter(level, callee.bindings, interp.arguments);
+    locals_enter(level, callee.bindings, interp.arguments, callee.key);
     // The pushed frame copied the file name just compared: no compare again.
     script_reenter(entry);
     const int32_t saved_expression = interp.expression;
