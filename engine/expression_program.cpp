@@ -184,7 +184,20 @@ ExprProgramPtr Decoder::decode(int32_t pos)
     // The shape of the operand stack: the variable each entry is (-1: a value).
     std::array<int16_t, kExpressionStackSize> shape{};
     int count = 0;
-    auto hand_over = [&](int32_t at) { steps.push_back({StepKind::handover, 0, -1, 0, at, at}); };
+    // The last step's stack entry, and the shape a step that may hand over
+    // leaves (the reader gets it as its stack).
+    auto place = [&] {
+        Step& step = steps.back();
+        step.top = int8_t(count - 1);
+        if (step.kind == StepKind::nested || step.kind == StepKind::call || step.kind == StepKind::handover) {
+            step.value = int32_t(program->shapes.size());
+            program->shapes.insert(program->shapes.end(), shape.begin(), shape.begin() + count);
+        }
+    };
+    auto hand_over = [&](int32_t at) {
+        steps.push_back({StepKind::handover, 0, -1, 0, at, at});
+        place();
+    };
     for (;;) {
         if (!has(pos, 2)) {
             hand_over(pos);
@@ -274,13 +287,18 @@ ExprProgramPtr Decoder::decode(int32_t pos)
             shape[size_t(count++)] = -1;
         } else if (code == kExpressionClose && count == 1) {
             steps.push_back({StepKind::close, code, -1, 0, operands, operands});
+            place();
             break;
         } else {
             hand_over(pos);
             break;
         }
+        place();
         pos = steps.back().end;
     }
+    for (Step& step : steps)
+        if (step.kind != StepKind::call && step.var >= 0)
+            step.variable = &program->vars[size_t(step.var)];
     return program;
 }
 
@@ -348,17 +366,19 @@ int32_t decoded::Runner::call(const Step& step)
     return result;
 }
 
-int32_t decoded::Runner::hand_over()
+int32_t decoded::Runner::hand_over(const Step& step)
 {
     std::array<ExprSeed, kExpressionStackSize> seeds;
-    for (int i = 0; i < count_; ++i) {
+    const int count = step.top + 1;
+    for (int i = 0; i < count; ++i) {
         seeds[size_t(i)].value = values_[i];
-        if (vars_[i] >= 0) {
+        const int16_t var = program_.shapes[size_t(step.value + i)];
+        if (var >= 0) {
             seeds[size_t(i)].kind = kItemVariable;
-            seeds[size_t(i)].name = program_.vars[size_t(vars_[i])].name().text;
+            seeds[size_t(i)].name = program_.vars[size_t(var)].name().text;
         }
     }
-    return expr_items_eval({seeds.data(), size_t(count_)});
+    return expr_items_eval({seeds.data(), size_t(count)});
 }
 
 bool expr_program_eval(int32_t& result)
@@ -383,7 +403,13 @@ bool expr_program_eval(int32_t& result)
             return false;
         slot.program = Decoder(current_code.bytes, current_code.size).decode(pc);
     }
-    Runner runner(*slot.program);
+    Program& program = *slot.program;
+    struct Running {
+        Program& program;
+        explicit Running(Program& p) : program(p) { ++program.running; }
+        ~Running() { --program.running; }
+    } running(program);
+    Runner runner(program);
     result = runner.run();
     return true;
 }

@@ -38,6 +38,8 @@ enum class StepKind : uint8_t {
     handover,   // the item at `start` is read by the item reader
 };
 
+struct ProgramVar;
+
 struct Step {
     StepKind kind;
     uint16_t code = 0;
@@ -45,6 +47,14 @@ struct Step {
     int32_t value = 0;
     int32_t start = 0;  // byte offset where the step's operands start
     int32_t end = 0;    // byte offset after the item
+    // The operand stack entry the step leaves its value in (the stack's
+    // shape is fixed where the expression is decoded): the steps need no
+    // stack depth at run time (script_bench 399.9M -> 386.4M instructions, callgrind).
+    int8_t top = 0;
+    // The variable `var` of a step that reads or writes one, set once the
+    // program is decoded: no index arithmetic per access (script_bench
+    // 333.4M -> 321.1M instructions, callgrind; with the runner no longer counting runs).
+    ProgramVar* variable = nullptr;
 };
 
 // A variable named in the expression: its name as the tables keep it, the
@@ -124,6 +134,10 @@ struct ExprProgram {
     std::vector<decoded::Step> steps;
     std::vector<decoded::ProgramVar> vars;
     std::vector<decoded::ProgramCall> calls;
+    // For the steps that may hand over (nested, call, handover): from
+    // their `value` on, the variable of each stack entry up to their `top`
+    // (-1: a value).
+    std::vector<int16_t> shapes;
     int running = 0;  // runs in progress (nested through calls)
 };
 
@@ -133,12 +147,10 @@ using Program = ExprProgram;
 
 class Runner {
 public:
-    explicit Runner(Program& program) : program_(program) { ++program_.running; }
-    Runner(Program& program, ScriptFrame& frame, int level) : program_(program), frame_(&frame), level_(level)
-    {
-        ++program_.running;
-    }
-    ~Runner() { --program_.running; }
+    // The caller keeps the program from being replaced while it runs
+    // (its `running` count, or that of the statement run that owns it).
+    explicit Runner(Program& program) : program_(program) {}
+    Runner(Program& program, ScriptFrame& frame, int level) : program_(program), frame_(&frame), level_(level) {}
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
@@ -169,98 +181,81 @@ private:
         return code_area_epoch == program_.epoch && current_code.bytes == program_.code &&
                &current_frame() == frame_ && frame_->pc == pc;
     }
-    int32_t hand_over();
+    // The items from `step` on read by the item reader, on the stack the
+    // steps have built up to it.
+    int32_t hand_over(const Step& step);
 
     Program& program_;
     ScriptFrame* frame_ = &current_frame();
     int level_ = game_state.level;
     int32_t values_[kExpressionStackSize];
-    int16_t vars_[kExpressionStackSize];
-    int count_ = 0;  // the depth handed over
 };
 
 [[gnu::always_inline]] inline int32_t Runner::run()
 {
-    // The stack depth, the level and the arrays in locals, so the steps
-    // that call nothing keep them in registers (about 3 instructions a
-    // step, callgrind).
-    int count = 0;
     int level = level_;
     int32_t* values = values_;
-    int16_t* vars = vars_;
     for (const Step* step = program_.steps.data();; ++step) {
+        const int top = step->top;
         switch (step->kind) {
-        case StepKind::literal:
-            values[count] = step->value;
-            vars[count++] = -1;
-            break;
-        case StepKind::variable:
-            values[count] = get(program_.vars[size_t(step->var)], level);
-            vars[count++] = step->var;
-            break;
+        case StepKind::literal: values[top] = step->value; break;
+        case StepKind::variable: values[top] = get(*step->variable, level); break;
         case StepKind::binary: {
-            const int32_t right = values[--count];
+            const int32_t right = values[top + 1];
             if (divides_by_zero(step->code, right)) [[unlikely]]
                 report_division(*step);
-            values[count - 1] = apply_operator(step->code, values[count - 1], right);
-            vars[count - 1] = -1;
+            values[top] = apply_operator(step->code, values[top], right);
             break;
         }
         case StepKind::binary_literal:
             if (divides_by_zero(step->code, step->value)) [[unlikely]]
                 report_division(*step);
-            values[count - 1] = apply_operator(step->code, values[count - 1], step->value);
-            vars[count - 1] = -1;
+            values[top] = apply_operator(step->code, values[top], step->value);
             break;
         case StepKind::variable_binary_literal: {
-            const int32_t left = get(program_.vars[size_t(step->var)], level);
+            const int32_t left = get(*step->variable, level);
             if (divides_by_zero(step->code, step->value)) [[unlikely]]
                 report_division(*step);
-            values[count] = apply_operator(step->code, left, step->value);
-            vars[count++] = -1;
+            values[top] = apply_operator(step->code, left, step->value);
             break;
         }
         case StepKind::assign_literal: {
             if (divides_by_zero(step->code, step->value)) [[unlikely]]
                 report_division(*step);
-            const int32_t value = apply_assignment(step->code, values[count - 1], step->value);
-            set(program_.vars[size_t(step->var)], value, level);
-            values[count - 1] = value;
-            vars[count - 1] = -1;
+            const int32_t value = apply_assignment(step->code, values[top], step->value);
+            set(*step->variable, value, level);
+            values[top] = value;
             break;
         }
         case StepKind::assign: {
-            const int32_t right = values[--count];
+            const int32_t right = values[top + 1];
             if (divides_by_zero(step->code, right)) [[unlikely]]
                 report_division(*step);
-            const int32_t value = apply_assignment(step->code, values[count - 1], right);
-            set(program_.vars[size_t(step->var)], value, level);
-            values[count - 1] = value;
-            vars[count - 1] = -1;
+            const int32_t value = apply_assignment(step->code, values[top], right);
+            set(*step->variable, value, level);
+            values[top] = value;
             break;
         }
         case StepKind::increment:
-            set(program_.vars[size_t(step->var)], int32_t(uint32_t(values[count - 1]) + 1), level);
+            set(*step->variable, int32_t(uint32_t(values[top]) + 1), level);
             break;
         case StepKind::decrement:
-            set(program_.vars[size_t(step->var)], int32_t(uint32_t(values[count - 1]) - 1), level);
+            set(*step->variable, int32_t(uint32_t(values[top]) - 1), level);
             break;
         case StepKind::nested:
         case StepKind::call:
             if (step->kind == StepKind::nested) {
                 frame_->pc = step->start;
-                values[count] = expr_eval();
+                values[top] = expr_eval();
             } else {
-                values[count] = call(*step);
+                values[top] = call(*step);
             }
-            vars[count++] = -1;
             // The bytes end the expression here when the run unwinds.
             if (interp.unwind)
                 return values[0];
             if (!still_at(step->end)) {
                 frame_ = &current_frame();
-                count_ = count;
-                return hand_over();
+                return hand_over(*step);
             }
             level = game_state.level;
             break;
@@ -269,8 +264,11 @@ private:
             return values[0];
         case StepKind::handover:
             frame_->pc = step->start;
-            count_ = count;
-            return hand_over();
+            return hand_over(*step);
+        default:
+            // Every step has one of the kinds above: the dispatch needs no
+            // range test (script_bench 321.1M -> 313.3M instructions, callgrind).
+            __builtin_unreachable();
         }
     }
 }
