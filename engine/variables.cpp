@@ -452,6 +452,7 @@ void locals_clear(int level)
 struct LevelEntry {
     uint64_t key = 0;
     uint32_t shape = 0;
+    bool full = false;  // every binding stored (no argument was 0)
 };
 LevelEntry level_entries[frame_count];
 
@@ -462,7 +463,8 @@ LevelEntry level_entries[frame_count];
 // When the same bindings entered the table last and left every argument
 // nonzero, and no name came or went since, only the values are written:
 // the result of emptying and binding again, byte for byte (a recursive or
-// repeated call: script_bench 337.1M -> 327.3M instructions, callgrind).
+// repeated call: script_bench 337.1M -> 327.3M instructions, callgrind;
+// the values read first and stored in one pass: 293.1M -> 291.5M).
 void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key)
 {
     if (level < 0 || level >= frame_count)
@@ -470,14 +472,17 @@ void locals_enter(int level, std::span<const LocalBinding> bindings, const int32
     const VarTable table = local_table(level);
     TableIndex& index = *table.index;
     LevelEntry& last = level_entries[level];
-    if (key != 0 && last.key == key && last.shape == index.shape && index.used == int(bindings.size()) &&
-        index_current(table) && !index.linear) {
+    const size_t count = bindings.size();
+    if (key != 0 && last.key == key && last.shape == index.shape && last.full && index_current(table)) {
+        int32_t values[local_var_count];
         bool all_set = true;
-        for (const LocalBinding& binding : bindings)
-            all_set = all_set && arguments[binding.argument] != 0;
+        for (size_t i = 0; i < count; ++i) {
+            values[i] = arguments[bindings[i].argument];
+            all_set &= values[i] != 0;
+        }
         if (all_set) {
-            for (size_t i = 0; i < bindings.size(); ++i)
-                table.entries[i].value = arguments[bindings[i].argument];
+            for (size_t i = 0; i < count; ++i)
+                table.entries[i].value = values[i];
             return;
         }
     }
@@ -500,7 +505,7 @@ void locals_enter(int level, std::span<const LocalBinding> bindings, const int32
         ++index.used;
     }
     index.dirty = std::max(index.dirty, index.used);
-    last = {key, index.shape};
+    last = {key, index.shape, index.used == int(count)};
 }
 
 void persistent_vars_clear()
