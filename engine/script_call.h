@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/expression_program.h"
 #include "engine/game_state.h"
 #include "engine/variables.h"
 
@@ -22,6 +23,9 @@ struct CalleeEntry {
     int32_t body = -1;
     std::vector<LocalBinding> bindings;
     uint64_t key = 0;  // names this set of bindings (locals_enter)
+    // The decoded expression of a body that begins with an expression
+    // statement (its items start at body + 2).
+    ExprProgramPtr body_expression;
 };
 
 // Reads the bindings of `function` at `entry` of the current code area.
