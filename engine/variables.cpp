@@ -464,28 +464,15 @@ LevelEntry level_entries[frame_count];
 // nonzero, and no name came or went since, only the values are written:
 // the result of emptying and binding again, byte for byte (a recursive or
 // repeated call: script_bench 337.1M -> 327.3M instructions, callgrind;
-// the values read first and stored in one pass: 293.1M -> 291.5M).
-void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key)
+// the emptying kept out of that path: 278.0M -> 276.0M).
+namespace {
+
+// The table emptied and the nonzero bindings stored.
+[[gnu::noinline]] void locals_enter_afresh(const VarTable& table, LevelEntry& last,
+                                          std::span<const LocalBinding> bindings, const int32_t* arguments,
+                                          uint64_t key)
 {
-    if (level < 0 || level >= frame_count)
-        return;
-    const VarTable table = local_table(level);
     TableIndex& index = *table.index;
-    LevelEntry& last = level_entries[level];
-    const size_t count = bindings.size();
-    if (key != 0 && last.key == key && last.shape == index.shape && last.full && index_current(table)) {
-        int32_t values[local_var_count];
-        bool all_set = true;
-        for (size_t i = 0; i < count; ++i) {
-            values[i] = arguments[bindings[i].argument];
-            all_set &= values[i] != 0;
-        }
-        if (all_set) {
-            for (size_t i = 0; i < count; ++i)
-                table.entries[i].value = values[i];
-            return;
-        }
-    }
     const int dirty = index_current(table) && !index.linear ? index.dirty : local_var_count;
     if (dirty <= 4) {
         for (int i = 0; i < dirty; ++i)
@@ -505,7 +492,29 @@ void locals_enter(int level, std::span<const LocalBinding> bindings, const int32
         ++index.used;
     }
     index.dirty = std::max(index.dirty, index.used);
-    last = {key, index.shape, index.used == int(count)};
+    last = {key, index.shape, index.used == int(bindings.size())};
+}
+
+}  // namespace
+
+void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key)
+{
+    if (level < 0 || level >= frame_count)
+        return;
+    const VarTable table = local_table(level);
+    LevelEntry& last = level_entries[level];
+    if (key != 0 && last.key == key && last.shape == table.index->shape && last.full && index_current(table)) {
+        const size_t count = bindings.size();
+        size_t i = 0;
+        while (i < count && arguments[bindings[i].argument] != 0)
+            ++i;
+        if (i == count) {
+            for (i = 0; i < count; ++i)
+                table.entries[i].value = arguments[bindings[i].argument];
+            return;
+        }
+    }
+    locals_enter_afresh(table, last, bindings, arguments, key);
 }
 
 void persistent_vars_clear()
