@@ -358,7 +358,7 @@ int32_t decoded::Runner::call(const Step& step)
         }
         if (own_file && script_lookup(site.name) >= 0) {
             site.entry = record.pc;
-            site.callee = callee_entry_read(record.pc);
+            site.callee = callee_entry_read(site.name, record.pc);
         }
         result = script_call_nested(record);
     }

@@ -5,6 +5,7 @@
 
 #include "engine/bytecode.h"
 #include "engine/expression.h"
+#include "engine/expression_steps.h"
 #include "engine/game_state.h"
 #include "engine/interpreter.h"
 #include "engine/script_cache.h"
@@ -19,11 +20,26 @@ uint16_t code_at(int32_t pc) { return uint16_t(current_code.bytes[pc] << 8 | cur
 
 bool code_is(int32_t pc, uint16_t code) { return pc >= 0 && pc <= current_code.size - 2 && code_at(pc) == code; }
 
+// What expr_eval does with the body's first expression, run from the
+// form decoded with the callee: no look-up of its decoded form by address
+// and no flag saved and set again (script_bench 291.5M -> 278.0M
+// instructions, callgrind).
+int32_t run_body_expression(ExprProgram& program, ScriptFrame& frame, int level)
+{
+    struct Nested {
+        Nested() { ++expression_depth; }
+        ~Nested() { --expression_depth; }
+    } nested;
+    decoded::Runner runner(program, frame, level);
+    return runner.run();
+}
+
 }  // namespace
 
-CalleeEntry callee_entry_read(int32_t entry)
+CalleeEntry callee_entry_read(std::string_view function, int32_t entry)
 {
     CalleeEntry callee;
+    std::memcpy(callee.function, function.data(), std::min(function.size(), sizeof callee.function - 1));
     callee.entry = entry;
     int32_t pc = entry;
     while (callee.bindings.size() < size_t(local_var_count) && pc >= 0 && pc <= current_code.size - 7 &&
@@ -39,10 +55,16 @@ CalleeEntry callee_entry_read(int32_t entry)
         const auto same = [&](const LocalBinding& b) { return b.name.text == name.text; };
         if (name.text.empty() || name.text[0] != '_' || std::any_of(callee.bindings.begin(), callee.bindings.end(), same))
             break;
-        callee.bindings.push_back({name, argument});
+        LocalBinding binding{name, argument};
+        std::memcpy(binding.padded, name.text.data(), name.text.size());
+        callee.bindings.push_back(binding);
         pc += 6 + int32_t(length) + 1;
     }
     callee.body = pc;
+    if (code_is(pc, kExpressionOpen) && pc + 2 < current_code.size)
+        callee.body_expression = expr_program_decode(current_code.bytes, current_code.size, pc + 2);
+    static uint64_t keys = 0;
+    callee.key = ++keys;
     return callee;
 }
 
@@ -62,11 +84,10 @@ int32_t script_call_entered(std::string_view function, const CalleeEntry& callee
     const uint32_t epoch = code_area_epoch;
     const uint32_t generation = game_state_generation;
 
-    frame_push();
+    frame_push_named(callee.function);
     const int level = game_state.level;
     ScriptFrame& frame = current_frame();
-    std::memcpy(frame.function, function.data(), std::min(function.size(), sizeof frame.function - 1));
-    locals_enter(level, callee.bindings, interp.arguments);
+    locals_enter(level, callee.bindings, interp.arguments, callee.key);
     // The pushed frame copied the file name just compared: no compare again.
     script_reenter(entry);
     const int32_t saved_expression = interp.expression;
@@ -79,7 +100,9 @@ int32_t script_call_entered(std::string_view function, const CalleeEntry& callee
     frame.pc = callee.body;
     if (code_is(frame.pc, kExpressionOpen)) {
         frame.pc += 2;
-        last = expr_eval();
+        last = callee.body_expression && !expr_depth_full() && expr_programs_decode_run() != 0
+                   ? run_body_expression(*callee.body_expression, frame, level)
+                   : expr_eval();
         if ((interp.unwind | interp.return_count) == 0 && interp.steps_left < 0 && game_state.level == level &&
             !*services.moji_out_pending && frame.file_call == 0 && code_is(frame.pc, code::return_)) {
             frame.pc += 2;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/expression_program.h"
+#include "engine/game_state.h"
 #include "engine/variables.h"
 
 namespace r72 {
@@ -16,13 +18,18 @@ namespace r72 {
 // names with valid argument slots (their names point into the code area),
 // and the offset of the first statement after them.
 struct CalleeEntry {
+    char function[frame_function_name_size] = {};  // NUL-padded, as a frame holds it
     int32_t entry = -1;
     int32_t body = -1;
     std::vector<LocalBinding> bindings;
+    uint64_t key = 0;  // names this set of bindings (locals_enter)
+    // The decoded expression of a body that begins with an expression
+    // statement (its items start at body + 2).
+    ExprProgramPtr body_expression;
 };
 
-// Reads the bindings at `entry` of the current code area.
-CalleeEntry callee_entry_read(int32_t entry);
+// Reads the bindings of `function` at `entry` of the current code area.
+CalleeEntry callee_entry_read(std::string_view function, int32_t entry);
 
 // What script_call_nested_here(function, callee.entry) does, for a callee
 // read by callee_entry_read from the current code area, which is still

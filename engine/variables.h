@@ -56,11 +56,13 @@ void locals_clear(int level);
 struct LocalBinding {
     VarName name;
     int argument = 0;
+    char padded[var_name_size] = {};  // the name as an entry holds it
 };
 // What locals_clear and then a var_set of each binding's argument do, for
 // bindings of distinct local names: the nonzero values fill the first
-// entries in order, with no search.
-void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments);
+// entries in order, with no search. `key` names the binding set for as
+// long as the set lives and is never reused (0: none).
+void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key = 0);
 // Clears the persistent table.
 void persistent_vars_clear();
 
