@@ -233,9 +233,8 @@ bool statement_run_eval(int32_t& last)
         }
         watch = counting;
         switch (step.kind) {
+        // Their literals never divide by zero (such literals are not fused).
         case RunKind::variable_operator_literal:
-            if (divides_by_zero(step.op, step.literal))
-                break;  // reported by the runner
             value = apply_operator(step.op, decoded::program_var_get(*step.var, level), step.literal);
             frame->pc = step.end;
             ++i;
@@ -248,8 +247,6 @@ bool statement_run_eval(int32_t& last)
             ++i;
             continue;
         case RunKind::variable_assign_literal:
-            if (divides_by_zero(step.op, step.literal))
-                break;
             frame->pc = step.start + 2;
             value = apply_assignment(step.op, decoded::program_var_get(*step.var, level), step.literal);
             decoded::program_var_set(*step.var, value, level);

@@ -98,7 +98,7 @@ function $main() {
         {"division by zero is reported each time", R"(
 function $main() {
     _i = 0;  _zero = 0;  x = 5;
-    while (_i < 3) { x = x / _zero + x % _zero + 1;  x /= _zero;  y = 7 / 0 + _i;  y %= 0;  z = _i % 0 + _i / 0;  if (_i % 0) x++;  _i++; }
+    while (_i < 3) { x = x / _zero + x % _zero + 1;  x /= _zero;  y = 7 / 0 + _i;  y %= 0;  z = _i % 0 + _i / 0;  if (_i % 0) x++;  z += _i * 2 / 0 + _i * 2 % 3;  _i++; }
     return x + 1;
 })", 1},
         {"recursive calls inside expressions", R"(
