@@ -229,12 +229,21 @@ ExprProgramPtr Decoder::decode(int32_t pos)
             }
             // A literal right operand is taken with its operator: one step,
             // no push and pop (about 10 instructions, callgrind).
+            // A literal that divides by zero stays a step of its own, so
+            // the fused steps never report (the binary step does).
             const size_t last = steps.size() - 1;
-            if (steps[last].kind == StepKind::literal && last > 0 && steps[last - 1].kind == StepKind::variable) {
+            const bool literal = steps[last].kind == StepKind::literal && !divides_by_zero(code, steps[last].value);
+            if (literal && last > 0 && steps[last - 1].kind == StepKind::variable) {
                 const Step& left = steps[last - 1];
                 steps[last - 1] = {StepKind::variable_binary_literal, code, left.var, steps[last].value, left.start, operands};
                 steps.pop_back();
-            } else if (steps[last].kind == StepKind::literal)
+            } else if (literal && last > 0 && steps[last - 1].kind == StepKind::variable_binary_literal) {
+                steps[last - 1].kind = StepKind::variable_binary_literals;
+                steps[last - 1].code2 = code;
+                steps[last - 1].value2 = steps[last].value;
+                steps[last - 1].end = operands;
+                steps.pop_back();
+            } else if (literal)
                 steps.back() = {StepKind::binary_literal, code, -1, steps.back().value, steps.back().start, operands};
             else
                 steps.push_back({StepKind::binary, code, -1, 0, operands, operands});
@@ -245,7 +254,7 @@ ExprProgramPtr Decoder::decode(int32_t pos)
                 break;
             }
             const int16_t var = shape[size_t(count - 2)];
-            if (steps.back().kind == StepKind::literal)
+            if (steps.back().kind == StepKind::literal && !divides_by_zero(code, steps.back().value))
                 steps.back() = {StepKind::assign_literal, code, var, steps.back().value, steps.back().start, operands};
             else
                 steps.push_back({StepKind::assign, code, var, 0, operands, operands});

@@ -98,7 +98,7 @@ function $main() {
         {"division by zero is reported each time", R"(
 function $main() {
     _i = 0;  _zero = 0;  x = 5;
-    while (_i < 3) { x = x / _zero + x % _zero + 1;  x /= _zero;  y = 7 / 0 + _i;  y %= 0;  z = _i % 0 + _i / 0;  _i++; }
+    while (_i < 3) { x = x / _zero + x % _zero + 1;  x /= _zero;  y = 7 / 0 + _i;  y %= 0;  z = _i % 0 + _i / 0;  if (_i % 0) x++;  z += _i * 2 / 0 + _i * 2 % 3;  _i++; }
     return x + 1;
 })", 1},
         {"recursive calls inside expressions", R"(
@@ -391,6 +391,19 @@ function $main() {
         }, what);
     }
     statement_handler_set(probe, nullptr);
+}
+
+// A local table that fills up reports the same and leaves the same state,
+// whichever way its statements run.
+TEST_F(DecodedExpressions, AFullLocalTableIsReportedTheSame)
+{
+    std::string body;
+    for (int i = 0; i <= local_var_count; ++i)
+        body += "_v" + std::to_string(i) + (i % 2 ? " = 7;  " : "++;  ");
+    add_source("start", "function fill() { " + body + "return _v3; }\n"
+                        "function $main() { _i = 0;  while (_i < 3) { t += fill();  _i++; }  return t; }");
+    const Outcome outcome = expect_same([] { return script_run_file("start", 0); }, "full local table");
+    EXPECT_FALSE(outcome.reports.empty());
 }
 
 // A step limit that runs out anywhere in a loop stops it at the same
