@@ -83,13 +83,14 @@ int32_t script_call_entered(std::string_view function, const CalleeEntry& callee
         return script_call_nested_here(function, callee.entry);
     const uint32_t epoch = code_area_epoch;
     const uint32_t generation = game_state_generation;
+    const ScriptReentry reentry = script_reentry(entry);
 
     frame_push_named(callee.function);
     const int level = game_state.level;
     ScriptFrame& frame = current_frame();
     locals_enter(level, callee.bindings, interp.arguments, callee.key);
     // The pushed frame copied the file name just compared: no compare again.
-    script_reenter(entry);
+    script_reenter_current(reentry);
     const int32_t saved_expression = interp.expression;
     interp.expression = 1;
 
@@ -119,7 +120,7 @@ int32_t script_call_entered(std::string_view function, const CalleeEntry& callee
     // stays current and the state block is not replaced.
     if (game_state.level == level - 1 && script_cache_current() == entry && code_area_epoch == epoch &&
         game_state_generation == generation)
-        script_reenter(entry);
+        script_reenter_current(reentry);
     else if (!script_reload_current())
         script_load(current_frame().file, 0);
     return last;
