@@ -111,6 +111,11 @@ int main(int argc, char** argv)
     // it: sound and music only keep their times (see Mixer::set_heard).
     if (options.headless && options.dump_audio.empty() && options.capture.empty())
         r72::mixer().set_heard(false);
+    // Nor, without a frame, screen or capture dump, anybody to see it: the
+    // pictures only the screen would show are left undone (transition
+    // steps, copies of presented frames).
+    if (options.headless && options.frames_dir.empty() && options.dump_screen.empty() && options.capture.empty())
+        r72::host().window->set_seen(false);
 
     // Registered first, so they run last, after every subsystem ended.
     if (!dump_screen_path.empty())
