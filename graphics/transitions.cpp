@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "graphics/clip.h"
@@ -80,7 +81,17 @@ void blend_tile(const VideoBuffer& src, const VideoBuffer& old, VideoBuffer& tar
 void cross_fade_steps(const VideoBuffer& src, const Rect& from, VideoBuffer& target, const Rect& to, int64_t rate,
                       const TransitionGuard& guard)
 {
-    const OldScreen old(target);
+    // The old screen is copied before anything can change the pages, and
+    // only when a step is drawn.
+    std::optional<OldScreen> old;
+    auto prepare = [&] {
+        if (!old) old.emplace(target);
+    };
+    // Unseen, only the steps something looks at are blended: on the sample
+    // game's play-through 202M instructions less. A page faded onto itself
+    // blends each step from the one before, so draws them all.
+    TransitionSteps steps(&src != &target);
+    steps.step(prepare);
     msg_pump();
     const uint32_t start = engine_clock();
     std::vector<FadeTile> changing;
@@ -96,19 +107,19 @@ void cross_fade_steps(const VideoBuffer& src, const Rect& from, VideoBuffer& tar
             }
         }
     }
-    if (changing.empty()) return;
-    // Unseen, only the steps something looks at are blended: on the sample
-    // game's play-through 202M instructions less. A page faded onto itself
-    // blends each step from the one before, so draws them all.
-    TransitionSteps steps(&src != &target);
+    if (changing.empty()) {
+        steps.drop();
+        return;
+    }
     while (!guard.clicked()) {
         transition_turn();
         const int64_t weight = fade_level(rate, start);
         if (weight > 255) break;
         for (const FadeTile& tile : changing) repaint_request(&target, &tile.to);
         steps.step([&, weight] {
+            prepare();
             for (const FadeTile& tile : changing)
-                blend_tile(src, old.buffer(), target, tile, static_cast<int>(weight));
+                blend_tile(src, old->buffer(), target, tile, static_cast<int>(weight));
         });
     }
     // The caller's final copy covers every tile.
