@@ -7,6 +7,7 @@
 #include "app/engine_main.h"
 #include "audio/mixer.h"
 #include "engine/state_dump.h"
+#include "host/atomic_file.h"
 #include "host/bmp_file.h"
 #include "host/engine_exit.h"
 #include "host/headless/headless_platform.h"
@@ -107,6 +108,10 @@ int main(int argc, char** argv)
         return 1;
     }
     r72::host_install(std::move(platform));
+    // A headless run (a replay, a test) does not wait for the disk at each
+    // save: 102 forced writes, ~4% of the sample game's play-through.
+    if (options.headless)
+        r72::atomic_file_set_durability(false);
     // A headless run with no sound dump and no capture has nobody to hear
     // it: sound and music only keep their times (see Mixer::set_heard).
     if (options.headless && options.dump_audio.empty() && options.capture.empty())

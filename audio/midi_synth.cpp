@@ -58,6 +58,9 @@ MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate), heard_(heard)
         fluid_settings_setint(settings_, "synth.reverb.active", 0);
         fluid_settings_setint(settings_, "synth.chorus.active", 0);
         fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+        // Nothing plays in real time, so the samples loaded need not be
+        // locked in memory (420 mlock and munlock calls on the sample game).
+        fluid_settings_setint(settings_, "synth.lock-memory", 0);
     }
     synth_ = new_fluid_synth(settings_);
     if (synth_ && !heard)
