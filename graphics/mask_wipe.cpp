@@ -53,7 +53,7 @@ void wipe_steps(const VideoBuffer& fresh, const VideoBuffer& mask, VideoBuffer& 
     };
     // Unseen, the frames nothing looks at are merged into the next one
     // drawn (wipe_frame_merge), and a wipe nothing looked at before its end
-    // only copies the new picture: 215M instructions less on the sample
+    // only copies the new picture: 158M instructions less on the sample
     // game's play-through.
     WipeFrame pending;
     TransitionSteps steps;

@@ -88,7 +88,7 @@ void cross_fade_steps(const VideoBuffer& src, const Rect& from, VideoBuffer& tar
         if (!old) old.emplace(target);
     };
     // Unseen, only the steps something looks at are blended: on the sample
-    // game's play-through 202M instructions less. A page faded onto itself
+    // game's play-through 199M instructions less. A page faded onto itself
     // blends each step from the one before, so draws them all.
     TransitionSteps steps(&src != &target);
     steps.step(prepare);
@@ -142,7 +142,7 @@ void fade_steps(VideoBuffer& target, const Rect& rect, int64_t rate, bool white,
     int64_t previous = 0;
     // Steps move the bytes by saturating amounts, and two such moves are
     // one by their sum (never past 254): unseen, the steps nothing looks at
-    // are summed into the next one drawn (128M instructions less on the
+    // are summed into the next one drawn (124M instructions less on the
     // sample game's play-through).
     TransitionSteps steps;
     int amount = 0;
