@@ -15,6 +15,7 @@ namespace r72 {
 namespace {
 
 long long fail_after = -1;
+bool durability = true;
 
 bool write_all(int fd, std::string_view bytes)
 {
@@ -41,8 +42,11 @@ void sync_folder(const std::filesystem::path& folder)
 
 }  // namespace
 
+void atomic_file_set_durability(bool on) { durability = on; }
+
 bool atomic_file_write(const std::filesystem::path& path, std::string_view bytes, bool durable)
 {
+    durable = durable && durability;
     const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
     std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);

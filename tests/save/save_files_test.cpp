@@ -33,6 +33,7 @@ struct SaveFixture : ::testing::Test {
     ~SaveFixture() override
     {
         atomic_file_fail_after(-1);
+        atomic_file_set_durability(true);
         save_folder_forget();
     }
     static Options options_for(const test::TempFolder& folder)
@@ -66,24 +67,30 @@ TEST_F(SaveFixture, SavePathDropsDriveAndFolders)
     EXPECT_EQ(save_path("a:b.sav"), folder.path() / "b.sav");
 }
 
+// Also when writes are not forced to the disk (a headless run).
 TEST_F(SaveFixture, APartialWriteLeavesThePreviousFileIntact)
 {
-    std::strcpy(state_snapshot.title, "first");
-    ASSERT_EQ(save_slot(0), 0);
-    const std::string before = test::read_file(folder / "R72SYS01.SAV");
-    ASSERT_EQ(before.size(), sizeof(GameState));
+    for (bool durable : {true, false}) {
+        atomic_file_set_durability(durable);
+        atomic_file_fail_after(-1);
+        std::strcpy(state_snapshot.title, durable ? "first" : "third");
+        ASSERT_EQ(save_slot(0), 0);
+        const std::string before = test::read_file(folder / "R72SYS01.SAV");
+        ASSERT_EQ(before.size(), sizeof(GameState));
+        EXPECT_NE(before.find(durable ? "first" : "third"), std::string::npos);
 
-    std::strcpy(state_snapshot.title, "second");
-    atomic_file_fail_after(1000);
-    EXPECT_EQ(save_slot(0), 1);
-    EXPECT_EQ(test::read_file(folder / "R72SYS01.SAV"), before);
-    ASSERT_FALSE(host.boxes().empty());
-    EXPECT_NE(host.boxes().back().find("データの書き込みに失敗しました"), std::string::npos);
-    // Nothing half-written is left beside it.
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        files += entry.path().filename().string().starts_with(".") ? 100 : 1;
-    EXPECT_LT(files, 100);
+        std::strcpy(state_snapshot.title, "second");
+        atomic_file_fail_after(1000);
+        EXPECT_EQ(save_slot(0), 1);
+        EXPECT_EQ(test::read_file(folder / "R72SYS01.SAV"), before);
+        ASSERT_FALSE(host.boxes().empty());
+        EXPECT_NE(host.boxes().back().find("データの書き込みに失敗しました"), std::string::npos);
+        // Nothing half-written is left beside it.
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            files += entry.path().filename().string().starts_with(".") ? 100 : 1;
+        EXPECT_LT(files, 100);
+    }
 }
 
 TEST_F(SaveFixture, AFileOfTheWrongSizeOrMagicIsRefusedWithoutTouchingTheSnapshot)
