@@ -30,6 +30,8 @@ void install_quiet_log()
 
 // Scales the synthesiser's floats (full scale 1.0) and rounds them to
 // 16-bit samples, saturating: the only rounding on the way to the mixer.
+// Without FluidSynth's dithered 16-bit conversion a heard render also runs
+// ~1.15x faster (sample music: 492 -> 569 times real time).
 void to_pcm16(const float* in, size_t count, float scale, int16_t* out)
 {
     for (size_t i = 0; i < count; ++i) {
