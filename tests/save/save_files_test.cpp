@@ -1,6 +1,7 @@
 // Save files in process: the file checks, the slot names, the write that
 // fails part-way, the permission rule and the requests.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
@@ -91,6 +92,25 @@ TEST_F(SaveFixture, APartialWriteLeavesThePreviousFileIntact)
             files += entry.path().filename().string().starts_with(".") ? 100 : 1;
         EXPECT_LT(files, 100);
     }
+}
+
+// Writes not forced to the disk leave a file that would not change as it
+// is (the same file, not a new one renamed over it).
+TEST_F(SaveFixture, AnUnforcedWriteOfTheSameBytesLeavesTheFile)
+{
+    atomic_file_set_durability(false);
+    const auto path = folder / "same.ini";
+    ASSERT_TRUE(atomic_file_write(path, "a=1\n", true));
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto first = inode();
+    ASSERT_TRUE(atomic_file_write(path, "a=1\n", true));
+    EXPECT_EQ(inode(), first);
+    ASSERT_TRUE(atomic_file_write(path, "a=2\n", false));
+    EXPECT_EQ(test::read_file(path), "a=2\n");
+    EXPECT_NE(inode(), first);
 }
 
 TEST_F(SaveFixture, AFileOfTheWrongSizeOrMagicIsRefusedWithoutTouchingTheSnapshot)
