@@ -511,38 +511,28 @@ void Mixer::stream_finish(MixerVoice id)
         voice->finished = true;
 }
 
-namespace {
-
-std::unique_ptr<Mixer::Voice> pull_voice(const PcmFormat& format, MixerChannel channel)
+MixerVoice Mixer::add_pull(const PcmFormat& format, MixerChannel channel, MixerPull pull, MixerScaledPull scaled)
 {
-    if (!format.valid() || format.bits != 16)
-        return nullptr;
-    auto voice = std::make_unique<Mixer::Voice>();
-    voice->kind = Mixer::Voice::Kind::pull;
+    if (!format.valid() || format.bits != 16 || (!pull && !scaled))
+        return 0;
+    auto voice = std::make_unique<Voice>();
+    voice->kind = Voice::Kind::pull;
     voice->format = format;
     voice->channel = channel;
     voice->step = step_for(format.rate);
-    return voice;
+    voice->pull = std::move(pull);
+    voice->scaled_pull = std::move(scaled);
+    return add(std::move(voice));
 }
-
-}  // namespace
 
 MixerVoice Mixer::stream_create_pull(const PcmFormat& format, MixerChannel channel, MixerPull pull)
 {
-    auto voice = pull_voice(format, channel);
-    if (!voice || !pull)
-        return 0;
-    voice->pull = std::move(pull);
-    return add(std::move(voice));
+    return add_pull(format, channel, std::move(pull), nullptr);
 }
 
 MixerVoice Mixer::stream_create_scaled_pull(const PcmFormat& format, MixerChannel channel, MixerScaledPull pull)
 {
-    auto voice = pull_voice(format, channel);
-    if (!voice || !pull)
-        return 0;
-    voice->scaled_pull = std::move(pull);
-    return add(std::move(voice));
+    return add_pull(format, channel, nullptr, std::move(pull));
 }
 
 // ---- every voice -------------------------------------------------------------

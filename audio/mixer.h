@@ -164,6 +164,8 @@ private:
     struct Guard;
     Voice* find(MixerVoice id) const;
     MixerVoice add(std::unique_ptr<Voice> voice);
+    // A pull voice with one of the two pulls.
+    MixerVoice add_pull(const PcmFormat& format, MixerChannel channel, MixerPull pull, MixerScaledPull scaled);
     void move_on(size_t frames);
 
     AudioOutput* output_ = nullptr;
