@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/midi_file_check.h"
 
@@ -25,6 +26,18 @@ void install_quiet_log()
     installed = true;
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, quiet_log, nullptr);
+}
+
+// Scales the synthesiser's floats (full scale 1.0) and rounds them to
+// 16-bit samples, saturating: the only rounding on the way to the mixer.
+// Without FluidSynth's dithered 16-bit conversion a heard render also runs
+// ~1.15x faster (sample music: 492 -> 569 times real time).
+void to_pcm16(const float* in, size_t count, float scale, int16_t* out)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const float value = std::clamp(in[i] * scale, -32768.0f, 32767.0f);
+        out[i] = static_cast<int16_t>(std::lrint(value));
+    }
 }
 
 }  // namespace
@@ -193,7 +206,7 @@ bool MidiSynth::playing()
     return player_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING;
 }
 
-void MidiSynth::render(int16_t* samples, size_t frames)
+void MidiSynth::render(int16_t* samples, size_t frames, int32_t gain)
 {
     if (!synth_ || !font_loaded_) {
         std::fill(samples, samples + frames * 2, int16_t{0});
@@ -203,17 +216,14 @@ void MidiSynth::render(int16_t* samples, size_t frames)
     // FluidSynth renders at most its own block length per call without
     // trouble; larger requests are split.
     constexpr size_t piece = 4096;
+    const float scale = 32768.0f * static_cast<float>(gain) / 65536.0f;
     for (size_t done = 0; done < frames;) {
-        size_t count = std::min(piece, frames - done);
-        if (heard_) {
-            fluid_synth_write_s16(synth_, static_cast<int>(count), samples + done * 2, 0, 2, samples + done * 2, 1,
-                                  2);
-        } else {
-            // Unheard, the floats are dropped: no dithered conversion (which
-            // took half of an unheard render's instructions).
-            unheard_.resize(count * 2);
-            fluid_synth_write_float(synth_, static_cast<int>(count), unheard_.data(), 0, 2, unheard_.data(), 1, 2);
-        }
+        const size_t count = std::min(piece, frames - done);
+        rendered_.resize(count * 2);
+        fluid_synth_write_float(synth_, static_cast<int>(count), rendered_.data(), 0, 2, rendered_.data(), 1, 2);
+        // Unheard, the floats are dropped: no conversion at all.
+        if (heard_)
+            to_pcm16(rendered_.data(), count * 2, scale, samples + done * 2);
         done += count;
     }
     if (!heard_)

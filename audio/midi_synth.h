@@ -57,8 +57,10 @@ public:
     bool playing();
 
     // Renders `frames` stereo 16-bit frames (left first), adding nothing
-    // outside: the buffer is overwritten.
-    void render(int16_t* samples, size_t frames);
+    // outside: the buffer is overwritten. The synthesiser's output is
+    // scaled by `gain` (1/65536) before it is rounded to 16 bits, so loud
+    // music clips only if it is still too loud at that gain.
+    void render(int16_t* samples, size_t frames, int32_t gain = 65536);
 
     int rate() const { return rate_; }
 
@@ -82,7 +84,7 @@ private:
     _fluid_synth_t* synth_ = nullptr;
     _fluid_player_t* player_ = nullptr;
     std::vector<uint8_t> file_;  // the data the player reads
-    std::vector<float> unheard_; // where an unheard render goes
+    std::vector<float> rendered_;  // the synthesiser's output before it is scaled
     bool heard_;
     bool font_tried_ = false;
     std::array<std::optional<NotedProgram>, 16> noted_{};

@@ -10,6 +10,7 @@
 #include "audio/command_queue.h"
 #include "audio/midi_file_check.h"
 #include "audio/midi_synth.h"
+#include "audio/mixer.h"
 #include "audio/sound_font.h"
 #include "tools/midi_writer.h"
 
@@ -269,6 +270,50 @@ TEST(MidiSynth, ProgramsChosenByAnUnheardLoopCarryOverToTheNextFile)
     EXPECT_EQ(ended_at(false, true), heard);
     EXPECT_NE(ended_at(true, false), heard) << "the loop's programs change how long the notes sound";
     EXPECT_EQ(ended_at(false, false), ended_at(true, false));
+}
+
+// The synthesiser's output is scaled by the music's volume before it is
+// rounded to 16 bits: a chord that clips at full volume plays softly with
+// no clipped sample, louder than a full-scale signal lowered by the same
+// volume could be, and its level follows the volume.
+TEST(MidiSynth, LoudMusicPlayedSoftlyIsScaledBeforeItIsRounded)
+{
+    const std::string font = sound_font_find("");
+    if (font.empty())
+        GTEST_SKIP() << "no General MIDI sound font installed";
+    const char* loud = "part 0 0 127 127\nC3+G3+C4+E4+G4+C5+E5:1\npart 1 0 127 127\nC3+G3+C4+E4+G4+C5+E5:1\n"
+                       "part 2 61 127 127\nC3+G3+C4+E4+G4+C5+E5:1\npart 3 19 127 127\nC3+G3+C4+E4+G4+C5+E5:1";
+    auto play_at = [&](int32_t volume) {
+        Mixer mixer;
+        MidiSynth synth(44100);
+        EXPECT_TRUE(synth.load_font(font));
+        EXPECT_TRUE(synth.play(notes(loud), false));
+        const MixerVoice voice = mixer.stream_create_scaled_pull(
+            {2, 44100, 16}, MixerChannel::music, [&](int16_t* out, size_t frames, int32_t gain) {
+                synth.render(out, frames, gain);
+                return frames;
+            });
+        mixer.set_volume(voice, volume);
+        mixer.play(voice, false);
+        std::vector<int16_t> out(44100 * 2);
+        for (size_t done = 0; done < 44100; done += 1000)
+            mixer.render(out.data() + done * 2, std::min<size_t>(1000, 44100 - done));
+        return out;
+    };
+    auto clipped = [](const std::vector<int16_t>& samples) {
+        return std::count_if(samples.begin(), samples.end(), [](int16_t s) { return s == 32767 || s == -32768; });
+    };
+    auto peak = [](const std::vector<int16_t>& samples) {
+        int most = 0;
+        for (int16_t s : samples)
+            most = std::max(most, std::abs(static_cast<int>(s)));
+        return most;
+    };
+    EXPECT_GT(clipped(play_at(0)), 100) << "the chord is loud enough to clip at full volume";
+    const auto soft = play_at(-1200), softer = play_at(-1800);  // gains 0.251 and 0.126
+    EXPECT_EQ(clipped(soft), 0);
+    EXPECT_GT(peak(soft), 32767 * 0.251 * 1.2);
+    EXPECT_NEAR(rms(softer) / rms(soft), std::pow(10.0, -600 / 2000.0), 0.01);
 }
 
 TEST(MidiSynth, WithoutFontNothingPlays)
