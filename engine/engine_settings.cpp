@@ -33,6 +33,7 @@ void engine_settings_read()
     s.pause_on_redraw = env_get_int("PAUSEONREDRAW", 1);
     s.load_save = env_get_int("LOADSAVE", 0);
     s.autosave_disable = env_get_int("ASAVE_DISABLE", 0);
+    s.wheel_click = env_get_int("WHEELCLICK", 0);
     s.save_name = save_base_name(env_get_string_default("SAVENAME", "R72SYS"));
     s.config_file = config_file_name(env_get_string_default("CONFIGNAME", "R72CFG"));
     s.screen_width = env_get_int("SCREEN_WIDTH", 640);

@@ -18,6 +18,7 @@ struct EngineSettings {
     int pause_on_redraw = 1;    // PAUSEONREDRAW: message window
     int load_save = 0;          // LOADSAVE: save folder choice
     int autosave_disable = 0;   // ASAVE_DISABLE
+    int wheel_click = 0;        // WHEELCLICK: the wheel also clicks (sprite_buttons.cpp)
     std::string save_name = "R72SYS";      // SAVENAME, first 7 characters
     std::string config_file = "R72CFG.SAW";  // from CONFIGNAME
     int screen_width = 640;     // SCREEN_WIDTH

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "engine/engine_settings.h"
 #include "engine/interpreter.h"
 #include "engine/script_callback.h"
 #include "engine/script_error.h"
@@ -11,8 +12,11 @@
 #include "host/main_window.h"
 #include "host/sjis.h"
 #include "host/timer.h"
+#include "host/virtual_keys.h"
 #include "menu/input_devices.h"
 #include "menu/input_events.h"
+#include "menu/item_selector.h"
+#include "menu/page_menu.h"
 #include "sprite/sprite_table.h"
 
 namespace r72 {
@@ -252,8 +256,22 @@ void buttons_poll()
 
 void buttons_key_path(uint32_t key)
 {
-    if (!menu_key(key))
-        button_event(static_cast<int32_t>(key));
+    if (menu_key(key))
+        return;
+    button_event(static_cast<int32_t>(key));
+    // A game whose environment file asks for it (WHEELCLICK 1) reads the
+    // wheel as clicks as well, as players of these games expect: a turn
+    // up (Page Up) is the right click, which opens the backlog at a pause
+    // and pages back in it; a turn down (Page Down) is the left click,
+    // which goes on. Not while a menu of any kind waits (a selection menu,
+    // a slot screen): a turn would pick the item under the pointer, a slot
+    // to save over, or cancel the menu.
+    const bool menu_open = menu_waiting() || selector_waiting() || page_menu_running();
+    if (engine_settings().wheel_click != 0 && !menu_open && (key == vk::prior || key == vk::next)) {
+        const int32_t id = key == vk::prior ? input_right : input_left;
+        input_press(id, 0);
+        input_release(id);
+    }
 }
 
 void buttons_deferred_click()

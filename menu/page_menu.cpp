@@ -314,6 +314,7 @@ void page_menu_disable(int32_t id)
 void page_menu_on_highlight(std::function<void()> callback) { on_highlight = std::move(callback); }
 void page_menu_on_unhighlight(std::function<void()> callback) { on_unhighlight = std::move(callback); }
 const PageMenuState& page_menu_state() { return state; }
+bool page_menu_running() { return run_now != nullptr; }
 void page_menu_allow_break() { break_allowed = true; }
 
 void page_menu_break(int32_t code)

@@ -54,6 +54,8 @@ void page_menu_disable(int32_t id);
 void page_menu_on_highlight(std::function<void()> callback);
 void page_menu_on_unhighlight(std::function<void()> callback);
 const PageMenuState& page_menu_state();
+// True while a page menu (a slot screen, for one) waits for its choice.
+bool page_menu_running();
 // Lets the next run end through page_menu_break (and through the breaks
 // the item selector's break source reports).
 void page_menu_allow_break();

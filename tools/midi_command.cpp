@@ -11,7 +11,7 @@ const char midi_summary[] = "make a standard MIDI file from a note list";
 const char midi_usage[] =
     "usage: r72tool midi NOTES.txt -o OUT.mid\n"
     "\n"
-    "The note list holds 'tempo N', 'part CHANNEL PROGRAM [VELOCITY]' and notes\n"
+    "The note list holds 'tempo N', 'part CHANNEL PROGRAM [VELOCITY [VOLUME]]' and notes\n"
     "such as C4:4 E4 G4:8. R:2 C4+E4+G4:1 (see tools/midi_writer.h).\n";
 
 int midi_command(const std::vector<std::string>& args)

@@ -180,13 +180,22 @@ std::vector<uint8_t> midi_from_notes(std::string_view text, std::string& error)
                 Part part;
                 if (!read_number(words, 0, 15, part.channel) || !read_number(words, 0, 127, part.program))
                     return fail("part wants a channel (0-15) and a program (0-127)");
+                // Optional: the notes' velocity, then the channel volume
+                // (controller 7; without it a synthesiser takes 100).
                 std::streampos at = words.tellg();
+                int volume = -1;
                 if (!read_number(words, 0, 127, part.velocity)) {
                     part.velocity = 90;
                     words.clear();
                     words.seekg(at);
+                } else if (at = words.tellg(); !read_number(words, 0, 127, volume)) {
+                    volume = -1;
+                    words.clear();
+                    words.seekg(at);
                 }
                 put_event(part, 0, {static_cast<uint8_t>(0xC0 | part.channel), static_cast<uint8_t>(part.program)});
+                if (volume >= 0)
+                    put_event(part, 0, {static_cast<uint8_t>(0xB0 | part.channel), 7, static_cast<uint8_t>(volume)});
                 parts.push_back(std::move(part));
             } else {
                 if (parts.empty())

@@ -3,10 +3,12 @@
 //
 // The list is lines of words ('#' starts a comment):
 //   tempo 96                   quarter notes per minute (default 120)
-//   part CHANNEL PROGRAM [VELOCITY]   opens a new part (one track) on a
-//                              channel (0-15, 9 = drums) with a General
-//                              MIDI program (0-127) and a velocity (0-127,
-//                              default 90)
+//   part CHANNEL PROGRAM [VELOCITY [VOLUME]]   opens a new part (one
+//                              track) on a channel (0-15, 9 = drums) with a
+//                              General MIDI program (0-127), a velocity
+//                              (0-127, default 90) and a channel volume
+//                              (0-127, controller 7; without it the
+//                              synthesiser's default of 100)
 //   C4:4 E4 G4:8. R:2 C4+E4+G4:1   notes of the current part: a pitch
 //                              (C D E F G A B, then # or b, then the
 //                              octave; C4 is middle C), R for a rest, or

@@ -30,7 +30,7 @@ sleep 3
 
 shot() {
     import -window "$window" "$work/$1.bmp"
-    convert "$work/$1.bmp" -resize 50% -colors 128 "$out/$1.png"
+    convert "$work/$1.bmp" -resize 50% "$out/$1.png"
 }
 click() {
     xdotool mousemove --window "$window" "$1" "$2" click 1
@@ -47,7 +47,10 @@ sleep 1
 shot choice            # 「行こう。約束だ」 or 「今夜はちょっと……」
 xdotool key --window "$window" F2
 sleep 2
-shot slots             # the save screen
+click 160 44 2         # saves in the first slot
+xdotool key --window "$window" F2
+sleep 2
+shot slots             # the save screen, with that save in it
 kill "$engine"
 wait "$engine" 2>/dev/null || true
 ls -l "$out"/title.png "$out"/scene.png "$out"/choice.png "$out"/slots.png

@@ -2,6 +2,7 @@
 // synthesiser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -90,6 +91,21 @@ TEST(MidiWriter, NotesBecomeAFileThatPassesTheCheck)
     EXPECT_EQ(info.format, 1);
     EXPECT_EQ(info.tracks, 3);
     EXPECT_EQ(info.division, 480);
+}
+
+TEST(MidiWriter, APartMaySetItsChannelVolume)
+{
+    // Program change, then controller 7 at the part's start; without the
+    // volume the part starts with its program change and its first note.
+    const std::vector<uint8_t> with = notes("part 3 48 100 120\nC4:4");
+    const std::vector<uint8_t> controller = {0x00, 0xC3, 48, 0x00, 0xB3, 7, 120, 0x00, 0x93, 60, 100};
+    EXPECT_NE(std::search(with.begin(), with.end(), controller.begin(), controller.end()), with.end());
+    const std::vector<uint8_t> without = notes("part 3 48 100\nC4:4");
+    const std::vector<uint8_t> plain = {0x00, 0xC3, 48, 0x00, 0x93, 60, 100};
+    EXPECT_NE(std::search(without.begin(), without.end(), plain.begin(), plain.end()), without.end());
+    std::string error;
+    EXPECT_TRUE(tool::midi_from_notes("part 0 0 90 128\nC4", error).empty());
+    EXPECT_EQ(error, "line 1: bad note '128'");
 }
 
 TEST(MidiWriter, ErrorsNameTheLine)

@@ -20,8 +20,10 @@ inline constexpr const char* first_choice = "320 391";   // the upper of two cho
 inline constexpr const char* second_choice = "320 441";  // the lower of two choices
 inline constexpr const char* slot_1 = "160 44";          // the slot screen's first slot
 
-// The play-through. Escape skips the intro movie. The first route clicks on the upper choice (which only
-// the choices answer: the text goes on with any click), saves in slot 1
+// The play-through. Escape skips the intro movie. The wheel opens the
+// backlog in scene 1, pages in it and closes it between two clicks. The first route clicks on
+// the upper choice (which only the choices answer: the text goes on with
+// any click), saves in slot 1
 // through the slot screen (F2) early in scene 2, makes a quick save (F12),
 // and loads slot 1 (F3) a scene later. Back at the title, the settings
 // switch the read-skip mode on and the second route clicks on the lower
@@ -52,6 +54,12 @@ inline std::string play_input()
         if (!near_an_event(time)) events.emplace(time, std::string("click ") + first_choice);
     for (int time = 34000; time < 58000; time += 400)
         events.emplace(time, std::string("click ") + second_choice);
+    // Between two clicks, at the pause before the first choice: the wheel
+    // opens the backlog a page back, goes a page further and closes it
+    // coming forward, so that the next click goes on as without it.
+    events.emplace(4600, "wheel 120");
+    events.emplace(4700, "wheel 120");
+    events.emplace(4800, "wheel -120");
     std::ostringstream text;
     for (const auto& [time, event] : events) text << time << ' ' << event << '\n';
     return text.str();

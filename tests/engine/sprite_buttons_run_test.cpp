@@ -89,3 +89,48 @@ TEST(SpriteButtonsRun, AScriptWaitsReadsKeysAndAnswersItsButton)
     EXPECT_EQ(run.global("click_sprite"), 5);
     EXPECT_EQ(run.global("click_size"), 4030);
 }
+
+TEST(SpriteButtonsRun, TheWheelClicksWhereTheEnvironmentAsksForIt)
+{
+    // At a wait, a turn up opens the game's right-click callback (its
+    // backlog), where the next turn up answers 2 (page back) and a turn
+    // down answers 1 (page on, then closed); one more turn down ends the
+    // wait. Without the key the wheel only feeds the buttons' keys, here
+    // Page Down (34).
+    const char* const wheel_start = R"(
+function $main() {
+    page_create(1000, 40, 30, 1);
+    sprite_create(5, 1000, 0, 0, -1, -1);
+    sprite_button_set(5, 0, 0, 40, 30, 34, "on_page_down", "", "", "");
+    waited = click_wait_result();
+    t = clock();
+    while (1) {
+        frame_pacing("t", 16);
+    }
+}
+function $cb_rclick() {
+    opened += 1;
+    inner_1 = click_wait_result();
+    inner_2 = click_wait_result();
+}
+function on_page_down(_n, _x, _y, _w, _h) {
+    page_downs += 1;
+}
+)";
+    const char* const wheel_input = "300 wheel 120\n600 wheel 120\n900 wheel -120\n1200 wheel -120\n";
+    struct Case {
+        const char* environment;
+        int opened, inner_1, inner_2, waited;
+    };
+    for (const Case& c : {Case{"WHEELCLICK 1\n", 1, 2, 1, 1}, Case{"", 0, 0, 0, 0}}) {
+        ScriptGame game(std::string("wheel_click") + (c.environment[0] ? "_on" : "_off"), c.environment);
+        game.script("init", init_source).script("start", wheel_start).file("input.txt", wheel_input);
+        const GameRun run = game.run("--max-ms 2000 --input " + shell_quote((game.path() / "input.txt").string()));
+        ASSERT_EQ(run.exit_code, 124) << run.output;
+        EXPECT_EQ(run.global("opened"), c.opened) << c.environment;
+        EXPECT_EQ(run.global("inner_1"), c.inner_1) << c.environment;
+        EXPECT_EQ(run.global("inner_2"), c.inner_2) << c.environment;
+        EXPECT_EQ(run.global("waited"), c.waited) << c.environment;
+        EXPECT_EQ(run.global("page_downs"), 2) << "the buttons' key comes first: " << c.environment;
+    }
+}

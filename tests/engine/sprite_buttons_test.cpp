@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_settings.h"
 #include "engine/sprite_buttons.h"
 #include "host/timer.h"
+#include "host/virtual_keys.h"
+#include "menu/input_events.h"
+#include "resource/environment.h"
 #include "sprite/sprite_table.h"
 #include "tests/support/headless_host.h"
 
@@ -228,4 +232,37 @@ TEST_F(SpriteButtons, CallbackNamesKeepAtMost63Bytes)
 {
     sprite_button_set(1, 0, 0, 1, 1, 0, std::string(100, 'c'), "", "", "");
     EXPECT_EQ(sprite_buttons()[0].click.size(), 63u);
+}
+
+TEST_F(SpriteButtons, TheWheelClicksOnlyWhereTheGameAsksAndNoMenuWaits)
+{
+    // The key path of a wheel turn: Page Up (up) or Page Down (down).
+    struct Case {
+        const char* environment;
+        bool menu;
+        uint32_t key;
+        bool left, right;
+    };
+    const Case cases[] = {
+        {"WHEELCLICK 1\n", false, vk::next, true, false},
+        {"WHEELCLICK 1\n", false, vk::prior, false, true},
+        {"WHEELCLICK 1\n", true, vk::next, false, false},
+        {"", false, vk::next, false, false},
+        {"WHEELCLICK 1\n", false, 13, false, false},
+    };
+    add_sprite(1, 0, 0);
+    add_button(1, "a", vk::next);
+    for (const Case& c : cases) {
+        env_table().clear();
+        env_table().read(c.environment);
+        engine_settings_read();
+        input_events_reset();
+        menu_waits = c.menu;
+        buttons_key_path(c.key);
+        EXPECT_EQ(input_recent(input_left) != 0, c.left) << c.environment << c.key;
+        EXPECT_EQ(input_recent(input_right) != 0, c.right) << c.environment << c.key;
+    }
+    env_table().clear();
+    engine_settings_read();
+    input_events_reset();
 }

@@ -115,7 +115,8 @@ paint("night.png", function(x, y)
   local ridge = 390 + 25 * math.sin(x * 0.01 + 0.5) + 8 * math.sin(x * 0.07)
   if y > ridge then return { 8, 10, 20 } end
   local sky = mix({ 5, 8, 30 }, { 30, 40, 90 }, y / ridge)
-  local moon = (x - 480) ^ 2 + (y - 110) ^ 2 < 45 ^ 2 and (x - 500) ^ 2 + (y - 95) ^ 2 > 40 ^ 2
+  -- The moon in the top right corner, clear of the characters' heads.
+  local moon = (x - 582) ^ 2 + (y - 68) ^ 2 < 42 ^ 2 and (x - 600) ^ 2 + (y - 54) ^ 2 > 37 ^ 2
   if moon then return { 250, 240, 190 } end
   local s = star_at[y * W + x]
   if s then return mix(sky, { 255, 255, 230 }, 0.4 + 0.6 * s) end
