@@ -279,7 +279,12 @@ R72_AVX512 inline void blend_anti_pairs_vector(const uint8_t* in, uint8_t* out, 
 // per block (w, with keep pixels' w anything, and 256 - w) and leaves its
 // keep pixels out of the store, so it needs no per-byte compares or masked
 // moves (10 vector instructions per 64 bytes against 16: a 640 x 480 page
-// without weight-0 pixels about 1.5 times as fast).
+// without weight-0 or kept pixels 1.3 times as fast as by compares and
+// masked moves on whole blocks). Weight-0 pixels (s taken) would need the
+// pair (0, 256); their blocks keep the compares. Every branch-free way of
+// taking them into the pairs (bit-deposited masks and masked moves or
+// loads, bit-shuffled masks, one more permute per vector filling t with
+// 255, a second masked store of s) was slower on the 640 x 480 page.
 template <bool NoAdd>
 R72_AVX512 void blend_anti_avx512(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixels, const AntiLanes& lanes)
 {
