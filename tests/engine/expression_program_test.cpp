@@ -274,20 +274,28 @@ TEST_F(DecodedExpressions, MalformedExpressionsAreHandedBackToTheReader)
 
 TEST_F(DecodedExpressions, TruncatedExpressionReportsAsTheReaderDoes)
 {
-    ScriptAsm a;
-    a.begin().var("v").num(2).op(kOpAdd).var("w");
-    add_file("t", a);
-    const auto run = [] {
-        script_load("t", 0);
-        uint32_t sum = 0;
-        for (int i = 0; i < 3; ++i) {
-            current_frame().pc = 0;
-            sum = sum * 31 + uint32_t(scr_get_value()) + uint32_t(current_frame().pc);
-        }
-        return int32_t(sum);
+    using Build = std::function<void(ScriptAsm&)>;
+    const std::pair<const char*, Build> cases[] = {
+        {"cut after a name", [](ScriptAsm& a) { a.begin().var("v").num(2).op(kOpAdd).var("w"); }},
+        // The code ends where the variable's name would begin.
+        {"cut before a name", [](ScriptAsm& a) { a.begin().var("v").num(2).op(kOpAdd).code(kItemVariable); }},
     };
-    const Outcome outcome = expect_same(run, "truncated");
-    EXPECT_FALSE(outcome.reports.empty());
+    for (const auto& [what, build] : cases) {
+        ScriptAsm a;
+        build(a);
+        add_file("t", a);
+        const auto run = [] {
+            script_load("t", 0);
+            uint32_t sum = 0;
+            for (int i = 0; i < 3; ++i) {
+                current_frame().pc = 0;
+                sum = sum * 31 + uint32_t(scr_get_value()) + uint32_t(current_frame().pc);
+            }
+            return int32_t(sum);
+        };
+        const Outcome outcome = expect_same(run, what);
+        EXPECT_FALSE(outcome.reports.empty()) << what;
+    }
 }
 
 // A statement inside a called function sees the same state, the caller's
