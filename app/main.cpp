@@ -7,6 +7,7 @@
 #include "app/engine_main.h"
 #include "audio/mixer.h"
 #include "engine/state_dump.h"
+#include "host/atomic_file.h"
 #include "host/bmp_file.h"
 #include "host/engine_exit.h"
 #include "host/headless/headless_platform.h"
@@ -107,10 +108,19 @@ int main(int argc, char** argv)
         return 1;
     }
     r72::host_install(std::move(platform));
+    // A headless run (a replay, a test) does not wait for the disk at each
+    // save: 102 forced writes, ~4% of the sample game's play-through.
+    if (options.headless)
+        r72::atomic_file_set_durability(false);
     // A headless run with no sound dump and no capture has nobody to hear
     // it: sound and music only keep their times (see Mixer::set_heard).
     if (options.headless && options.dump_audio.empty() && options.capture.empty())
         r72::mixer().set_heard(false);
+    // Nor, without a frame, screen or capture dump, anybody to see it: the
+    // pictures only the screen would show are left undone (transition
+    // steps, copies of presented frames).
+    if (options.headless && options.frames_dir.empty() && options.dump_screen.empty() && options.capture.empty())
+        r72::host().window->set_seen(false);
 
     // Registered first, so they run last, after every subsystem ended.
     if (!dump_screen_path.empty())

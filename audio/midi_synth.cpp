@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/midi_file_check.h"
 
@@ -27,14 +28,16 @@ void install_quiet_log()
         fluid_set_log_function(level, quiet_log, nullptr);
 }
 
-// The player's events without the notes: everything else (programs,
-// controllers, tempo) goes to the synthesiser.
-int handle_without_notes(void* synth, fluid_midi_event_t* event)
+// Scales the synthesiser's floats (full scale 1.0) and rounds them to
+// 16-bit samples, saturating: the only rounding on the way to the mixer.
+// Without FluidSynth's dithered 16-bit conversion a heard render also runs
+// ~1.15x faster (sample music: 492 -> 569 times real time).
+void to_pcm16(const float* in, size_t count, float scale, int16_t* out)
 {
-    constexpr int note_on = 0x90;
-    if (fluid_midi_event_get_type(event) == note_on)
-        return FLUID_OK;
-    return fluid_synth_handle_midi_event(synth, event);
+    for (size_t i = 0; i < count; ++i) {
+        const float value = std::clamp(in[i] * scale, -32768.0f, 32767.0f);
+        out[i] = static_cast<int16_t>(std::lrint(value));
+    }
 }
 
 }  // namespace
@@ -58,6 +61,9 @@ MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate), heard_(heard)
         fluid_settings_setint(settings_, "synth.reverb.active", 0);
         fluid_settings_setint(settings_, "synth.chorus.active", 0);
         fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+        // Nothing plays in real time, so the samples loaded need not be
+        // locked in memory (420 mlock and munlock calls on the sample game).
+        fluid_settings_setint(settings_, "synth.lock-memory", 0);
     }
     synth_ = new_fluid_synth(settings_);
     if (synth_ && !heard)
@@ -79,8 +85,61 @@ bool MidiSynth::load_font(const std::string& path)
     if (font_tried_)
         return font_loaded_;
     font_tried_ = true;
-    font_loaded_ = synth_ && !path.empty() && fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
+    // Unheard, the channels' first programs are only noted, like those of
+    // the looping files: their samples (26 ms of processor time with a
+    // large font) load before the first file played once, if one is.
+    const bool loaded =
+        synth_ && !path.empty() && fluid_synth_sfload(synth_, path.c_str(), heard_ ? 1 : 0) != FLUID_FAILED;
+    if (loaded && !heard_)
+        for (int channel = 0; channel < static_cast<int>(noted_.size()); ++channel) {
+            int font = 0, bank = 0, program = 0;
+            fluid_synth_get_program(synth_, channel, &font, &bank, &program);
+            noted_[static_cast<size_t>(channel)] = NotedProgram{bank, program};
+        }
+    font_loaded_ = loaded;
     return font_loaded_;
+}
+
+// The player's events without the notes: everything else (controllers,
+// tempo) goes to the synthesiser, but program changes are only noted
+// (choosing a program loads its samples: ~30M instructions on the sample
+// game), with the bank the channel has chosen at that moment.
+int MidiSynth::handle_unheard_loop(void* self, fluid_midi_event_t* event)
+{
+    constexpr int note_on = 0x90, program_change = 0xC0, system_exclusive = 0xF0;
+    auto& synth = *static_cast<MidiSynth*>(self);
+    const int type = fluid_midi_event_get_type(event);
+    const int channel = fluid_midi_event_get_channel(event);
+    if (type == note_on)
+        return FLUID_OK;
+    if (type == program_change && channel >= 0 && channel < static_cast<int>(synth.noted_.size())) {
+        int font = 0, bank = 0, program = 0;
+        fluid_synth_get_program(synth.synth_, channel, &font, &bank, &program);
+        synth.noted_[static_cast<size_t>(channel)] = NotedProgram{bank, fluid_midi_event_get_program(event)};
+        return FLUID_OK;
+    }
+    // A system exclusive message may reset the programs: those noted are
+    // chosen first.
+    if (type == system_exclusive)
+        synth.choose_noted_programs();
+    return fluid_synth_handle_midi_event(synth.synth_, event);
+}
+
+// Each noted program is chosen under the bank it came with; the bank the
+// channel has chosen since stays chosen, as after the program change.
+void MidiSynth::choose_noted_programs()
+{
+    for (int channel = 0; channel < static_cast<int>(noted_.size()); ++channel) {
+        std::optional<NotedProgram>& noted = noted_[static_cast<size_t>(channel)];
+        if (!noted)
+            continue;
+        int font = 0, bank = 0, program = 0;
+        fluid_synth_get_program(synth_, channel, &font, &bank, &program);
+        fluid_synth_bank_select(synth_, channel, noted->bank);
+        fluid_synth_program_change(synth_, channel, noted->program);
+        fluid_synth_bank_select(synth_, channel, bank);
+        noted.reset();
+    }
 }
 
 void MidiSynth::drop_player()
@@ -115,7 +174,9 @@ bool MidiSynth::play(std::vector<uint8_t> data, bool loop, std::string* error)
     // unheard, it starts none (on the sample game ~50x fewer instructions
     // than rendering its notes).
     if (!heard_ && loop)
-        fluid_player_set_playback_callback(player_, handle_without_notes, synth_);
+        fluid_player_set_playback_callback(player_, handle_unheard_loop, this);
+    else
+        choose_noted_programs();
     fluid_player_set_loop(player_, loop ? -1 : 1);
     fluid_player_play(player_);
     return true;
@@ -134,6 +195,9 @@ void MidiSynth::reset()
     std::lock_guard lock(mutex_);
     if (synth_)
         fluid_synth_system_reset(synth_);
+    // Every program is back to its default and chosen.
+    for (std::optional<NotedProgram>& noted : noted_)
+        noted.reset();
 }
 
 bool MidiSynth::playing()
@@ -142,7 +206,7 @@ bool MidiSynth::playing()
     return player_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING;
 }
 
-void MidiSynth::render(int16_t* samples, size_t frames)
+void MidiSynth::render(int16_t* samples, size_t frames, int32_t gain)
 {
     if (!synth_ || !font_loaded_) {
         std::fill(samples, samples + frames * 2, int16_t{0});
@@ -152,17 +216,14 @@ void MidiSynth::render(int16_t* samples, size_t frames)
     // FluidSynth renders at most its own block length per call without
     // trouble; larger requests are split.
     constexpr size_t piece = 4096;
+    const float scale = 32768.0f * static_cast<float>(gain) / 65536.0f;
     for (size_t done = 0; done < frames;) {
-        size_t count = std::min(piece, frames - done);
-        if (heard_) {
-            fluid_synth_write_s16(synth_, static_cast<int>(count), samples + done * 2, 0, 2, samples + done * 2, 1,
-                                  2);
-        } else {
-            // Unheard, the floats are dropped: no dithered conversion (which
-            // took half of an unheard render's instructions).
-            unheard_.resize(count * 2);
-            fluid_synth_write_float(synth_, static_cast<int>(count), unheard_.data(), 0, 2, unheard_.data(), 1, 2);
-        }
+        const size_t count = std::min(piece, frames - done);
+        rendered_.resize(count * 2);
+        fluid_synth_write_float(synth_, static_cast<int>(count), rendered_.data(), 0, 2, rendered_.data(), 1, 2);
+        // Unheard, the floats are dropped: no conversion at all.
+        if (heard_)
+            to_pcm16(rendered_.data(), count * 2, scale, samples + done * 2);
         done += count;
     }
     if (!heard_)

@@ -8,9 +8,11 @@
 // runs on the mixer's thread: a mutex keeps them apart.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
 struct _fluid_player_t;
+struct _fluid_midi_event_t;
 
 namespace r72 {
 
@@ -28,7 +31,9 @@ public:
     // reverb or chorus, a looping file starts no notes at all, and the
     // font's samples are loaded as programs choose them. What can be read
     // (playing(): a file played once ends when its last notes have died
-    // away; a looping one plays until stopped) stays the same.
+    // away; a looping one plays until stopped) stays the same. As no note
+    // sounds before the first file played once, the programs chosen until
+    // then are only noted, and chosen (their samples loaded) just before it.
     explicit MidiSynth(int rate, bool heard = true);
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
@@ -52,13 +57,26 @@ public:
     bool playing();
 
     // Renders `frames` stereo 16-bit frames (left first), adding nothing
-    // outside: the buffer is overwritten.
-    void render(int16_t* samples, size_t frames);
+    // outside: the buffer is overwritten. The synthesiser's output is
+    // scaled by `gain` (1/65536) before it is rounded to 16 bits, so loud
+    // music clips only if it is still too loud at that gain.
+    void render(int16_t* samples, size_t frames, int32_t gain = 65536);
 
     int rate() const { return rate_; }
 
 private:
+    // The event handler of an unheard looping file.
+    static int handle_unheard_loop(void* self, _fluid_midi_event_t* event);
+    // Chooses the programs noted for each channel.
+    void choose_noted_programs();
     void drop_player();
+
+    // A program change not yet made: the bank the channel had chosen when
+    // it came, and the program.
+    struct NotedProgram {
+        int bank;
+        int program;
+    };
 
     int rate_;
     std::mutex mutex_;
@@ -66,9 +84,10 @@ private:
     _fluid_synth_t* synth_ = nullptr;
     _fluid_player_t* player_ = nullptr;
     std::vector<uint8_t> file_;  // the data the player reads
-    std::vector<float> unheard_; // where an unheard render goes
+    std::vector<float> rendered_;  // the synthesiser's output before it is scaled
     bool heard_;
     bool font_tried_ = false;
+    std::array<std::optional<NotedProgram>, 16> noted_{};
     // Set once the font is in: until then render() gives silence without
     // touching the synthesiser, so the slow load needs no lock.
     std::atomic<bool> font_loaded_ = false;

@@ -87,6 +87,8 @@ struct Mixer::Voice {
     size_t queued = 0;
     bool finished = false;
     MixerPull pull;
+    MixerScaledPull scaled_pull;
+    int32_t pull_gain = 65536;  // the gain a scaled pull applies
 };
 
 // Holds the output's lock while the main thread changes the tables.
@@ -251,6 +253,8 @@ size_t take_stream(Mixer::Voice& voice, int16_t* out, size_t frames)
         return 0;
     if (voice.kind == Mixer::Voice::Kind::fifo)
         return take_queued(voice, out, frames);
+    if (voice.scaled_pull)
+        return std::min(frames, voice.scaled_pull(out, frames, voice.pull_gain));
     return voice.pull ? std::min(frames, voice.pull(out, frames)) : 0;
 }
 
@@ -358,9 +362,13 @@ void Mixer::render(int16_t* out, size_t frames)
         for (auto& voice : voices_) {
             if (!voice->playing)
                 continue;
-            const int64_t gain = static_cast<int64_t>(voice->gain) * channel_gains_[static_cast<int>(voice->channel)] /
+            int64_t gain = static_cast<int64_t>(voice->gain) * channel_gains_[static_cast<int>(voice->channel)] /
                                  65536 * master_ / 1000;
             int level = 0;
+            if (voice->scaled_pull) {
+                voice->pull_gain = static_cast<int32_t>(gain);
+                gain = 65536;
+            }
             if (voice->kind == Voice::Kind::buffer)
                 mix_buffer_voice(*voice, accumulator_.data(), turn, static_cast<int32_t>(gain), level);
             else
@@ -503,9 +511,9 @@ void Mixer::stream_finish(MixerVoice id)
         voice->finished = true;
 }
 
-MixerVoice Mixer::stream_create_pull(const PcmFormat& format, MixerChannel channel, MixerPull pull)
+MixerVoice Mixer::add_pull(const PcmFormat& format, MixerChannel channel, MixerPull pull, MixerScaledPull scaled)
 {
-    if (!format.valid() || format.bits != 16 || !pull)
+    if (!format.valid() || format.bits != 16 || (!pull && !scaled))
         return 0;
     auto voice = std::make_unique<Voice>();
     voice->kind = Voice::Kind::pull;
@@ -513,7 +521,18 @@ MixerVoice Mixer::stream_create_pull(const PcmFormat& format, MixerChannel chann
     voice->channel = channel;
     voice->step = step_for(format.rate);
     voice->pull = std::move(pull);
+    voice->scaled_pull = std::move(scaled);
     return add(std::move(voice));
+}
+
+MixerVoice Mixer::stream_create_pull(const PcmFormat& format, MixerChannel channel, MixerPull pull)
+{
+    return add_pull(format, channel, std::move(pull), nullptr);
+}
+
+MixerVoice Mixer::stream_create_scaled_pull(const PcmFormat& format, MixerChannel channel, MixerScaledPull pull)
+{
+    return add_pull(format, channel, nullptr, std::move(pull));
 }
 
 // ---- every voice -------------------------------------------------------------

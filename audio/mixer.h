@@ -70,6 +70,12 @@ using MixerVoice = uint32_t;
 // `out` and returns how many it wrote; fewer means nothing more is ready
 // now (the rest of the turn is silence). Runs on the mixing thread.
 using MixerPull = std::function<size_t(int16_t* out, size_t frames)>;
+// A pull that applies the voice's whole gain itself (`gain` in 1/65536:
+// voice, channel and master volumes together) before it rounds its samples
+// to 16 bits, so that a source louder than full scale (a synthesiser)
+// clips only if it is still too loud at the volume it plays at. The mixer
+// adds its frames at full level.
+using MixerScaledPull = std::function<size_t(int16_t* out, size_t frames, int32_t gain)>;
 
 class Mixer {
 public:
@@ -123,6 +129,8 @@ public:
     void stream_finish(MixerVoice voice);
     // A voice that pulls 16-bit PCM in `format` from `pull` as it plays.
     MixerVoice stream_create_pull(const PcmFormat& format, MixerChannel channel, MixerPull pull);
+    // The same for a pull that applies the voice's gain itself.
+    MixerVoice stream_create_scaled_pull(const PcmFormat& format, MixerChannel channel, MixerScaledPull pull);
 
     // ---- every voice ----
     // Starts (or restarts from where it stands) a voice; a looping buffer
@@ -156,6 +164,8 @@ private:
     struct Guard;
     Voice* find(MixerVoice id) const;
     MixerVoice add(std::unique_ptr<Voice> voice);
+    // A pull voice with one of the two pulls.
+    MixerVoice add_pull(const PcmFormat& format, MixerChannel channel, MixerPull pull, MixerScaledPull scaled);
     void move_on(size_t frames);
 
     AudioOutput* output_ = nullptr;

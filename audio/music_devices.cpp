@@ -70,10 +70,12 @@ bool read_quietly(const std::string& name, std::vector<uint8_t>& data)
     return true;
 }
 
-void ensure_voice(MixerVoice& voice, int32_t volume, MixerPull pull)
+// Plays the voice, made by `create` the first time.
+template <typename Create>
+void ensure_voice(MixerVoice& voice, int32_t volume, Create create)
 {
     if (voice == 0) {
-        voice = mixer().stream_create_pull(PcmFormat{2, mixer_rate, 16}, MixerChannel::music, std::move(pull));
+        voice = create(PcmFormat{2, mixer_rate, 16});
         mixer().set_volume(voice, volume);
     }
     if (!mixer().playing(voice))
@@ -98,9 +100,14 @@ int midi_play(const std::string& file, bool loop)
     if (!read_quietly(file, data))
         return -1;
     std::shared_ptr<MidiSynth> synth = devices->midi.synth();
-    ensure_voice(devices->midi_voice, devices->midi_volume, [synth](int16_t* out, size_t frames) {
-        synth->render(out, frames);
-        return frames;
+    // The synthesiser applies the music's volume before it rounds to 16
+    // bits, so that a loud file played softly does not clip.
+    ensure_voice(devices->midi_voice, devices->midi_volume, [&](const PcmFormat& format) {
+        return mixer().stream_create_scaled_pull(format, MixerChannel::music,
+                                                 [synth](int16_t* out, size_t frames, int32_t gain) {
+                                                     synth->render(out, frames, gain);
+                                                     return frames;
+                                                 });
     });
     int result = devices->midi.play_file(file, std::move(data), loop);
     settle(devices->midi);
@@ -132,7 +139,10 @@ int cd_play(int track, bool loop)
         return 1;
     }
     std::shared_ptr<CdPlayer> player = devices->cd.player();
-    ensure_voice(devices->cd_voice, devices->cd_volume, [player](int16_t* out, size_t frames) { return player->pull(out, frames); });
+    ensure_voice(devices->cd_voice, devices->cd_volume, [&](const PcmFormat& format) {
+        return mixer().stream_create_pull(format, MixerChannel::music,
+                                          [player](int16_t* out, size_t frames) { return player->pull(out, frames); });
+    });
     int result = devices->cd.play(path, track, loop);
     settle(devices->cd);
     return result;

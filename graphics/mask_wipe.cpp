@@ -10,6 +10,8 @@
 // (graphics/mask_wipe_frame.h).
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "graphics/copy_plain.h"
 #include "graphics/mask_wipe_frame.h"
@@ -24,10 +26,15 @@ namespace r72 {
 
 namespace {
 
+// The new picture's top-left width x height pixels onto the target.
+void copy_new(const VideoBuffer& fresh, VideoBuffer& target, int width, int height)
+{
+    for (int y = 0; y < height; ++y) std::memcpy(target.row(y), fresh.row(y), static_cast<size_t>(width) * 3);
+}
+
 void wipe_steps(const VideoBuffer& fresh, const VideoBuffer& mask, VideoBuffer& target, int64_t rate, int softness,
                 bool reverse, const TransitionGuard& guard)
 {
-    const OldScreen old(target);
     const int64_t limit = 255 / softness + softness + 256;
     const int band = 256 / softness;
     const int width = std::min(target.width, fresh.width);
@@ -35,19 +42,44 @@ void wipe_steps(const VideoBuffer& fresh, const VideoBuffer& mask, VideoBuffer& 
     int done = reverse ? 0 : 256;
     // Each frame visits only the pixels whose mask values it changes, and
     // blends each value's pixels in one row: on the sample game's wipes ~9x
-    // fewer instructions than a pass over every pixel.
-    WipeOrder order(mask, old.buffer(), fresh, width, height);
+    // fewer instructions than a pass over every pixel. The old screen and
+    // the order are made before anything can change the pages.
+    std::optional<OldScreen> old;
+    std::optional<WipeOrder> order;
+    auto prepare = [&] {
+        if (old) return;
+        old.emplace(target);
+        order.emplace(mask, old->buffer(), fresh, width, height);
+    };
+    // Unseen, the frames nothing looks at are merged into the next one
+    // drawn (wipe_frame_merge), and a wipe nothing looked at before its end
+    // only copies the new picture: 158M instructions less on the sample
+    // game's play-through.
+    WipeFrame pending;
+    TransitionSteps steps;
+    steps.step(prepare);
     const uint32_t start = engine_clock();
     while (!guard.clicked()) {
         transition_turn();
         const int64_t t = std::min(limit, rate * transition_elapsed(start) / 20);
         const int lo = static_cast<int>(256 - (reverse ? limit - t : t));
         const int hi = lo + band;
-        order.apply(wipe_frame(reverse, lo, hi, done, softness), reverse, target);
+        wipe_frame_merge(pending, wipe_frame(reverse, lo, hi, done, softness));
         done = reverse ? lo : hi;
+        steps.step([&] {
+            if (wipe_frame_all_kept(pending)) return;
+            if (!old && wipe_frame_all_new(pending)) {
+                copy_new(fresh, target, width, height);
+            } else {
+                prepare();
+                order->apply(pending, reverse, target);
+            }
+            pending = WipeFrame{};
+        });
         repaint_request(&target, nullptr);
         if (t >= limit) break;
     }
+    steps.settle();
     msg_pump();
 }
 

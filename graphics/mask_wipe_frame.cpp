@@ -22,6 +22,25 @@ WipeFrame wipe_frame(bool reverse, int lo, int hi, int done, int softness)
     return frame;
 }
 
+void wipe_frame_merge(WipeFrame& into, const WipeFrame& later)
+{
+    for (int f = 0; f < 256; ++f)
+        if (later.action[f] != WipeAction::keep) {
+            into.action[f] = later.action[f];
+            into.weight[f] = later.weight[f];
+        }
+}
+
+bool wipe_frame_all_new(const WipeFrame& frame)
+{
+    return std::all_of(frame.action.begin(), frame.action.end(), [](WipeAction a) { return a == WipeAction::take_new; });
+}
+
+bool wipe_frame_all_kept(const WipeFrame& frame)
+{
+    return std::all_of(frame.action.begin(), frame.action.end(), [](WipeAction a) { return a == WipeAction::keep; });
+}
+
 namespace {
 
 // One pixel under the frame's action for its mask value `f`.

@@ -27,6 +27,15 @@ struct WipeFrame {
 // (pixels beyond it keep what earlier frames gave them).
 WipeFrame wipe_frame(bool reverse, int lo, int hi, int done, int softness);
 
+// Makes `into` the frame that does what `into` and then `later` do: every
+// action writes from the old and new pictures, never from the target, so a
+// value takes the action of the later frame unless that keeps it.
+void wipe_frame_merge(WipeFrame& into, const WipeFrame& later);
+// True when `frame` gives every value the new picture.
+bool wipe_frame_all_new(const WipeFrame& frame);
+// True when `frame` keeps every value.
+bool wipe_frame_all_kept(const WipeFrame& frame);
+
 // Applies `frame` to the top-left width x height pixels of `target`, from
 // the old and new pictures, in the order of the mask's values.
 void wipe_rows(const WipeFrame& frame, bool reverse, const VideoBuffer& mask, const VideoBuffer& old,

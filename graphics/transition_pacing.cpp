@@ -5,6 +5,7 @@
 #include "graphics/transitions.h"
 #include "graphics/video_buffer.h"
 #include "host/message_pump.h"
+#include "host/platform.h"
 #include "host/timer.h"
 #include "menu/input_events.h"
 
@@ -18,6 +19,12 @@ constexpr uint32_t turn_ms = 5;
 
 int running = 0;
 bool clicked_flag = false;
+TransitionSteps* active_steps = nullptr;
+
+void settle_active_steps()
+{
+    if (active_steps) active_steps->settle();
+}
 
 int click_hook(int32_t id, int32_t)
 {
@@ -83,6 +90,39 @@ OldScreen::OldScreen(const VideoBuffer& page) : number_(video_buffer_free_number
 OldScreen::~OldScreen()
 {
     DeleteVideoBuffer(number_);
+}
+
+TransitionSteps::TransitionSteps(bool replacing)
+    : unseen_(replacing && host_installed() && host().window && !host().window->seen()), outer_(active_steps)
+{
+    if (!unseen_) return;
+    active_steps = this;
+    set_settle_hook(settle_active_steps);
+}
+
+TransitionSteps::~TransitionSteps()
+{
+    if (!unseen_) return;
+    settle();
+    active_steps = outer_;
+    if (!outer_) set_settle_hook(nullptr);
+}
+
+void TransitionSteps::step(std::function<void()> step)
+{
+    if (unseen_)
+        kept_ = std::move(step);
+    else
+        step();
+}
+
+void TransitionSteps::settle()
+{
+    if (!kept_) return;
+    // Taken first: the step may pump, and so come back here.
+    const std::function<void()> step = std::move(kept_);
+    kept_ = nullptr;
+    step();
 }
 
 bool transition_running()

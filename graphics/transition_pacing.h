@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace r72 {
 
@@ -53,6 +54,33 @@ public:
 private:
     int32_t number_;
     VideoBuffer* buffer_;
+};
+
+// The drawing of a transition's steps. Each step draws over the one
+// before, so when nobody sees the screen (Window::seen) only the latest
+// step is kept, and drawn once something could look at the pages: before
+// a message reaches the window hooks or the idle hooks run, when the
+// engine ends, at settle() and at the end of the transition. Seen, each
+// step is drawn at once; so is each step of one that builds on the pixels
+// of the one before (`replacing` false).
+class TransitionSteps {
+public:
+    explicit TransitionSteps(bool replacing = true);
+    ~TransitionSteps();
+    TransitionSteps(const TransitionSteps&) = delete;
+    TransitionSteps& operator=(const TransitionSteps&) = delete;
+
+    // Draws `step` now, or keeps it in place of the step kept before.
+    void step(std::function<void()> step);
+    // Draws the step kept, if any.
+    void settle();
+    // Forgets the step kept: the caller draws over all of it.
+    void drop() { kept_ = nullptr; }
+
+private:
+    bool unseen_;
+    std::function<void()> kept_;
+    TransitionSteps* outer_;
 };
 
 }  // namespace r72

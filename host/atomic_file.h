@@ -13,6 +13,11 @@ namespace r72 {
 // is left as it was).
 bool atomic_file_write(const std::filesystem::path& path, std::string_view bytes, bool durable);
 
+// Off, no write is forced to the disk, whatever its `durable` says, and a
+// write that would leave the file as it is is not made: for a run whose
+// files need not outlive the machine (a headless run). On by default.
+void atomic_file_set_durability(bool on);
+
 // Removes from `folder` the temporary files that atomic_file_write leaves
 // when the process dies before the rename: ".NAME.XXXXXX" (six letters or
 // digits) for a NAME that `own` accepts. Other files are left alone.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/boxes.h"
+#include "host/message_pump.h"
 
 namespace r72 {
 
@@ -65,6 +66,8 @@ void engine_exit(int code)
     if (exiting)
         throw EngineExit{code};
     exiting = true;
+    // The end handlers (state dump, saves) see the pages as drawn.
+    run_settle_hook();
     for (auto it = end_handlers.rbegin(); it != end_handlers.rend(); ++it) {
         EndHandler handler = *it;
         if (handler) {

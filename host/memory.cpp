@@ -62,6 +62,10 @@ void mem_keep_freed_pages()
     // faults (22,700 -> 11,700), the peak memory the same.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    // One heap for every thread: the sound font loader's thread grew an
+    // arena of its own by 2,900 mprotect calls (~3% of the play-through's
+    // processor time); the engine's threads seldom allocate at once.
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

@@ -18,6 +18,7 @@ std::array<WindowHook, window_hook_capacity> window_hooks{};
 std::array<IdleHook, idle_hook_capacity> idle_hooks{};
 PumpHook pre_pump_hook = nullptr;
 PumpHook paint_hook = nullptr;
+PumpHook settle_hook = nullptr;
 int64_t claimed_result = 0;
 int empty_pumps = 0;
 
@@ -135,6 +136,7 @@ int RemoveIdolPorc(IdleHook hook)
 
 void run_idle_hooks()
 {
+    run_settle_hook();
     for (IdleHook hook : idle_hooks)
         if (hook)
             hook();
@@ -142,9 +144,17 @@ void run_idle_hooks()
 
 void set_pre_pump_hook(PumpHook hook) { pre_pump_hook = hook; }
 void set_paint_hook(PumpHook hook) { paint_hook = hook; }
+void set_settle_hook(PumpHook hook) { settle_hook = hook; }
+
+void run_settle_hook()
+{
+    if (settle_hook)
+        settle_hook();
+}
 
 int64_t window_dispatch(const WindowMessage& message)
 {
+    run_settle_hook();
     claimed_result = 0;
     int claimed = 0;
     // A hook may remove itself or others while it runs: walk a copy.
@@ -227,6 +237,7 @@ void message_pump_reset()
     idle_hooks.fill(nullptr);
     pre_pump_hook = nullptr;
     paint_hook = nullptr;
+    settle_hook = nullptr;
     empty_pumps = 0;
     window_timers.clear();
     lookahead.reset();

@@ -42,6 +42,13 @@ void set_pre_pump_hook(PumpHook hook);
 // Runs whenever a pump finds the queue empty (painting what was invalidated).
 void set_paint_hook(PumpHook hook);
 
+// The settle hook runs before anything outside the running command could
+// look at the pages: before a message reaches the window hooks, before the
+// idle hooks, and when the engine ends. A transition nobody sees keeps its
+// steps undrawn until then (see graphics/transition_pacing.h).
+void set_settle_hook(PumpHook hook);
+void run_settle_hook();
+
 // Offers a message to the window hooks, then to the default processing;
 // returns what the window procedure returns.
 int64_t window_dispatch(const WindowMessage& message);

@@ -49,6 +49,13 @@ public:
     // The whole picture as last presented (empty before the first present).
     virtual FrameView last_frame() const = 0;
 
+    // False when nothing ever shows or reads the presented frames (a
+    // headless run with no frame, screen or capture dump): work whose only
+    // result is a picture on the screen may then be left undone.
+    virtual bool seen() const { return true; }
+    // Asks for an unseen window; one that is shown on a display stays seen.
+    virtual void set_seen(bool) {}
+
     // Brings the window to the foreground (before a message box).
     virtual void raise() {}
 

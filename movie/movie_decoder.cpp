@@ -101,6 +101,7 @@ struct MovieDecoder::State {
     std::deque<QueuedPicture> pictures;
     int64_t last_picture_end_ms = 0;
     int64_t video_frame_ms = 40;  // one picture's time, for the end of the last
+    bool unseen = false;
 
     std::vector<int16_t> samples;
     int64_t audio_frames_decoded = 0;
@@ -350,6 +351,8 @@ struct MovieDecoder::State {
 
     bool convert(AVFrame* source)
     {
+        if (unseen)
+            return true;
         scaler = sws_getCachedContext(scaler, source->width, source->height, static_cast<AVPixelFormat>(source->format),
                                       out_width, out_height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) {
@@ -442,6 +445,15 @@ bool MovieDecoder::open_memory(const uint8_t* data, size_t size, std::string& er
 const MovieInfo& MovieDecoder::info() const { return state_->info; }
 
 void MovieDecoder::set_output_size(int width, int height) { state_->set_size(width, height); }
+void MovieDecoder::set_pictures_unseen()
+{
+    state_->unseen = true;
+    // The bit stream is still parsed, so the pictures come out as many and
+    // at the same times; only the reconstruction of their blocks is skipped.
+    if (state_->video)
+        state_->video->skip_idct = AVDISCARD_ALL;
+}
+
 int MovieDecoder::output_width() const { return state_->out_width; }
 int MovieDecoder::output_height() const { return state_->out_height; }
 int MovieDecoder::output_stride() const { return state_->stride(); }

@@ -43,6 +43,10 @@ public:
     int output_height() const;
     int output_stride() const;  // bytes per row, a multiple of 4
 
+    // For a run nobody sees: the pictures keep their number and times, but
+    // are neither reconstructed nor scaled, so their contents are undefined.
+    void set_pictures_unseen();
+
     // Decodes up to the moment `ms` of the movie. True when the picture
     // shown at that moment changed since the last call. Decoded sound
     // collects until audio_take.

@@ -146,6 +146,10 @@ bool open_movie_steps(const MovieRequest& request, bool& sound_stopped)
             return false;
         }
         opened->decoder.set_output_size(at.w, at.h);
+        // Its pictures are only laid over the screen: when nobody sees the
+        // screen they are not made (48M instructions less on the sample game).
+        if (!host().window->seen())
+            opened->decoder.set_pictures_unseen();
     }
     if (!opened->decoder.warning().empty() && script_debug_mode())
         report(request.file, opened->decoder.warning());

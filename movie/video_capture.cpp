@@ -67,6 +67,18 @@ void frame_step()
         append_sound(capture.block.data(), frames);
 }
 
+// A capture sees the screen: a run nobody saw so far keeps its presented
+// frames from now on, starting from the whole screen as it stands.
+void make_seen()
+{
+    Window& window = *host().window;
+    if (window.seen())
+        return;
+    window.set_seen(true);
+    screen_invalidate_window();
+    screen_update();
+}
+
 void begin(CaptureSoundMixer mixer)
 {
     AddSystemEnd(capture_stop);
@@ -81,6 +93,7 @@ void begin(CaptureSoundMixer mixer)
 void capture_start(const fs::path& folder, CaptureFrameWriter writer, CaptureSoundMixer mixer)
 {
     capture_stop();
+    make_seen();
     capture.folder = folder;
     std::error_code error;
     fs::create_directory(folder, error);
@@ -91,6 +104,7 @@ void capture_start(const fs::path& folder, CaptureFrameWriter writer, CaptureSou
 bool capture_start_movie(const fs::path& file, CaptureSoundMixer mixer, std::string& error)
 {
     capture_stop();
+    make_seen();
     MovieFormat format;
     const FrameView screen = host().window->last_frame();
     format.width = screen.pixels ? screen.width : host().window->client_width();

@@ -202,8 +202,12 @@ void HeadlessWindow::present(const FrameView& frame, const PixelRect& area)
 {
     if (frame.width != width_ || frame.height != height_)
         return;
-    frame_.update(frame, area);
     ++presents_;
+    // Unseen, no copy into the frame store: 118M of the sample game's
+    // 1.79G instructions unheard.
+    if (!seen_)
+        return;
+    frame_.update(frame, area);
     if (!frames_dir_.empty()) {
         char name[32];
         std::snprintf(name, sizeof name, "frame%06d.bmp", presents_);

@@ -129,6 +129,10 @@ public:
     bool fullscreen() const override { return fullscreen_; }
     void present(const FrameView& frame, const PixelRect& area) override;
     FrameView last_frame() const override;
+    // Unseen, presents are only counted: nothing keeps them. A window that
+    // dumps its frames stays seen.
+    bool seen() const override { return seen_; }
+    void set_seen(bool seen) override { seen_ = seen || !frames_dir_.empty(); }
     void set_cursor_visible(bool) override {}
     void set_mouse_capture(bool) override {}
     void set_screen_saver_allowed(bool) override {}
@@ -139,6 +143,7 @@ public:
 
 private:
     std::string frames_dir_;
+    bool seen_ = true;
     std::string title_;
     int width_ = 0;
     int height_ = 0;

@@ -98,6 +98,30 @@ TEST(Mixer, VoiceChannelAndMasterVolumesMultiply)
     EXPECT_GT(mixer.level(voice), 2500);
 }
 
+// A scaled pull is handed the voice's whole gain and its frames are added
+// as they come.
+TEST(Mixer, AScaledPullAppliesTheWholeGainItself)
+{
+    Mixer mixer;
+    std::vector<int32_t> gains;
+    const MixerVoice voice = mixer.stream_create_scaled_pull(
+        {2, 44100, 16}, MixerChannel::music, [&](int16_t* out, size_t frames, int32_t gain) {
+            gains.push_back(gain);
+            std::fill(out, out + frames * 2, int16_t{1234});
+            return frames;
+        });
+    mixer.set_volume(voice, -600);
+    mixer.set_channel_volume(MixerChannel::music, -600);
+    mixer.set_master(500);
+    mixer.play(voice, false);
+    const auto out = render(mixer, 4);
+    EXPECT_EQ(out, std::vector<int16_t>(8, 1234));
+    EXPECT_EQ(mixer.level(voice), 1234);
+    ASSERT_FALSE(gains.empty());
+    // 65536 * 0.501 * 0.501 * 0.5
+    EXPECT_NEAR(gains.back(), 8230, 2);
+}
+
 TEST(Mixer, TheSumSaturatesInsteadOfWrappingAround)
 {
     Mixer mixer;

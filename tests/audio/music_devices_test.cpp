@@ -10,6 +10,7 @@
 #include "audio/command_queue.h"
 #include "audio/midi_file_check.h"
 #include "audio/midi_synth.h"
+#include "audio/mixer.h"
 #include "audio/sound_font.h"
 #include "tools/midi_writer.h"
 
@@ -222,6 +223,97 @@ TEST(MidiSynth, UnheardFilesEndAtTheSameRenderAsHeardOnes)
         else
             EXPECT_GT(ended_at, 40) << "the notes last 1.4 s, then die away";
     }
+}
+
+// A one-track standard MIDI file (96 ticks a quarter note) of the given
+// track events, each a delta time then its bytes.
+std::vector<uint8_t> one_track(std::initializer_list<int> events)
+{
+    std::vector<uint8_t> track = bytes(events);
+    for (int b : {0, 0xFF, 0x2F, 0}) track.push_back(static_cast<uint8_t>(b));
+    std::vector<uint8_t> file = bytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'});
+    for (int shift : {24, 16, 8, 0}) file.push_back(static_cast<uint8_t>(track.size() >> shift));
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+// The programs a looping file chooses stay chosen for a file played once
+// after it that chooses none; unheard, they are chosen only then, and the
+// file still ends at the same render as a heard one.
+TEST(MidiSynth, ProgramsChosenByAnUnheardLoopCarryOverToTheNextFile)
+{
+    const std::string font = sound_font_find("");
+    if (font.empty())
+        GTEST_SKIP() << "no General MIDI sound font installed";
+    // Strings on channel 0 (bank 0, then bank 8 chosen after the program:
+    // some fonts have variations there), a drum kit program on 9, a rest.
+    const std::vector<uint8_t> loop =
+        one_track({0, 0xB0, 0, 0, 0, 0xC0, 48, 0, 0xB0, 0, 8, 0, 0xC9, 25, 96, 0xB0, 7, 100});
+    const std::vector<uint8_t> once = one_track({0, 0x90, 60, 100, 0, 0x99, 38, 100, 96, 0x80, 60, 0, 0, 0x89, 38, 0});
+    auto ended_at = [&](bool heard, bool loop_first) {
+        MidiSynth synth(44100, heard);
+        EXPECT_TRUE(synth.load_font(font));
+        std::vector<int16_t> block(1500 * 2);
+        if (loop_first) {
+            EXPECT_TRUE(synth.play(loop, true));
+            for (int piece = 0; piece < 20; ++piece) synth.render(block.data(), 1500);
+        }
+        EXPECT_TRUE(synth.play(once, false));
+        for (int piece = 0; piece < 400; ++piece) {
+            synth.render(block.data(), 1500);
+            if (!synth.playing()) return piece;
+        }
+        return -1;
+    };
+    const int heard = ended_at(true, true);
+    EXPECT_GT(heard, 0);
+    EXPECT_EQ(ended_at(false, true), heard);
+    EXPECT_NE(ended_at(true, false), heard) << "the loop's programs change how long the notes sound";
+    EXPECT_EQ(ended_at(false, false), ended_at(true, false));
+}
+
+// The synthesiser's output is scaled by the music's volume before it is
+// rounded to 16 bits: a chord that clips at full volume plays softly with
+// no clipped sample, louder than a full-scale signal lowered by the same
+// volume could be, and its level follows the volume.
+TEST(MidiSynth, LoudMusicPlayedSoftlyIsScaledBeforeItIsRounded)
+{
+    const std::string font = sound_font_find("");
+    if (font.empty())
+        GTEST_SKIP() << "no General MIDI sound font installed";
+    const char* loud = "part 0 0 127 127\nC3+G3+C4+E4+G4+C5+E5:1\npart 1 0 127 127\nC3+G3+C4+E4+G4+C5+E5:1\n"
+                       "part 2 61 127 127\nC3+G3+C4+E4+G4+C5+E5:1\npart 3 19 127 127\nC3+G3+C4+E4+G4+C5+E5:1";
+    auto play_at = [&](int32_t volume) {
+        Mixer mixer;
+        MidiSynth synth(44100);
+        EXPECT_TRUE(synth.load_font(font));
+        EXPECT_TRUE(synth.play(notes(loud), false));
+        const MixerVoice voice = mixer.stream_create_scaled_pull(
+            {2, 44100, 16}, MixerChannel::music, [&](int16_t* out, size_t frames, int32_t gain) {
+                synth.render(out, frames, gain);
+                return frames;
+            });
+        mixer.set_volume(voice, volume);
+        mixer.play(voice, false);
+        std::vector<int16_t> out(44100 * 2);
+        for (size_t done = 0; done < 44100; done += 1000)
+            mixer.render(out.data() + done * 2, std::min<size_t>(1000, 44100 - done));
+        return out;
+    };
+    auto clipped = [](const std::vector<int16_t>& samples) {
+        return std::count_if(samples.begin(), samples.end(), [](int16_t s) { return s == 32767 || s == -32768; });
+    };
+    auto peak = [](const std::vector<int16_t>& samples) {
+        int most = 0;
+        for (int16_t s : samples)
+            most = std::max(most, std::abs(static_cast<int>(s)));
+        return most;
+    };
+    EXPECT_GT(clipped(play_at(0)), 100) << "the chord is loud enough to clip at full volume";
+    const auto soft = play_at(-1200), softer = play_at(-1800);  // gains 0.251 and 0.126
+    EXPECT_EQ(clipped(soft), 0);
+    EXPECT_GT(peak(soft), 32767 * 0.251 * 1.2);
+    EXPECT_NEAR(rms(softer) / rms(soft), std::pow(10.0, -600 / 2000.0), 0.01);
 }
 
 TEST(MidiSynth, WithoutFontNothingPlays)

@@ -114,6 +114,15 @@ TEST(SampleGame, PlaysBothRoutesToTheEndingAndKeepsThemInTheConfiguration)
         EXPECT_TRUE(read_file(unheard.folder / "save/R72CFG.SAW") == read_file(game.folder / "save/R72CFG.SAW"));
         EXPECT_TRUE(read_file(unheard.folder / "save/HOSHIOK99.SAV") == read_file(game.folder / "save/HOSHIOK99.SAV"));
     }
+
+    // Without any dump nobody sees the run either, and the pictures only
+    // the screen would show are left undone: the state and every file the
+    // game wrote stay the same.
+    SampleCopy unseen("sample_play_unseen");
+    ASSERT_EQ(unseen.run("--dump-state " + shell_quote((unseen.folder / "state").string())).exit_code, 0);
+    EXPECT_TRUE(read_file(unseen.folder / "state") == read_file(game.folder / "state"));
+    for (const char* file : {"R72CFG.SAW", "HOSHIOK01.SAV", "HOSHIOK98.SAW", "HOSHIOK99.SAV"})
+        EXPECT_TRUE(read_file(unseen.folder / "save" / file) == read_file(game.folder / "save" / file)) << file;
 }
 
 TEST(SampleGame, TheLoadGoesBackToTheSavedScene)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <random>
 #include <vector>
@@ -54,6 +55,56 @@ TEST(MaskWipeFrame, GroupedPixelsEqualTheRowByRowPass)
             }
         }
     }
+}
+
+// Frames merged (wipe_frame_merge) and drawn at random moments leave the
+// picture of the frames drawn one by one, whenever it is looked at: from
+// a hard edge to the softest band, both ways, with first frames late in
+// the wipe (a slow first turn).
+TEST(MaskWipeFrame, MergedFramesEqualTheFramesOneByOne)
+{
+    std::mt19937 random(72);
+    const int width = 29, height = 17;
+    Picture mask(width, height, true, random), old(width, height, false, random), fresh(width, height, false, random);
+    for (int round = 0; round < 40; ++round) {
+        const int softness = std::array{255, 64, 7, 1}[round % 4];
+        const bool reverse = round % 8 >= 4;
+        Picture one_by_one(width, height, false, random), merged(width, height, false, random);
+        one_by_one.bytes.assign(old.bytes.begin(), old.bytes.end());
+        merged.bytes = one_by_one.bytes;
+        const int limit = 255 / softness + softness + 256, band = 256 / softness;
+        int done = reverse ? 0 : 256;
+        WipeFrame pending;
+        for (int t = static_cast<int>(random() % limit);; t = std::min(limit, t + 1 + static_cast<int>(random() % 40))) {
+            const int lo = 256 - (reverse ? limit - t : t), hi = lo + band;
+            const WipeFrame frame = wipe_frame(reverse, lo, hi, done, softness);
+            done = reverse ? lo : hi;
+            wipe_rows(frame, reverse, mask.buffer, old.buffer, fresh.buffer, one_by_one.buffer, width, height);
+            wipe_frame_merge(pending, frame);
+            if (random() % 3 == 0 || t >= limit) {
+                wipe_rows(pending, reverse, mask.buffer, old.buffer, fresh.buffer, merged.buffer, width, height);
+                pending = WipeFrame{};
+                ASSERT_EQ(merged.bytes, one_by_one.bytes) << softness << (reverse ? " reverse" : "") << " t " << t;
+            }
+            if (t >= limit) break;
+        }
+    }
+}
+
+// A wipe's last frame gives every value the new picture when drawn alone
+// (nothing was drawn before), and keeps every value after the frames
+// before it were drawn.
+TEST(MaskWipeFrame, TheLastFrameAloneBringsTheWholeNewPicture)
+{
+    for (int softness : {255, 64, 7, 1})
+        for (bool reverse : {false, true}) {
+            const int limit = 255 / softness + softness + 256, band = 256 / softness;
+            const int lo = 256 - (reverse ? 0 : limit);
+            EXPECT_TRUE(wipe_frame_all_new(wipe_frame(reverse, lo, lo + band, reverse ? -1 : 256, softness)))
+                << softness << reverse;
+            EXPECT_FALSE(wipe_frame_all_kept(wipe_frame(reverse, lo, lo + band, reverse ? -1 : 256, softness)));
+            EXPECT_TRUE(wipe_frame_all_kept(wipe_frame(reverse, lo, lo + band, reverse ? 256 : -1, softness)));
+        }
 }
 
 // The vector blend gives the scalar bytes for every weight, both extremes

@@ -173,3 +173,84 @@ function $cb_pic_top(_name, _a, _b) { top_sum = _a + _b; }
 }
 
 }  // namespace
+
+namespace {
+
+// An 8-bit mask whose values fall from left to right.
+std::string sweep_ed8(int width, int height)
+{
+    r72::PictureImage mask;
+    mask.reset(width, height, 8);
+    mask.palette_count = 256;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) mask.row(y)[x] = static_cast<uint8_t>(255 - x * 255 / (width - 1));
+    std::vector<uint8_t> ed8;
+    std::string error;
+    EXPECT_TRUE(r72::ed8_encode(mask, false, ed8, error)) << error;
+    return std::string(ed8.begin(), ed8.end());
+}
+
+struct MidTransitionCase {
+    const char* name;
+    const char* transition;  // from the red screen to blue (or black)
+    int f7_at;               // virtual ms of the capture key
+};
+
+}  // namespace
+
+// A run nobody sees (no frame or screen dump) leaves the steps of a
+// transition undrawn until something looks at the pages: the screen
+// capture (F7) taken in the middle of each kind of timed transition holds
+// the same blend as in a run that shows every frame, and the runs end in
+// the same state.
+TEST(TransitionRun, ACaptureInTheMiddleOfAnUnseenTransitionHoldsTheStepShown)
+{
+    const MidTransitionCase cases[] = {
+        {"cross_fade", "grp_transition(-5);", 600},       // about a second
+        {"fade_to_black", "grp_black_out(-5);", 600},     // the same pace
+        {"mask_wipe", "grp_mask_wipe(1100, 1, 8);", 3000},  // about six seconds
+    };
+    for (const MidTransitionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptGame game(std::string("unseen_") + c.name, "SCREEN_WIDTH 160\nCAPTURE 1\n");
+        game.file("CG/RED.EDT", solid_edt(160, 120, 0, 0, 255));
+        game.file("CG/BLUE.EDT", solid_edt(160, 120, 255, 0, 0));
+        game.file("MASK.ED8", sweep_ed8(160, 120));
+        game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
+        game.script("start", std::string(R"(
+function $main() {
+    grp_show_picture(0, "cg\\red", 0, 0);
+    grp_show_picture(1, "cg\\blue", 0, 0);
+    page_create_file(1100, "mask");
+    wait_ms(50);
+    )") + c.transition + R"(
+    done = 1;
+    exit;
+}
+)");
+        write_file(game.path() / "input.txt",
+                   std::to_string(c.f7_at) + " key f7\n+10 text mid\n+10 key enter\n");
+        auto run = [&](const std::string& saves, const std::string& extra) {
+            std::filesystem::create_directories(game.path() / saves);
+            return game.run("--max-ms 20000 --input " + shell_quote((game.path() / "input.txt").string()) +
+                            " --save-dir " + shell_quote((game.path() / saves).string()) + extra);
+        };
+        const GameRun unseen = run("unseen", "");
+        const GameRun seen = run("seen", " --dump-screen " + shell_quote((game.path() / "screen.bmp").string()));
+        ASSERT_EQ(unseen.exit_code, 0) << unseen.output;
+        ASSERT_EQ(seen.exit_code, 0) << seen.output;
+        EXPECT_EQ(unseen.global("done"), 1);
+        EXPECT_EQ(unseen.state, seen.state);
+
+        const std::string shown = read_file(game.path() / "seen" / "mid.bmp");
+        ASSERT_FALSE(shown.empty()) << seen.output;
+        EXPECT_EQ(read_file(game.path() / "unseen" / "mid.bmp"), shown);
+        // The capture holds a step between the two pictures.
+        const ScreenDump capture(game.path() / "seen" / "mid.bmp");
+        ASSERT_TRUE(capture.ok());
+        const int centre = capture.at(80, 60);
+        EXPECT_NE(centre, 0x0000FF);
+        EXPECT_NE(centre, 0xFF0000);
+        EXPECT_NE(centre, 0);
+    }
+}

@@ -200,6 +200,32 @@ TEST(MovieDecoder, DecodesEveryPictureAndTheSound)
     }
 }
 
+// A decoder whose pictures nobody sees gives its pictures at the same
+// moments, the same sound and the same end as one that makes them.
+TEST(MovieDecoder, UnseenPicturesKeepTheirMomentsTheSoundAndTheEnd)
+{
+    TempFolder out("unseen");
+    for (const char* name : {"clip.mpg", "clip.mkv"}) {
+        make_movie(out / name, 40);
+        auto timeline = [&](bool unseen) {
+            MovieDecoder decoder;
+            std::string error;
+            EXPECT_TRUE(decoder.open_file((out / name).string(), error)) << error;
+            if (unseen) decoder.set_pictures_unseen();
+            std::vector<int64_t> events;  // each step: picture changed, sound frames taken, ended
+            std::vector<int16_t> sound;
+            for (int64_t ms = 0; ms < 10'000; ms += 7) {
+                events.push_back(decoder.advance_to(ms) ? 1 : 0);
+                events.push_back(static_cast<int64_t>(decoder.audio_take(sound)));
+                events.push_back(decoder.ended_at(ms) ? 1 : 0);
+                if (decoder.ended_at(ms)) break;
+            }
+            return events;
+        };
+        EXPECT_EQ(timeline(true), timeline(false)) << name;
+    }
+}
+
 TEST(MovieDecoder, ScalesToTheRequestedSize)
 {
     TempFolder out("scale");

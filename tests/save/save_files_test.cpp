@@ -1,6 +1,7 @@
 // Save files in process: the file checks, the slot names, the write that
 // fails part-way, the permission rule and the requests.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
@@ -33,6 +34,7 @@ struct SaveFixture : ::testing::Test {
     ~SaveFixture() override
     {
         atomic_file_fail_after(-1);
+        atomic_file_set_durability(true);
         save_folder_forget();
     }
     static Options options_for(const test::TempFolder& folder)
@@ -66,24 +68,49 @@ TEST_F(SaveFixture, SavePathDropsDriveAndFolders)
     EXPECT_EQ(save_path("a:b.sav"), folder.path() / "b.sav");
 }
 
+// Also when writes are not forced to the disk (a headless run).
 TEST_F(SaveFixture, APartialWriteLeavesThePreviousFileIntact)
 {
-    std::strcpy(state_snapshot.title, "first");
-    ASSERT_EQ(save_slot(0), 0);
-    const std::string before = test::read_file(folder / "R72SYS01.SAV");
-    ASSERT_EQ(before.size(), sizeof(GameState));
+    for (bool durable : {true, false}) {
+        atomic_file_set_durability(durable);
+        atomic_file_fail_after(-1);
+        std::strcpy(state_snapshot.title, durable ? "first" : "third");
+        ASSERT_EQ(save_slot(0), 0);
+        const std::string before = test::read_file(folder / "R72SYS01.SAV");
+        ASSERT_EQ(before.size(), sizeof(GameState));
+        EXPECT_NE(before.find(durable ? "first" : "third"), std::string::npos);
 
-    std::strcpy(state_snapshot.title, "second");
-    atomic_file_fail_after(1000);
-    EXPECT_EQ(save_slot(0), 1);
-    EXPECT_EQ(test::read_file(folder / "R72SYS01.SAV"), before);
-    ASSERT_FALSE(host.boxes().empty());
-    EXPECT_NE(host.boxes().back().find("データの書き込みに失敗しました"), std::string::npos);
-    // Nothing half-written is left beside it.
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        files += entry.path().filename().string().starts_with(".") ? 100 : 1;
-    EXPECT_LT(files, 100);
+        std::strcpy(state_snapshot.title, "second");
+        atomic_file_fail_after(1000);
+        EXPECT_EQ(save_slot(0), 1);
+        EXPECT_EQ(test::read_file(folder / "R72SYS01.SAV"), before);
+        ASSERT_FALSE(host.boxes().empty());
+        EXPECT_NE(host.boxes().back().find("データの書き込みに失敗しました"), std::string::npos);
+        // Nothing half-written is left beside it.
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            files += entry.path().filename().string().starts_with(".") ? 100 : 1;
+        EXPECT_LT(files, 100);
+    }
+}
+
+// Writes not forced to the disk leave a file that would not change as it
+// is (the same file, not a new one renamed over it).
+TEST_F(SaveFixture, AnUnforcedWriteOfTheSameBytesLeavesTheFile)
+{
+    atomic_file_set_durability(false);
+    const auto path = folder / "same.ini";
+    ASSERT_TRUE(atomic_file_write(path, "a=1\n", true));
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto first = inode();
+    ASSERT_TRUE(atomic_file_write(path, "a=1\n", true));
+    EXPECT_EQ(inode(), first);
+    ASSERT_TRUE(atomic_file_write(path, "a=2\n", false));
+    EXPECT_EQ(test::read_file(path), "a=2\n");
+    EXPECT_NE(inode(), first);
 }
 
 TEST_F(SaveFixture, AFileOfTheWrongSizeOrMagicIsRefusedWithoutTouchingTheSnapshot)
