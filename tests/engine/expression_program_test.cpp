@@ -3,6 +3,7 @@
 // leave the same results, reports, state block and pcs.
 #include "engine/expression_program.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -438,11 +439,41 @@ function $main() {
     }
 }
 
+// Calls that reach other files: a resident file's function called from
+// an expression and from inside a called function, and a called function
+// that loads files pushing others out of the cache (a code area freed).
+TEST_F(DecodedExpressions, CallsThatReachOtherFilesGiveTheSameState)
+{
+    // Two files of 300 KB: both do not fit the cache's budget with the caller.
+    std::string padding = "function pad() {";
+    for (int i = 0; i < 300; ++i)
+        padding += " \"" + std::string(1000, 'a') + "\";";
+    add_source("big1", "function $main() { big += 1;  return; }\n" + padding + " }");
+    add_source("big2", "function $main() { big += 2;  return; }\n" + padding + " }");
+    add_source("lib", "function $main() { return; }\nfunction libf(_a) { return _a + 100; }");
+    add_source("start", R"(
+function own(_a) { return libf(_a) * 2; }
+function evict(_a) { file_call("big1");  file_call("big2");  return _a + 1; }
+function $main() {
+    file_call_resident("lib");
+    _i = 0;
+    while (_i < 4) { t += own(_i) + libf(_i) + evict(_i) * 1000;  _i++; }
+    return t;
+})");
+    const Outcome outcome = expect_same([] {
+        files_read.clear();
+        return script_run_file("start", 0);
+    }, "other files");
+    EXPECT_EQ(outcome.result, 2 * (400 + 6) + (400 + 6) + 1000 * 10);
+    EXPECT_EQ(std::count(files_read.begin(), files_read.end(), "big1.hgo"), 4) << "big1 is pushed out each time";
+}
+
 TEST_F(DecodedExpressions, AChangedFileIsDecodedAfresh)
 {
     expr_programs_set_decode_run(1);
     const auto loop = [](int step) {
-        return "function $main() { _i = 0; while (_i < 5) { t += _i * " + std::to_string(step) + "; _i++; } return t; }";
+        return "function times(_a) { return _a * " + std::to_string(step) + "; }\n"
+               "function $main() { _i = 0; while (_i < 5) { t += times(_i); _i++; } return t; }";
     };
     add_source("start", loop(3));
     EXPECT_EQ(script_run_file("start", 0), 30);
