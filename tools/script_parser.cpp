@@ -171,7 +171,10 @@ private:
     void order_table(ScriptFile& file) const
     {
         std::vector<ScriptFunction> ordered;
-        for (const auto& [name, position] : *table_order_) {
+        for (const auto& entry : *table_order_) {
+            // Named copies rather than a structured binding: lambdas below capture them.
+            const auto& name = entry.first;
+            const auto& position = entry.second;
             const auto found = std::find_if(file.functions.begin(), file.functions.end(),
                                             [&](const ScriptFunction& f) { return f.name == name; });
             if (found == file.functions.end())
