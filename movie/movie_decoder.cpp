@@ -102,6 +102,9 @@ struct MovieDecoder::State {
     int64_t last_picture_end_ms = 0;
     int64_t video_frame_ms = 40;  // one picture's time, for the end of the last
     bool unseen = false;
+    int64_t packets_read = 0;     // packets taken from the container
+    int64_t pictures_made = 0;    // pictures the video decoder gave out
+    std::string path;             // the file opened, to read it again (empty: memory)
 
     std::vector<int16_t> samples;
     int64_t audio_frames_decoded = 0;
@@ -275,6 +278,7 @@ struct MovieDecoder::State {
             if (!copy)
                 continue;
             pictures.push_back({copy, ms});
+            ++pictures_made;
             last_picture_end_ms = std::max(last_picture_end_ms, ms + video_frame_ms);
         }
     }
@@ -325,6 +329,7 @@ struct MovieDecoder::State {
             }
             return false;
         }
+        ++packets_read;
         if (packet->stream_index == video_stream && video) {
             send(video, packet);
             take_video_frames();
@@ -409,6 +414,7 @@ bool MovieDecoder::open_file(const std::string& path, std::string& error)
 {
     quiet_library_logs();
     state_ = std::make_unique<State>();
+    state_->path = path;
     const int result = avformat_open_input(&state_->format, path.c_str(), nullptr, nullptr);
     if (result < 0) {
         error = "cannot open: " + av_error_text(result);
@@ -452,6 +458,63 @@ void MovieDecoder::set_pictures_unseen()
     // at the same times; only the reconstruction of their blocks is skipped.
     if (state_->video)
         state_->video->skip_idct = AVDISCARD_ALL;
+}
+
+bool MovieDecoder::set_pictures_seen()
+{
+    if (!state_->unseen || !state_->video)
+        return true;
+    // The pictures parsed so far were not made, and later ones refer to
+    // them: the movie is read again from its start with its pictures made,
+    // as far as it had been read, so from here on it goes on exactly as if
+    // it had been seen all along. Its sound, already decoded, is kept.
+    std::unique_ptr<State> old = std::move(state_);
+    std::string error;
+    const bool reopened = old->path.empty() ? open_memory(old->memory.data, old->memory.size, error)
+                                            : open_file(old->path, error);
+    if (!reopened || !state_->video) {
+        state_ = std::move(old);
+        state_->warn("cannot make the pictures: " + error);
+        return false;
+    }
+    State& fresh = *state_;
+    // The old picture's memory stays where the screen looks for it.
+    std::swap(fresh.picture, old->picture);
+    fresh.out_width = old->out_width;
+    fresh.out_height = old->out_height;
+    std::swap(fresh.audio, old->audio);
+    std::swap(fresh.resampler, old->resampler);
+    std::swap(fresh.audio_frames_decoded, old->audio_frames_decoded);
+    fresh.samples = std::move(old->samples);
+    fresh.warning = old->warning;
+    // Its own sound decoder went to the old state: sound packets pass by.
+    AVCodecContext* sound = fresh.audio;
+    fresh.audio = nullptr;
+    // Only the current picture and those queued after it are kept.
+    const size_t keep = old->pictures.size() + 1;
+    while (!fresh.input_done && (fresh.packets_read < old->packets_read || old->input_done)) {
+        fresh.read_one();
+        while (fresh.pictures.size() > keep) {
+            av_frame_free(&fresh.pictures.front().frame);
+            fresh.pictures.pop_front();
+        }
+    }
+    fresh.audio = sound;
+    fresh.audio_flushed = old->audio_flushed;
+    if (fresh.pictures_made != old->pictures_made)
+        fresh.warn("the pictures came out differently when read again");
+    AVFrame* current = nullptr;
+    if (fresh.pictures.size() > old->pictures.size()) {
+        current = fresh.pictures.front().frame;
+        fresh.pictures.pop_front();
+    }
+    if (current && old->has_picture) {
+        fresh.convert(current);
+        fresh.has_picture = true;
+        fresh.picture_ms = old->picture_ms;
+    }
+    av_frame_free(&current);
+    return true;
 }
 
 int MovieDecoder::output_width() const { return state_->out_width; }
