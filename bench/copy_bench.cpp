@@ -12,6 +12,7 @@
 #include "bench/bench_timing.h"
 #include "graphics/copy_alpha.h"
 #include "graphics/copy_anti.h"
+#include "graphics/copy_blend.h"
 #include "graphics/copy_keyed.h"
 #include "graphics/copy_plain.h"
 #include "graphics/graphics_init.h"
@@ -127,6 +128,14 @@ void BM_page_copy_anti(benchmark::State& state)
     run_copy(state, [](const r72::Rect& all) { r72::page_copy_anti(source, all, destination, 0, 0, anti, 0); });
 }
 
+// The same on the 256-bit path, as on processors without AVX-512.
+void BM_page_copy_anti_avx2(benchmark::State& state)
+{
+    const r72::BlendIsa previous = r72::blend_isa_limit(r72::BlendIsa::avx2);
+    BM_page_copy_anti(state);
+    r72::blend_isa_limit(previous);
+}
+
 void BM_page_copy_anti_8bit(benchmark::State& state)
 {
     run_copy(state, [](const r72::Rect& all) { r72::page_copy_anti(source8, all, destination, 0, 0, anti, 40); });
@@ -163,5 +172,6 @@ BENCHMARK(BM_page_copy_keyed)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_keyed_8bit)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_alpha)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_anti)->Arg(640)->Arg(1280);
+BENCHMARK(BM_page_copy_anti_avx2)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_anti_8bit)->Arg(640)->Arg(1280);
 BENCHMARK(BM_page_copy_anti_text)->Arg(640)->Arg(1280);

@@ -9,7 +9,7 @@
 
 #include "graphics/byte_pixels.h"
 
-#define R72_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define R72_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
 
 namespace r72 {
 
@@ -71,6 +71,67 @@ R72_AVX512 inline __m512i anti_blend_vector(const AntiLanes& lanes, __m512i valu
     const __m512i kept = _mm512_mask_mov_epi8(mixed, _mm512_cmpgt_epu8_mask(v, lanes.limit), t);
     if (!NoAdd) return kept;
     return _mm512_mask_mov_epi8(kept, _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512()), s);
+}
+
+// The weight pairs of a whole block by two-table byte permutes. Byte 2j of
+// a pair vector takes weight w of its pixel from table `a`, byte 2j + 1 the
+// inverse 256 - w from table `b` (64 + the pixel), in the order the low and
+// the high unpacks of vector k of the block lay out the data bytes: two
+// permutes per vector in place of a spread, a negation and two unpacks.
+struct AntiPairBytes {
+    alignas(64) uint8_t low[3][64];
+    alignas(64) uint8_t high[3][64];
+};
+
+constexpr AntiPairBytes make_anti_pair_bytes()
+{
+    AntiPairBytes a{};
+    for (int k = 0; k < 3; ++k)
+        for (int lane = 0; lane < 4; ++lane)
+            for (int j = 0; j < 8; ++j) {
+                const int low = (64 * k + 16 * lane + j) / 3, high = (64 * k + 16 * lane + j + 8) / 3;
+                a.low[k][16 * lane + 2 * j] = static_cast<uint8_t>(low);
+                a.low[k][16 * lane + 2 * j + 1] = static_cast<uint8_t>(64 + low);
+                a.high[k][16 * lane + 2 * j] = static_cast<uint8_t>(high);
+                a.high[k][16 * lane + 2 * j + 1] = static_cast<uint8_t>(64 + high);
+            }
+    return a;
+}
+
+inline constexpr AntiPairBytes anti_pair_bytes = make_anti_pair_bytes();
+
+// Vector k of a block of 64 pixels whose weights w (table `a`, w of 1..255)
+// and 256 - w (table `b`) all fit bytes: t = (t * w + s * (256 - w)) >> 8
+// per byte, by the multiply-add of anti_blend_vector without its two
+// compares and masked moves.
+template <int k>
+R72_AVX512 inline __m512i anti_blend_pairs(__m512i a, __m512i b, __m512i s, __m512i t)
+{
+    const __m512i low_pairs = _mm512_permutex2var_epi8(a, _mm512_load_si512(anti_pair_bytes.low[k]), b);
+    const __m512i high_pairs = _mm512_permutex2var_epi8(a, _mm512_load_si512(anti_pair_bytes.high[k]), b);
+    const __m512i sign = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i ts = _mm512_xor_si512(t, sign);
+    const __m512i ss = _mm512_xor_si512(s, sign);
+    const __m512i low = _mm512_maddubs_epi16(low_pairs, _mm512_unpacklo_epi8(ts, ss));
+    const __m512i high = _mm512_maddubs_epi16(high_pairs, _mm512_unpackhi_epi8(ts, ss));
+    return _mm512_xor_si512(_mm512_permutex2var_epi8(low, _mm512_load_si512(anti_sum_bytes.index), high), sign);
+}
+
+// The bytes of vector k of a block over which a mask of its 64 pixels
+// spreads: bits 3i .. 3i + 2 of the vector's first whole pixel i set where
+// its pixel bit is (one bit deposit, the multiply by 7 filling each 3), and
+// the head of a pixel begun in the vector before.
+template <int k>
+R72_AVX512 inline uint64_t anti_pixel_bytes(uint64_t pixels)
+{
+    constexpr int first = 64 * k / 3, from = 64 * k % 3;
+    constexpr uint64_t every_third = [] {
+        uint64_t m = 0;
+        for (int b = (3 - from) % 3; b < 64; b += 3) m |= uint64_t{1} << b;
+        return m;
+    }();
+    const uint64_t head = from == 0 ? 0 : ((pixels >> first) & 1) * ((uint64_t{1} << (3 - from)) - 1);
+    return _pdep_u64(pixels >> (first + (from != 0)), every_third) * 7 | head;
 }
 
 // Whether every pixel of a block keeps t: the `inside` pixels of anti

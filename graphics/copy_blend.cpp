@@ -31,7 +31,7 @@ BlendIsa detect_isa()
 #if R72_X86
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi"))
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2"))
         return BlendIsa::avx512;
     if (__builtin_cpu_supports("avx2")) return BlendIsa::avx2;
     if (__builtin_cpu_supports("ssse3")) return BlendIsa::sse;
@@ -104,7 +104,9 @@ constexpr AntiSpread make_anti_spread()
 constexpr AntiSpread anti_spread = make_anti_spread();
 
 // Vector k of a block: `half` holds the anti values its lanes draw from.
-template <bool NoAdd, int k>
+// Without `Special` the block has no pixel that keeps t or takes s whole
+// (weights 256 and 0), and its weights all fit byte pairs as they are.
+template <bool NoAdd, bool Special, int k>
 __attribute__((target("avx2"))) inline void blend_anti_madd_avx2(const uint8_t* in, uint8_t* out, __m256i half,
                                                                  __m256i added, __m256i limit)
 {
@@ -121,6 +123,10 @@ __attribute__((target("avx2"))) inline void blend_anti_madd_avx2(const uint8_t* 
     const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(w, inverse), _mm256_unpackhi_epi8(ts, ss));
     const __m256i mixed =
         _mm256_xor_si256(_mm256_packus_epi16(_mm256_srli_epi16(low, 8), _mm256_srli_epi16(high, 8)), sign);
+    if (!Special) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), mixed);
+        return;
+    }
     // v > limit keeps t: min(v, limit) differs from v.
     const __m256i blended = _mm256_cmpeq_epi8(_mm256_min_epu8(v, limit), v);
     __m256i result = _mm256_blendv_epi8(t, mixed, blended);
@@ -140,12 +146,26 @@ __attribute__((target("avx2"))) size_t blend_anti_avx2(const uint8_t* s, uint8_t
     size_t p = 0;
     for (; p + 32 <= pixels; p += 32) {
         const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + p));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(values, limit), values)) == 0) continue;
+        const uint32_t blended =
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(values, limit), values)));
+        if (blended == 0) continue;
         const uint8_t* in = s + p * 3;
         uint8_t* out = t + p * 3;
-        blend_anti_madd_avx2<NoAdd, 0>(in, out, _mm256_permute2x128_si256(values, values, 0x00), added, limit);
-        blend_anti_madd_avx2<NoAdd, 1>(in, out, values, added, limit);
-        blend_anti_madd_avx2<NoAdd, 2>(in, out, _mm256_permute2x128_si256(values, values, 0x11), added, limit);
+        const __m256i low = _mm256_permute2x128_si256(values, values, 0x00);
+        const __m256i high = _mm256_permute2x128_si256(values, values, 0x11);
+        // Blocks with neither kept nor weight-0 pixels skip the two
+        // compares and blends per vector (a 640 x 480 page 1.15 times as
+        // fast, its blocks with such pixels being the fewer).
+        const bool zeros = NoAdd && _mm256_movemask_epi8(_mm256_cmpeq_epi8(values, _mm256_setzero_si256())) != 0;
+        if (blended == ~uint32_t{0} && !zeros) {
+            blend_anti_madd_avx2<NoAdd, false, 0>(in, out, low, added, limit);
+            blend_anti_madd_avx2<NoAdd, false, 1>(in, out, values, added, limit);
+            blend_anti_madd_avx2<NoAdd, false, 2>(in, out, high, added, limit);
+        } else {
+            blend_anti_madd_avx2<NoAdd, true, 0>(in, out, low, added, limit);
+            blend_anti_madd_avx2<NoAdd, true, 1>(in, out, values, added, limit);
+            blend_anti_madd_avx2<NoAdd, true, 2>(in, out, high, added, limit);
+        }
     }
     return p;
 }
@@ -210,28 +230,85 @@ __attribute__((target("avx2"))) size_t keyed_row_24_avx2(const uint8_t* in, uint
     return x;
 }
 
-// 64 pixels (three vectors) per step with one byte multiply-add per byte,
-// the row's end by masked loads and stores (the 640 x 480 anti copy about
-// 1.2 times as fast as by the 32-pixel steps of 16-bit multiplies; a text
-// line's, mostly kept blocks, about 1.7 times).
+// The last 1 to 63 pixels of a row, by masked loads and stores.
+template <bool NoAdd>
+R72_AVX512 void blend_anti_tail_avx512(const uint8_t* in, uint8_t* out, const uint8_t* v, int64_t left,
+                                       const AntiLanes& lanes)
+{
+    const __m512i values = _mm512_maskz_loadu_epi8(first_bytes(left), v);
+    if (anti_keeps_all(lanes, values, first_bytes(left))) return;
+    const __mmask64 m0 = first_bytes(left * 3), m1 = first_bytes(left * 3 - 64), m2 = first_bytes(left * 3 - 128);
+    const __m512i s0 = _mm512_maskz_loadu_epi8(m0, in), s1 = _mm512_maskz_loadu_epi8(m1, in + 64),
+                  s2 = _mm512_maskz_loadu_epi8(m2, in + 128);
+    const __m512i t0 = _mm512_maskz_loadu_epi8(m0, out), t1 = _mm512_maskz_loadu_epi8(m1, out + 64),
+                  t2 = _mm512_maskz_loadu_epi8(m2, out + 128);
+    _mm512_mask_storeu_epi8(out, m0, anti_blend_vector<NoAdd, 0>(lanes, values, s0, t0));
+    _mm512_mask_storeu_epi8(out + 64, m1, anti_blend_vector<NoAdd, 1>(lanes, values, s1, t1));
+    _mm512_mask_storeu_epi8(out + 128, m2, anti_blend_vector<NoAdd, 2>(lanes, values, s2, t2));
+}
+
+// A whole block with the compares and masked moves of anti_blend_vector,
+// for blocks with pixels whose weight is 0 (s taken).
+template <bool NoAdd>
+R72_AVX512 inline void blend_anti_block_exact(const uint8_t* in, uint8_t* out, __m512i values, const AntiLanes& lanes)
+{
+    const __m512i s0 = _mm512_loadu_si512(in), s1 = _mm512_loadu_si512(in + 64), s2 = _mm512_loadu_si512(in + 128);
+    const __m512i t0 = _mm512_loadu_si512(out), t1 = _mm512_loadu_si512(out + 64), t2 = _mm512_loadu_si512(out + 128);
+    _mm512_storeu_si512(out, anti_blend_vector<NoAdd, 0>(lanes, values, s0, t0));
+    _mm512_storeu_si512(out + 64, anti_blend_vector<NoAdd, 1>(lanes, values, s1, t1));
+    _mm512_storeu_si512(out + 128, anti_blend_vector<NoAdd, 2>(lanes, values, s2, t2));
+}
+
+// Vector k of a block whose every weight fits a byte pair, except at the
+// `keep` pixels, which are left unwritten (masked store) when there are any.
+template <int k>
+R72_AVX512 inline void blend_anti_pairs_vector(const uint8_t* in, uint8_t* out, __m512i a, __m512i b, uint64_t keep)
+{
+    const __m512i mixed =
+        anti_blend_pairs<k>(a, b, _mm512_loadu_si512(in + 64 * k), _mm512_loadu_si512(out + 64 * k));
+    if (keep == 0)
+        _mm512_storeu_si512(out + 64 * k, mixed);
+    else
+        _mm512_mask_storeu_epi8(out + 64 * k, ~anti_pixel_bytes<k>(keep), mixed);
+}
+
+// 64 pixels (three vectors) per step with one byte multiply-add per byte.
+// Whole blocks load and store unmasked (the 640 x 480 copy 1.15 times as
+// fast as with masks on every block); only the row's last block is masked.
+// A block without weight-0 pixels takes its weight pairs from two tables
+// per block (w, with keep pixels' w anything, and 256 - w) and leaves its
+// keep pixels out of the store, so it needs no per-byte compares or masked
+// moves (10 vector instructions per 64 bytes against 16: a 640 x 480 page
+// without weight-0 or kept pixels 1.3 times as fast as by compares and
+// masked moves on whole blocks). Weight-0 pixels (s taken) would need the
+// pair (0, 256); their blocks keep the compares. Every branch-free way of
+// taking them into the pairs (bit-deposited masks and masked moves or
+// loads, bit-shuffled masks, one more permute per vector filling t with
+// 255, a second masked store of s) was slower on the 640 x 480 page.
 template <bool NoAdd>
 R72_AVX512 void blend_anti_avx512(const uint8_t* s, uint8_t* t, const uint8_t* v, size_t pixels, const AntiLanes& lanes)
 {
-    for (size_t p = 0; p < pixels; p += 64) {
-        const int64_t left = static_cast<int64_t>(pixels - p);
-        const __m512i values = _mm512_maskz_loadu_epi8(first_bytes(left), v + p);
-        if (anti_keeps_all(lanes, values, first_bytes(left))) continue;
+    size_t p = 0;
+    for (; p + 64 <= pixels; p += 64) {
+        const __m512i values = _mm512_loadu_si512(v + p);
+        const uint64_t keep = _mm512_cmpgt_epu8_mask(values, lanes.limit);
+        if (keep == ~uint64_t{0}) continue;
         const uint8_t* in = s + p * 3;
         uint8_t* out = t + p * 3;
-        const __mmask64 m0 = first_bytes(left * 3), m1 = first_bytes(left * 3 - 64), m2 = first_bytes(left * 3 - 128);
-        const __m512i s0 = _mm512_maskz_loadu_epi8(m0, in), s1 = _mm512_maskz_loadu_epi8(m1, in + 64),
-                      s2 = _mm512_maskz_loadu_epi8(m2, in + 128);
-        const __m512i t0 = _mm512_maskz_loadu_epi8(m0, out), t1 = _mm512_maskz_loadu_epi8(m1, out + 64),
-                      t2 = _mm512_maskz_loadu_epi8(m2, out + 128);
-        _mm512_mask_storeu_epi8(out, m0, anti_blend_vector<NoAdd, 0>(lanes, values, s0, t0));
-        _mm512_mask_storeu_epi8(out + 64, m1, anti_blend_vector<NoAdd, 1>(lanes, values, s1, t1));
-        _mm512_mask_storeu_epi8(out + 128, m2, anti_blend_vector<NoAdd, 2>(lanes, values, s2, t2));
+        // Weight 0 needs 256 - w = 256, which no byte holds.
+        if (NoAdd && _mm512_testn_epi8_mask(values, values) != 0) {
+            blend_anti_block_exact<NoAdd>(in, out, values, lanes);
+            continue;
+        }
+        // Keep pixels' weights wrap or stay 255; they are not stored.
+        const __m512i a = NoAdd ? values : _mm512_add_epi8(values, lanes.added);
+        const __m512i b = _mm512_sub_epi8(_mm512_setzero_si512(), a);
+        blend_anti_pairs_vector<0>(in, out, a, b, keep);
+        blend_anti_pairs_vector<1>(in, out, a, b, keep);
+        blend_anti_pairs_vector<2>(in, out, a, b, keep);
     }
+    if (p < pixels)
+        blend_anti_tail_avx512<NoAdd>(s + p * 3, t + p * 3, v + p, static_cast<int64_t>(pixels - p), lanes);
 }
 
 // 16 pixels (48 bytes) at a time: the 16 anti values become 16-bit

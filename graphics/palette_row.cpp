@@ -172,6 +172,20 @@ R72_AVX512 void expand_blend_anti_avx512(const uint8_t (*planes)[256], const uin
         const __mmask64 m0 = first_bytes(bytes), m1 = first_bytes(bytes - 64), m2 = first_bytes(bytes - 128);
         const __m512i t0 = _mm512_maskz_loadu_epi8(m0, out), t1 = _mm512_maskz_loadu_epi8(m1, out + 64),
                       t2 = _mm512_maskz_loadu_epi8(m2, out + 128);
+        // Without weight-0 pixels, the weight pairs from two tables and the
+        // kept pixels left out of the store, as in the 24-bit blend (the
+        // 640 x 480 8-bit anti copy 1.04 times as fast).
+        if (!NoAdd || (_mm512_testn_epi8_mask(values, values) & inside) == 0) {
+            const uint64_t keep = _mm512_cmpgt_epu8_mask(values, lanes.limit) & inside;
+            const __m512i wa = NoAdd ? values : _mm512_add_epi8(values, lanes.added);
+            const __m512i wb = _mm512_sub_epi8(_mm512_setzero_si512(), wa);
+            _mm512_mask_storeu_epi8(out, m0 & ~anti_pixel_bytes<0>(keep), anti_blend_pairs<0>(wa, wb, bgr[0], t0));
+            _mm512_mask_storeu_epi8(out + 64, m1 & ~anti_pixel_bytes<1>(keep),
+                                    anti_blend_pairs<1>(wa, wb, bgr[1], t1));
+            _mm512_mask_storeu_epi8(out + 128, m2 & ~anti_pixel_bytes<2>(keep),
+                                    anti_blend_pairs<2>(wa, wb, bgr[2], t2));
+            continue;
+        }
         _mm512_mask_storeu_epi8(out, m0, anti_blend_vector<NoAdd, 0>(lanes, values, bgr[0], t0));
         _mm512_mask_storeu_epi8(out + 64, m1, anti_blend_vector<NoAdd, 1>(lanes, values, bgr[1], t1));
         _mm512_mask_storeu_epi8(out + 128, m2, anti_blend_vector<NoAdd, 2>(lanes, values, bgr[2], t2));

@@ -434,6 +434,51 @@ TEST(AntiBlendTest, RowsMatchTheWeightTable)
     }
 }
 
+// Random rows on every instruction set against the plain loop: lengths
+// that end inside a block or on its edge, rows starting at any byte, and
+// anti values drawn so that blocks hold none, some or only of the two
+// values the vector paths treat apart (0, weight 0 without an extra, and
+// the values that keep the destination), or runs of one value.
+TEST(AntiBlendTest, RandomRowsMatchThePlainLoop)
+{
+    std::mt19937 random(72);
+    const auto pick = [&](int kind) -> uint8_t {
+        const int r = static_cast<int>(random() % 256);
+        switch (kind) {
+        case 0: return static_cast<uint8_t>(r);
+        case 1: return static_cast<uint8_t>(r < 200 ? 255 : r < 230 ? 0 : r);
+        case 2: return static_cast<uint8_t>(r < 40 ? 255 : std::max(r, 1));
+        case 3: return static_cast<uint8_t>(r < 128 ? 0 : 255);
+        default: return static_cast<uint8_t>(r < 250 ? 255 : r);
+        }
+    };
+    for (int round = 0; round < 60; ++round) {
+        const size_t pixels = std::vector<size_t>{1, 63, 64, 65, 128, 191, 640, 641}[round % 8];
+        const size_t shift = random() % 64;
+        std::vector<uint8_t> s(pixels * 3 + shift), t(pixels * 3 + shift), v(pixels + shift);
+        for (uint8_t& b : s) b = uint8_t(random());
+        for (uint8_t& b : t) b = uint8_t(random());
+        const int kind = round % 5;
+        for (size_t p = 0; p < v.size(); p += 1 + random() % 70) {
+            const uint8_t run = pick(kind);
+            for (size_t q = p; q < v.size() && q < p + 70; ++q) v[q] = kind == 4 ? run : pick(kind);
+        }
+        for (auto [add, keep_full] : {std::pair{0, true}, {0, false}, {1, false}, {128, false}, {255, false}}) {
+            std::vector<uint8_t> expected = t;
+            {
+                const BlendIsaLimit limit(BlendIsa::scalar);
+                blend_row_anti(s.data() + shift, expected.data() + shift, v.data() + shift, pixels, add, keep_full);
+            }
+            for (BlendIsa isa : blend_isas()) {
+                const BlendIsaLimit limit(isa);
+                std::vector<uint8_t> out = t;
+                blend_row_anti(s.data() + shift, out.data() + shift, v.data() + shift, pixels, add, keep_full);
+                ASSERT_EQ(out, expected) << static_cast<int>(isa) << " round " << round << " add " << add;
+            }
+        }
+    }
+}
+
 // The 8-bit rows expanded and blended in one pass against the expanded
 // row through the weight table, for every index and anti value, on every
 // instruction set that has the one-pass form.
