@@ -205,8 +205,18 @@ TEST(MovieDecoder, DecodesEveryPictureAndTheSound)
 TEST(MovieDecoder, UnseenPicturesKeepTheirMomentsTheSoundAndTheEnd)
 {
     TempFolder out("unseen");
-    for (const char* name : {"clip.mpg", "clip.mkv"}) {
-        make_movie(out / name, 40);
+    make_movie(out / "clip.mpg", 40);
+    // The same with its tenth picture marked bidirectional midway: the
+    // unseen decoder cannot merely count that one.
+    std::string odd = read_file(out / "clip.mpg");
+    size_t at = 0;
+    for (int n = 0; n < 10; ++n)
+        at = odd.find(std::string("\0\0\1\0", 4), at + 1);
+    ASSERT_NE(at, std::string::npos);
+    odd[at + 5] = static_cast<char>((odd[at + 5] & ~0x38) | 3 << 3);
+    write_file(out / "odd.mpg", odd);
+    for (const char* name : {"clip.mpg", "clip.mkv", "odd.mpg"}) {
+        if (std::string(name) == "clip.mkv") make_movie(out / name, 40);
         auto timeline = [&](bool unseen) {
             MovieDecoder decoder;
             std::string error;
