@@ -107,13 +107,7 @@ void store(const Operand& target, int32_t value)
 
 }  // namespace
 
-namespace {
-
 int expression_depth = 0;
-
-}  // namespace
-
-bool expr_depth_full() { return expression_depth >= expression_depth_max; }
 
 int32_t expr_eval()
 {
@@ -160,7 +154,7 @@ int32_t expr_items_eval(std::span<const ExprSeed> seeds)
             const auto* start = reinterpret_cast<const uint8_t*>(name.data());
             if (start >= current_code.bytes && current_code.bytes + current_code.size - start >= var_name_size)
                 std::memcpy(entry.name, name.data(), var_name_size);
-            else
+            else if (length > 0)  // a name cut off by the end of the code has no bytes at all
                 std::memcpy(entry.name, name.data(), length);
             entry.name_length = uint8_t(length);
             entry.site = site;

@@ -17,8 +17,11 @@ constexpr int expression_depth_max = 256;
 
 // Evaluates items up to the closing 0x0102 (the opening 0x0101 was read).
 int32_t expr_eval();
+// Expressions being evaluated, one inside another; a decoded statement
+// run (engine/statement_run.h) counts itself once for all its expressions.
+extern int expression_depth;
 // True when expr_eval would refuse one more nested expression.
-bool expr_depth_full();
+inline bool expr_depth_full() { return expression_depth >= expression_depth_max; }
 
 // An entry already on the operand stack when the items are read on (a
 // decoded expression handing over to the reader, engine/expression_program.h):

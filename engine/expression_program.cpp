@@ -1,4 +1,5 @@
 #include "engine/expression_program.h"
+#include "engine/expression_steps.h"
 
 #include <algorithm>
 #include <array>
@@ -12,113 +13,21 @@
 #include "engine/expression.h"
 #include "engine/game_state.h"
 #include "engine/interpreter.h"
+#include "engine/script_call.h"
 #include "engine/script_cache.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
+#include "engine/statement_run.h"
 #include "engine/variables.h"
 #include "host/sjis.h"
 
 namespace r72 {
 
+void ExprProgramDelete::operator()(ExprProgram* program) const { delete program; }
+
+using namespace decoded;
+
 namespace {
-
-enum class StepKind : uint8_t {
-    literal,    // pushes value
-    variable,   // pushes the variable `var`
-    binary,     // an operator item `code`
-    binary_literal,  // a literal `value` and the operator item `code` after it
-    variable_binary_literal,  // the variable `var`, a literal `value` and the operator `code`
-    assign,     // an assignment item `code` to the variable `var` below the top
-    assign_literal,  // a literal `value` and the assignment item `code` after it
-    increment,  // 0x0240 / 0x0241 of the variable `var` on top
-    decrement,
-    nested,     // a nested expression whose items start at `start`
-    call,       // a function call whose argument list starts at `start`
-    close,      // the closing 0x0102
-    handover,   // the item at `start` is read by the item reader
-};
-
-struct Step {
-    StepKind kind;
-    uint16_t code = 0;
-    int16_t var = -1;
-    int32_t value = 0;
-    int32_t start = 0;  // byte offset where the step's operands start
-    int32_t end = 0;    // byte offset after the item
-};
-
-// A variable named in the expression: its name as the tables keep it, the
-// position it was last found at, and the entry var_hinted_entry last gave
-// for it. That entry stays the variable's as long as it still holds the
-// name, the state block was not replaced and (for a local) the level is
-// the same: entries move only by deletions and clears, which change or
-// empty the name, and a table holds a name twice only after a replaced
-// state block. Checking that costs a few instructions where a lookup
-// costs about seventy (callgrind, script_bench).
-struct ProgramVar {
-    std::array<char, var_name_size> text{};  // NUL-padded
-    uint8_t length = 0;
-    uint8_t compared = 0;  // bytes an entry's name must match: the NUL too, up to 27
-    uint64_t head = 0;     // the first 8 of them, and the mask that keeps them
-    uint64_t head_mask = 0;
-    uint32_t hash = 0;
-    int hint = -1;
-    VarEntry* entry = nullptr;
-    uint32_t generation = 0;
-    int level = 0;
-    VarName name() const { return {{text.data(), length}, hash}; }
-    VarEntry* cached(int now_level) const
-    {
-        if (!entry || generation != game_state_generation || (text[0] == '_' && level != now_level))
-            return nullptr;
-        // Most names are short: one 8-byte compare instead of a memcmp call.
-        uint64_t bytes;
-        std::memcpy(&bytes, entry->name, sizeof bytes);
-        if ((bytes & head_mask) != head)
-            return nullptr;
-        if (compared > 8 && std::memcmp(entry->name + 8, text.data() + 8, compared - 8u) != 0)
-            return nullptr;
-        return entry;
-    }
-    VarEntry* find(int now_level)
-    {
-        if (VarEntry* found = cached(now_level))
-            return found;
-        entry = var_hinted_entry(name(), now_level, hint);
-        generation = game_state_generation;
-        level = now_level;
-        return entry;
-    }
-};
-
-// An argument of a call: where its items start (after its 0x01F0 0x0101)
-// and end; an argument that is one literal or one variable is taken
-// without running an expression for it.
-struct ProgramArgument {
-    enum class Kind : uint8_t { expression, literal, variable };
-    int32_t start = 0;
-    int32_t end = 0;
-    Kind kind = Kind::expression;
-    int16_t var = -1;
-    int32_t value = 0;
-};
-
-// A called function: its name and, once found in the expression's own
-// file, its entry offset there.
-struct ProgramCall {
-    std::string name;
-    int32_t entry = -1;
-    std::vector<ProgramArgument> arguments;
-};
-
-struct Program {
-    const uint8_t* code = nullptr;  // the code area
-    uint32_t epoch = 0;
-    std::vector<Step> steps;
-    std::vector<ProgramVar> vars;
-    std::vector<ProgramCall> calls;
-    int running = 0;  // runs in progress (nested through calls)
-};
 
 // One slot per expression start, by its address; a program is replaced
 // only when no run of it is in progress.
@@ -126,7 +35,7 @@ struct Slot {
     const uint8_t* at = nullptr;
     uint32_t epoch = 0;
     int runs = 0;
-    std::unique_ptr<Program> program;
+    ExprProgramPtr program;
 };
 
 constexpr size_t slot_count = 1024;
@@ -145,7 +54,7 @@ class Decoder {
 public:
     Decoder(const uint8_t* code, int32_t size) : code_(code), size_(size) {}
 
-    std::unique_ptr<Program> decode(int32_t start);
+    ExprProgramPtr decode(int32_t start);
 
 private:
     bool has(int32_t pos, int32_t n) const { return pos >= 0 && n <= size_ - pos; }
@@ -243,6 +152,7 @@ int16_t Decoder::var_index(Program& program, std::string_view raw)
     std::memcpy(&var.head, var.text.data(), sizeof var.head);
     var.head &= var.head_mask;
     var.hash = name.hash;
+    var.level_mask = var.text[0] == '_' ? ~0u : 0u;
     program.vars.push_back(var);
     return int16_t(program.vars.size() - 1);
 }
@@ -265,16 +175,29 @@ ProgramArgument Decoder::plain_argument(Program& program, int32_t start, int32_t
     return argument;
 }
 
-std::unique_ptr<Program> Decoder::decode(int32_t pos)
+ExprProgramPtr Decoder::decode(int32_t pos)
 {
-    auto program = std::make_unique<Program>();
+    ExprProgramPtr program(new Program);
     program->code = code_;
     program->epoch = code_area_epoch;
     std::vector<Step>& steps = program->steps;
     // The shape of the operand stack: the variable each entry is (-1: a value).
     std::array<int16_t, kExpressionStackSize> shape{};
     int count = 0;
-    auto hand_over = [&](int32_t at) { steps.push_back({StepKind::handover, 0, -1, 0, at, at}); };
+    // The last step's stack entry, and the shape a step that may hand over
+    // leaves (the reader gets it as its stack).
+    auto place = [&] {
+        Step& step = steps.back();
+        step.top = int8_t(count - 1);
+        if (step.kind == StepKind::nested || step.kind == StepKind::call || step.kind == StepKind::handover) {
+            step.value = int32_t(program->shapes.size());
+            program->shapes.insert(program->shapes.end(), shape.begin(), shape.begin() + count);
+        }
+    };
+    auto hand_over = [&](int32_t at) {
+        steps.push_back({StepKind::handover, 0, -1, 0, at, at});
+        place();
+    };
     for (;;) {
         if (!has(pos, 2)) {
             hand_over(pos);
@@ -306,12 +229,21 @@ std::unique_ptr<Program> Decoder::decode(int32_t pos)
             }
             // A literal right operand is taken with its operator: one step,
             // no push and pop (about 10 instructions, callgrind).
+            // A literal that divides by zero stays a step of its own, so
+            // the fused steps never report (the binary step does).
             const size_t last = steps.size() - 1;
-            if (steps[last].kind == StepKind::literal && last > 0 && steps[last - 1].kind == StepKind::variable) {
+            const bool literal = steps[last].kind == StepKind::literal && !divides_by_zero(code, steps[last].value);
+            if (literal && last > 0 && steps[last - 1].kind == StepKind::variable) {
                 const Step& left = steps[last - 1];
                 steps[last - 1] = {StepKind::variable_binary_literal, code, left.var, steps[last].value, left.start, operands};
                 steps.pop_back();
-            } else if (steps[last].kind == StepKind::literal)
+            } else if (literal && last > 0 && steps[last - 1].kind == StepKind::variable_binary_literal) {
+                steps[last - 1].kind = StepKind::variable_binary_literals;
+                steps[last - 1].code2 = code;
+                steps[last - 1].value2 = steps[last].value;
+                steps[last - 1].end = operands;
+                steps.pop_back();
+            } else if (literal)
                 steps.back() = {StepKind::binary_literal, code, -1, steps.back().value, steps.back().start, operands};
             else
                 steps.push_back({StepKind::binary, code, -1, 0, operands, operands});
@@ -322,7 +254,7 @@ std::unique_ptr<Program> Decoder::decode(int32_t pos)
                 break;
             }
             const int16_t var = shape[size_t(count - 2)];
-            if (steps.back().kind == StepKind::literal)
+            if (steps.back().kind == StepKind::literal && !divides_by_zero(code, steps.back().value))
                 steps.back() = {StepKind::assign_literal, code, var, steps.back().value, steps.back().start, operands};
             else
                 steps.push_back({StepKind::assign, code, var, 0, operands, operands});
@@ -364,63 +296,26 @@ std::unique_ptr<Program> Decoder::decode(int32_t pos)
             shape[size_t(count++)] = -1;
         } else if (code == kExpressionClose && count == 1) {
             steps.push_back({StepKind::close, code, -1, 0, operands, operands});
+            place();
             break;
         } else {
             hand_over(pos);
             break;
         }
+        place();
         pos = steps.back().end;
     }
+    for (Step& step : steps)
+        if (step.kind != StepKind::call && step.var >= 0)
+            step.variable = &program->vars[size_t(step.var)];
     return program;
 }
 
+}  // namespace
+
 // ---- running ----
 
-class Runner {
-public:
-    explicit Runner(Program& program) : program_(program) { ++program_.running; }
-    ~Runner() { --program_.running; }
-    Runner(const Runner&) = delete;
-    Runner& operator=(const Runner&) = delete;
-
-    int32_t run();
-
-private:
-    static int32_t get(ProgramVar& var, int level)
-    {
-        if (const VarEntry* entry = var.find(level))
-            return entry->value;
-        return var_get(var.name(), level, var.hint);
-    }
-    static void set(ProgramVar& var, int32_t value, int level)
-    {
-        VarEntry* entry = value != 0 ? var.find(level) : nullptr;
-        if (entry)
-            entry->value = value;
-        else
-            var_set(var.name(), value, level, var.hint);
-    }
-    void report_division(const Step& step);
-    void read_call_arguments(const ProgramCall& site, const Step& step);
-    int32_t call(const Step& step);
-    // After a nested expression or a call: true when the frame, its code
-    // area and its pc are where the bytes would have left them.
-    bool still_at(int32_t pc) const
-    {
-        return code_area_epoch == program_.epoch && current_code.bytes == program_.code &&
-               &current_frame() == frame_ && frame_->pc == pc;
-    }
-    int32_t hand_over();
-
-    Program& program_;
-    ScriptFrame* frame_ = &current_frame();
-    int level_ = game_state.level;
-    int32_t values_[kExpressionStackSize];
-    int16_t vars_[kExpressionStackSize];
-    int count_ = 0;  // the depth handed over
-};
-
-void Runner::report_division(const Step& step)
+void decoded::Runner::report_division(const Step& step)
 {
     frame_->pc = step.end;
     script_error_report(utf8_to_sjis("０で割ろうとしました"));
@@ -429,7 +324,7 @@ void Runner::report_division(const Step& step)
 // What read_arguments does, each argument's expression entered at its
 // known position (no codes read around it); when an argument leaves the
 // pc elsewhere, the list is read on from there as read_arguments would.
-void Runner::read_call_arguments(const ProgramCall& site, const Step& step)
+void decoded::Runner::read_call_arguments(const ProgramCall& site, const Step& step)
 {
     interp.reading_arguments = 1;
     for (size_t i = 0; i < site.arguments.size(); ++i) {
@@ -455,7 +350,7 @@ void Runner::read_call_arguments(const ProgramCall& site, const Step& step)
 
 // What the item reader does for a named function call, with the lookup in
 // the expression's own file done once.
-int32_t Runner::call(const Step& step)
+int32_t decoded::Runner::call(const Step& step)
 {
     ProgramCall& site = program_.calls[size_t(step.var)];
     read_call_arguments(site, step);
@@ -463,131 +358,37 @@ int32_t Runner::call(const Step& step)
     int32_t result;
     if (own_file && site.entry >= 0) {
         // What script_find_function answers for a function of the current file.
-        result = script_call_nested_here(site.name, site.entry);
+        result = script_call_entered(site.name, site.callee);
     } else {
         ScriptFrame record;
         if (script_find_function(site.name, 1, record) != 0) {
             script_error_reportf("関数[%s]が見つかりませんでした。", site.name.c_str());
             return 0;
         }
-        if (own_file && script_lookup(site.name) >= 0)
+        if (own_file && script_lookup(site.name) >= 0) {
             site.entry = record.pc;
+            site.callee = callee_entry_read(site.name, record.pc);
+        }
         result = script_call_nested(record);
     }
     script_services().mark_read();
     return result;
 }
 
-int32_t Runner::hand_over()
+int32_t decoded::Runner::hand_over(const Step& step)
 {
     std::array<ExprSeed, kExpressionStackSize> seeds;
-    for (int i = 0; i < count_; ++i) {
+    const int count = step.top + 1;
+    for (int i = 0; i < count; ++i) {
         seeds[size_t(i)].value = values_[i];
-        if (vars_[i] >= 0) {
+        const int16_t var = program_.shapes[size_t(step.value + i)];
+        if (var >= 0) {
             seeds[size_t(i)].kind = kItemVariable;
-            seeds[size_t(i)].name = program_.vars[size_t(vars_[i])].name().text;
+            seeds[size_t(i)].name = program_.vars[size_t(var)].name().text;
         }
     }
-    return expr_items_eval({seeds.data(), size_t(count_)});
+    return expr_items_eval({seeds.data(), size_t(count)});
 }
-
-int32_t Runner::run()
-{
-    // The stack depth, the level and the arrays in locals, so the steps
-    // that call nothing keep them in registers (about 3 instructions a
-    // step, callgrind).
-    int count = 0;
-    int level = level_;
-    int32_t* values = values_;
-    int16_t* vars = vars_;
-    for (const Step* step = program_.steps.data();; ++step) {
-        switch (step->kind) {
-        case StepKind::literal:
-            values[count] = step->value;
-            vars[count++] = -1;
-            break;
-        case StepKind::variable:
-            values[count] = get(program_.vars[size_t(step->var)], level);
-            vars[count++] = step->var;
-            break;
-        case StepKind::binary: {
-            const int32_t right = values[--count];
-            if (divides_by_zero(step->code, right)) [[unlikely]]
-                report_division(*step);
-            values[count - 1] = apply_operator(step->code, values[count - 1], right);
-            vars[count - 1] = -1;
-            break;
-        }
-        case StepKind::binary_literal:
-            if (divides_by_zero(step->code, step->value)) [[unlikely]]
-                report_division(*step);
-            values[count - 1] = apply_operator(step->code, values[count - 1], step->value);
-            vars[count - 1] = -1;
-            break;
-        case StepKind::variable_binary_literal: {
-            const int32_t left = get(program_.vars[size_t(step->var)], level);
-            if (divides_by_zero(step->code, step->value)) [[unlikely]]
-                report_division(*step);
-            values[count] = apply_operator(step->code, left, step->value);
-            vars[count++] = -1;
-            break;
-        }
-        case StepKind::assign_literal: {
-            if (divides_by_zero(step->code, step->value)) [[unlikely]]
-                report_division(*step);
-            const int32_t value = apply_assignment(step->code, values[count - 1], step->value);
-            set(program_.vars[size_t(step->var)], value, level);
-            values[count - 1] = value;
-            vars[count - 1] = -1;
-            break;
-        }
-        case StepKind::assign: {
-            const int32_t right = values[--count];
-            if (divides_by_zero(step->code, right)) [[unlikely]]
-                report_division(*step);
-            const int32_t value = apply_assignment(step->code, values[count - 1], right);
-            set(program_.vars[size_t(step->var)], value, level);
-            values[count - 1] = value;
-            vars[count - 1] = -1;
-            break;
-        }
-        case StepKind::increment:
-            set(program_.vars[size_t(step->var)], int32_t(uint32_t(values[count - 1]) + 1), level);
-            break;
-        case StepKind::decrement:
-            set(program_.vars[size_t(step->var)], int32_t(uint32_t(values[count - 1]) - 1), level);
-            break;
-        case StepKind::nested:
-        case StepKind::call:
-            if (step->kind == StepKind::nested) {
-                frame_->pc = step->start;
-                values[count] = expr_eval();
-            } else {
-                values[count] = call(*step);
-            }
-            vars[count++] = -1;
-            // The bytes end the expression here when the run unwinds.
-            if (interp.unwind)
-                return values[0];
-            if (!still_at(step->end)) {
-                frame_ = &current_frame();
-                count_ = count;
-                return hand_over();
-            }
-            level = game_state.level;
-            break;
-        case StepKind::close:
-            frame_->pc = step->end;
-            return values[0];
-        case StepKind::handover:
-            frame_->pc = step->start;
-            count_ = count;
-            return hand_over();
-        }
-    }
-}
-
-}  // namespace
 
 bool expr_program_eval(int32_t& result)
 {
@@ -611,15 +412,41 @@ bool expr_program_eval(int32_t& result)
             return false;
         slot.program = Decoder(current_code.bytes, current_code.size).decode(pc);
     }
-    Runner runner(*slot.program);
+    Program& program = *slot.program;
+    struct Running {
+        Program& program;
+        explicit Running(Program& p) : program(p) { ++program.running; }
+        ~Running() { --program.running; }
+    } running(program);
+    Runner runner(program);
     result = runner.run();
     return true;
 }
+
+ExprProgramPtr expr_program_decode(const uint8_t* code, int32_t size, int32_t start)
+{
+    return Decoder(code, size).decode(start);
+}
+
+int32_t expr_program_end(const ExprProgram& program, bool& fixed)
+{
+    fixed = true;
+    for (const Step& step : program.steps) {
+        if (step.kind == StepKind::handover)
+            return fixed = false, -1;
+        if (step.kind == StepKind::nested || step.kind == StepKind::call)
+            fixed = false;
+    }
+    return program.steps.back().end;
+}
+
+int expr_programs_decode_run() { return decode_run; }
 
 void expr_programs_set_decode_run(int run) { decode_run = run < 0 ? 0 : run; }
 
 void expr_programs_clear()
 {
+    statement_runs_clear();
     for (Slot& slot : slots)
         if (!slot.program || slot.program->running == 0)
             slot = Slot{};

@@ -15,6 +15,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "engine/game_state.h"
 
 namespace r72 {
 
@@ -27,7 +30,25 @@ bool expr_program_eval(int32_t& result);
 // The run of an expression that decodes it: 2 by default (code that runs
 // once is not worth decoding); 1 decodes at once; 0 never decodes.
 void expr_programs_set_decode_run(int run);
-// Drops every decoded form.
+// Drops every decoded form (and every decoded statement run).
 void expr_programs_clear();
+// The run set by expr_programs_set_decode_run.
+int expr_programs_decode_run();
+
+// One decoded expression, for owners other than this file's own slots
+// (engine/statement_run.h decodes runs of statements and runs their steps
+// through engine/expression_steps.h).
+struct ExprProgram;
+struct ExprProgramDelete {
+    void operator()(ExprProgram* program) const;
+};
+using ExprProgramPtr = std::unique_ptr<ExprProgram, ExprProgramDelete>;
+// Decodes the expression whose items start at `start` of the code area
+// (after its 0x0101).
+ExprProgramPtr expr_program_decode(const uint8_t* code, int32_t size, int32_t start);
+// Where the program leaves the pc when it runs to its close (-1: it hands
+// an item to the reader, so only the run knows); `fixed` is false when a
+// call or a nested expression may leave the pc elsewhere.
+int32_t expr_program_end(const ExprProgram& program, bool& fixed);
 
 }  // namespace r72

@@ -17,6 +17,7 @@
 #include "engine/script_callback.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
+#include "engine/statement_run.h"
 #include "engine/string_area.h"
 #include "engine/variables.h"
 #include "host/boxes.h"
@@ -477,6 +478,23 @@ void frame_push()
     game_state.level = level;
 }
 
+// The name copied whole with the file's, the fields after them zeroed:
+// no separate zeroing and copy of the name.
+void frame_push_named(const char (&function)[frame_function_name_size])
+{
+    if (game_state.level + 1 >= frame_count) [[unlikely]] {
+        frame_push();  // reports
+        return;
+    }
+    ScriptFrame& below = current_frame();
+    ScriptFrame& frame = game_state.frames[game_state.level + 1];
+    std::memcpy(frame.file, below.file, sizeof frame.file);
+    std::memcpy(frame.function, function, sizeof frame.function);
+    std::memset(&frame.resident, 0, sizeof frame - offsetof(ScriptFrame, resident));
+    frame.resident = below.resident;
+    ++game_state.level;
+}
+
 void frame_pop(int pass_clicks)
 {
     if (game_state.level <= 0)
@@ -498,9 +516,8 @@ void frame_pop(int pass_clicks)
     --game_state.level;
 }
 
-int32_t script_run_loop()
+int32_t script_run_loop(int32_t last)
 {
-    int32_t last = 0;
     const bool tracing = trace_on();
     ScriptServices& services = script_services();
     for (;;) {
@@ -534,6 +551,10 @@ int32_t script_run_loop()
         // Most statements are expressions: taken before the switch searches
         // its sparse codes (about 10 instructions a statement, callgrind).
         if (code == kExpressionOpen) [[likely]] {
+            // A decoded run of expressions and jumps from here (script_bench
+            // 503.7M -> 426.9M instructions, callgrind).
+            if (!tracing && statement_run_eval(last))
+                continue;
             last = expr_eval();
             continue;
         }

@@ -73,10 +73,14 @@ std::array<int32_t, N> scr_get_values()
 // Raises the level and clears the new frame, keeping the file of the frame
 // below. A push past the last frame reports and ends the engine.
 void frame_push();
+// The same with the new frame's function name, NUL-padded.
+void frame_push_named(const char (&function)[frame_function_name_size]);
 // Lowers the level, passing click counts and targets on when asked.
 void frame_pop(int pass_clicks);
 
-int32_t script_run_loop();
+// Runs statements to the innermost return; `last` is the value a return
+// gives before any expression statement runs.
+int32_t script_run_loop(int32_t last = 0);
 int32_t script_run_file(std::string_view name, int resident);
 // Called by waiting commands at each poll: 1 when the wait must end now.
 int script_wait_poll(int allow_quick);

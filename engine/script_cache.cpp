@@ -15,14 +15,12 @@ namespace r72 {
 
 CodeArea current_code;
 uint32_t code_area_epoch = 0;
+int64_t script_load_count = 0;
 
 namespace {
 
 ScriptCacheEntry entries[script_cache_entries];
 int current_entry = -1;
-// Loads so far. An entry's age (loads since it was last made current) is
-// the count minus its stamp, so a load need not touch every entry.
-int64_t load_count = 0;
 
 bool names_equal(const ScriptCacheEntry& entry, std::string_view name)
 {
@@ -55,7 +53,7 @@ void make_current(int index)
 {
     current_entry = index;
     ScriptCacheEntry& entry = entries[index];
-    entry.stamp = load_count;
+    entry.stamp = script_load_count;
     current_code = {entry.file.code.data(), int32_t(entry.file.code.size())};
     current_frame().resident = uint8_t(entry.resident);
 }
@@ -115,7 +113,7 @@ void script_load(std::string_view name, int resident)
     // from its entry: that needs neither the renaming nor the search.
     if (current_entry >= 0 && entries[current_entry].name_settled && names_equal(entries[current_entry], name)) {
         std::memcpy(current_frame().file, entries[current_entry].name, sizeof current_frame().file);
-        ++load_count;
+        ++script_load_count;
         make_current(current_entry);
         return;
     }
@@ -124,14 +122,14 @@ void script_load(std::string_view name, int resident)
         // The file is current already (every call and return within one
         // file): the entry's name is the frame's name, padded alike.
         std::memcpy(current_frame().file, entries[current_entry].name, sizeof current_frame().file);
-        ++load_count;
+        ++script_load_count;
         make_current(current_entry);
         return;
     }
     copy_name(current_frame().file, sizeof current_frame().file, wanted);
     const std::string_view key(current_frame().file);
 
-    ++load_count;
+    ++script_load_count;
     int free_slot = -1;
     int64_t total = 0;
     for (int i = 0; i < script_cache_entries; ++i) {
@@ -178,16 +176,34 @@ void script_load(std::string_view name, int resident)
 // Comparing the padded names saves the length, the lookup and the copy
 // of script_load's own fast path: about 30 of its 80 instructions
 // (callgrind, script_bench).
-bool script_reload_current()
+int script_current_for_frame()
 {
     if (current_entry < 0)
-        return false;
+        return -1;
     const ScriptCacheEntry& entry = entries[current_entry];
     static_assert(sizeof entry.name == sizeof current_frame().file);
     if (!entry.name_settled || std::memcmp(entry.name, current_frame().file, sizeof entry.name) != 0)
+        return -1;
+    return current_entry;
+}
+
+ScriptReentry script_reentry(int entry)
+{
+    return {&entries[entry].stamp, uint8_t(entries[entry].resident)};
+}
+
+void script_reenter(int entry)
+{
+    ++script_load_count;
+    make_current(entry);
+}
+
+bool script_reload_current()
+{
+    const int entry = script_current_for_frame();
+    if (entry < 0)
         return false;
-    ++load_count;
-    make_current(current_entry);
+    script_reenter(entry);
     return true;
 }
 
@@ -247,7 +263,7 @@ int script_cache_current() { return current_entry; }
 int32_t script_cache_age(int index)
 {
     const ScriptCacheEntry& entry = entries[index];
-    return entry.loaded() && !entry.resident ? int32_t(load_count - entry.stamp) : 0;
+    return entry.loaded() && !entry.resident ? int32_t(script_load_count - entry.stamp) : 0;
 }
 
 }  // namespace r72

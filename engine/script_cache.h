@@ -54,6 +54,30 @@ void script_load(std::string_view name, int resident);
 // file byte for byte (a call or return within one file); false, changing
 // nothing, otherwise.
 bool script_reload_current();
+// The current entry when script_reload_current would accept the current
+// frame's file, else -1; and that reload's work without the check, for a
+// caller that knows the frame's file still names `entry` (the same entry
+// current, under the same code_area_epoch and state block, and no frame
+// file written since the check).
+int script_current_for_frame();
+void script_reenter(int entry);
+// Loads so far. An entry's age (loads since it was last made current) is
+// the count minus its stamp, so a load need not touch every entry.
+extern int64_t script_load_count;
+// What script_reenter writes for `entry`, found once; script_reenter_current
+// then does its work while `entry` is still the current entry (its code
+// area is current already), inline: a call's two reloads without the
+// calls (script_bench 276.0M -> 274.0M instructions, callgrind).
+struct ScriptReentry {
+    int64_t* stamp = nullptr;
+    uint8_t resident = 0;
+};
+ScriptReentry script_reentry(int entry);
+inline void script_reenter_current(const ScriptReentry& reentry)
+{
+    *reentry.stamp = ++script_load_count;
+    current_frame().resident = reentry.resident;
+}
 
 // The current file's code area.
 struct CodeArea {

@@ -47,6 +47,9 @@ struct TableIndex {
     uint32_t touched[touched_max] = {};
     int touched_count = 0;
     bool touched_many = false;
+    // Raised whenever the names the table holds may change: an entry added
+    // or removed, the table emptied or the index rebuilt.
+    uint32_t shape = 0;
 
     explicit TableIndex(int entries) : slots(size_t(entries) * 2), mask(uint32_t(entries) * 2 - 1) {}
 };
@@ -116,12 +119,13 @@ int probe(const VarTable& table, std::string_view name, uint32_t hash)
     }
 }
 
-void insert_slot(TableIndex& index, uint32_t hash, int entry)
+[[gnu::always_inline]] inline void insert_slot(TableIndex& index, uint32_t hash, int entry)
 {
     uint32_t i = slot_tag(hash) & index.mask;
     while (index.slots[i] != 0)
         i = (i + 1) & index.mask;
     index.slots[i] = slot_tag(hash) << 16 | uint32_t(entry + 1);
+    ++index.shape;
     // Removing slots only moves them into places that were in use, so the
     // positions written here cover every slot in use.
     if (index.touched_count < TableIndex::touched_max)
@@ -141,6 +145,7 @@ uint32_t slot_of(const TableIndex& index, uint32_t hash, int entry)
 
 void remove_slot(TableIndex& index, uint32_t hole)
 {
+    ++index.shape;
     for (uint32_t j = (hole + 1) & index.mask; index.slots[j] != 0; j = (j + 1) & index.mask) {
         // The slot at j may fill the hole unless its home lies after the hole.
         const uint32_t home = (index.slots[j] >> 16) & index.mask;
@@ -165,7 +170,7 @@ void clear_slots(TableIndex& index)
 }
 
 // An empty index over a table that holds only zeros.
-void reset_empty(TableIndex& index, uint32_t generation)
+[[gnu::always_inline]] inline void reset_empty(TableIndex& index, uint32_t generation)
 {
     if (index.used > 0 || !index.built || index.linear) {
         clear_slots(index);
@@ -179,12 +184,14 @@ void reset_empty(TableIndex& index, uint32_t generation)
     index.built = true;
     index.linear = false;
     index.generation = generation;
+    ++index.shape;
 }
 
 void rebuild(const VarTable& table)
 {
     TableIndex& index = *table.index;
     clear_slots(index);
+    ++index.shape;
     index.used = 0;
     index.dirty = table.count;
     index.built = true;
@@ -437,6 +444,77 @@ void locals_clear(int level)
     const int dirty = index_current(table) && !index.linear ? index.dirty : local_var_count;
     std::memset(table.entries, 0, sizeof(VarEntry) * size_t(dirty));
     reset_empty(index, game_state_generation);
+}
+
+// The binding set that last entered each level's table, and the table's
+// shape right after; while the shape stays, the table holds exactly the
+// names that set stored (and nothing past them).
+struct LevelEntry {
+    uint64_t key = 0;
+    uint32_t shape = 0;
+    bool full = false;  // every binding stored (no argument was 0)
+};
+LevelEntry level_entries[frame_count];
+
+// A call's parameters straight into the table it has just emptied, with
+// no statement read and no search; the few entries in use are zeroed in
+// place and the padded names copied whole (script_bench 347.5M -> 337.1M
+// instructions, callgrind, with the frame's function name copied alike).
+// When the same bindings entered the table last and left every argument
+// nonzero, and no name came or went since, only the values are written:
+// the result of emptying and binding again, byte for byte (a recursive or
+// repeated call: script_bench 337.1M -> 327.3M instructions, callgrind;
+// the emptying kept out of that path: 278.0M -> 276.0M).
+namespace {
+
+// The table emptied and the nonzero bindings stored.
+[[gnu::noinline]] void locals_enter_afresh(const VarTable& table, LevelEntry& last,
+                                          std::span<const LocalBinding> bindings, const int32_t* arguments,
+                                          uint64_t key)
+{
+    TableIndex& index = *table.index;
+    const int dirty = index_current(table) && !index.linear ? index.dirty : local_var_count;
+    if (dirty <= 4) {
+        for (int i = 0; i < dirty; ++i)
+            table.entries[i] = VarEntry{};
+    } else {
+        std::memset(table.entries, 0, sizeof(VarEntry) * size_t(dirty));
+    }
+    reset_empty(index, game_state_generation);
+    for (const LocalBinding& binding : bindings) {
+        const int32_t value = arguments[binding.argument];
+        if (value == 0)
+            continue;
+        VarEntry& entry = table.entries[index.used];
+        std::memcpy(entry.name, binding.padded, sizeof entry.name);
+        entry.value = value;
+        insert_slot(index, binding.name.hash, index.used);
+        ++index.used;
+    }
+    index.dirty = std::max(index.dirty, index.used);
+    last = {key, index.shape, index.used == int(bindings.size())};
+}
+
+}  // namespace
+
+void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key)
+{
+    if (level < 0 || level >= frame_count)
+        return;
+    const VarTable table = local_table(level);
+    LevelEntry& last = level_entries[level];
+    if (key != 0 && last.key == key && last.shape == table.index->shape && last.full && index_current(table)) {
+        const size_t count = bindings.size();
+        size_t i = 0;
+        while (i < count && arguments[bindings[i].argument] != 0)
+            ++i;
+        if (i == count) {
+            for (i = 0; i < count; ++i)
+                table.entries[i].value = arguments[bindings[i].argument];
+            return;
+        }
+    }
+    locals_enter_afresh(table, last, bindings, arguments, key);
 }
 
 void persistent_vars_clear()

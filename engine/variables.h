@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/game_state.h"
@@ -50,6 +51,18 @@ VarEntry* persistent_vars();
 void vars_clear();
 // Clears one level's local table (a call or callback entering it).
 void locals_clear(int level);
+// A parameter of a called function: a local name ("_" first) and the
+// argument slot it takes its value from.
+struct LocalBinding {
+    VarName name;
+    int argument = 0;
+    char padded[var_name_size] = {};  // the name as an entry holds it
+};
+// What locals_clear and then a var_set of each binding's argument do, for
+// bindings of distinct local names: the nonzero values fill the first
+// entries in order, with no search. `key` names the binding set for as
+// long as the set lives and is never reused (0: none).
+void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key = 0);
 // Clears the persistent table.
 void persistent_vars_clear();
 

@@ -3,6 +3,7 @@
 // leave the same results, reports, state block and pcs.
 #include "engine/expression_program.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -98,7 +99,7 @@ function $main() {
         {"division by zero is reported each time", R"(
 function $main() {
     _i = 0;  _zero = 0;  x = 5;
-    while (_i < 3) { x = x / _zero + x % _zero + 1;  x /= _zero;  y = 7 / 0 + _i;  y %= 0;  z = _i % 0 + _i / 0;  _i++; }
+    while (_i < 3) { x = x / _zero + x % _zero + 1;  x /= _zero;  y = 7 / 0 + _i;  y %= 0;  z = _i % 0 + _i / 0;  if (_i % 0) x++;  z += _i * 2 / 0 + _i * 2 % 3;  _i++; }
     return x + 1;
 })", 1},
         {"recursive calls inside expressions", R"(
@@ -142,6 +143,22 @@ function $main() {
     while (_i < 3) { x += missing(_i) + 1;  _i++; }
     return x;
 })", 3},
+        {"callees of every shape: global, repeated and missing parameters, loops, plain returns", R"(
+function inc(g) { return g + 1; }
+function dup(_a, _a) { return _a * 10; }
+function three(_a, _b, _c) { return _a * 100 + _b * 10 + _c; }
+function loop(_n) { _s = 0;  while (_n > 0) { _s += _n;  _n--; }  return _s; }
+function noval(_a) { _a * 2;  return; }
+function falls(_a) { _b = _a + 5; }
+function deep(_n) { if (_n == 0) return 0;  return deep(_n - 1) + three(_n, 0, 1); }
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 5) {
+        t += inc(_i) + g + dup(_i, 3) + three(_i, 0, 7) + three(9) + loop(_i) + noval(_i) + falls(_i) + deep(_i);
+        _i++;
+    }
+    return t;
+})", 7830},
         {"long names and persistent names", R"(
 function $main() {
     _i = 0;
@@ -152,6 +169,23 @@ function $main() {
     }
     return a_name_of_twenty_seven_byte + nine_char + @end_best + @ext_count;
 })", 10 + 10 + 8 + 5},
+        {"break, continue, goto, a switch and nested loops", R"(
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 50) {
+        _i++;
+        if (_i % 3 == 0) continue;
+        if (_i > 40) break;
+        _j = 0;
+        while (1) { _j++;  if (_j >= _i % 5) break;  t += _j; }
+        switch (_i % 4) { case 1: t += 100; break; case 2: t -= 7; default: t += 1; }
+        if (_i == 20) goto skip;
+        t += _i;
+    skip:
+        t *= 1;
+    }
+    return t + _i;
+})", 1290},
     };
     for (const Case& c : cases) {
         add_source("start", c.source);
@@ -240,20 +274,28 @@ TEST_F(DecodedExpressions, MalformedExpressionsAreHandedBackToTheReader)
 
 TEST_F(DecodedExpressions, TruncatedExpressionReportsAsTheReaderDoes)
 {
-    ScriptAsm a;
-    a.begin().var("v").num(2).op(kOpAdd).var("w");
-    add_file("t", a);
-    const auto run = [] {
-        script_load("t", 0);
-        uint32_t sum = 0;
-        for (int i = 0; i < 3; ++i) {
-            current_frame().pc = 0;
-            sum = sum * 31 + uint32_t(scr_get_value()) + uint32_t(current_frame().pc);
-        }
-        return int32_t(sum);
+    using Build = std::function<void(ScriptAsm&)>;
+    const std::pair<const char*, Build> cases[] = {
+        {"cut after a name", [](ScriptAsm& a) { a.begin().var("v").num(2).op(kOpAdd).var("w"); }},
+        // The code ends where the variable's name would begin.
+        {"cut before a name", [](ScriptAsm& a) { a.begin().var("v").num(2).op(kOpAdd).code(kItemVariable); }},
     };
-    const Outcome outcome = expect_same(run, "truncated");
-    EXPECT_FALSE(outcome.reports.empty());
+    for (const auto& [what, build] : cases) {
+        ScriptAsm a;
+        build(a);
+        add_file("t", a);
+        const auto run = [] {
+            script_load("t", 0);
+            uint32_t sum = 0;
+            for (int i = 0; i < 3; ++i) {
+                current_frame().pc = 0;
+                sum = sum * 31 + uint32_t(scr_get_value()) + uint32_t(current_frame().pc);
+            }
+            return int32_t(sum);
+        };
+        const Outcome outcome = expect_same(run, what);
+        EXPECT_FALSE(outcome.reports.empty()) << what;
+    }
 }
 
 // A statement inside a called function sees the same state, the caller's
@@ -264,31 +306,174 @@ TEST_F(DecodedExpressions, StateSeenInsideACallIsTheSame)
     static std::vector<std::vector<uint8_t>> seen;
     constexpr uint16_t probe = 0x2002;  // grp_update_lock: no operands
     ASSERT_TRUE(statement_handler_set(probe, [](uint16_t) { seen.push_back(state_bytes()); }));
-    add_source("start", R"(
+    const struct {
+        const char* source;
+        size_t probes;
+    } cases[] = {
+        {R"(
 function inner(_a) { grp_update_lock;  return _a + 1; }
 function $main() {
     _i = 0;
     while (_i < 4) { x += (_i * 2 + inner(_i + inner(_i))) * 3;  _i++; }
     return x;
-})");
-    std::vector<std::vector<uint8_t>> plain_seen;
-    for (int decode_run : {0, 1, 2}) {
-        seen.clear();
-        run_with(decode_run, [] { return script_run_file("start", 0); });
-        ASSERT_EQ(seen.size(), 8u);
-        if (decode_run == 0)
-            plain_seen = seen;
-        else
-            EXPECT_TRUE(seen == plain_seen) << "decode run " << decode_run;
+})", 8},
+        // Between the statements of a loop, in a branch and after it: the
+        // loop goes on from the middle once the statement has run.
+        {R"(
+function $main() {
+    _i = 0;
+    while (_i < 6) {
+        x += _i;
+        if (_i % 2) { grp_update_lock;  x *= 3; } else { x -= 1; }
+        _i++;
+        if (_i == 4) continue;
+        grp_update_lock;
+    }
+    return x;
+})", 8},
+    };
+    for (const auto& c : cases) {
+        add_source("start", c.source);
+        std::vector<std::vector<uint8_t>> plain_seen;
+        for (int decode_run : {0, 1, 2}) {
+            seen.clear();
+            run_with(decode_run, [] { return script_run_file("start", 0); });
+            ASSERT_EQ(seen.size(), c.probes);
+            if (decode_run == 0)
+                plain_seen = seen;
+            else
+                EXPECT_TRUE(seen == plain_seen) << "decode run " << decode_run;
+        }
     }
     statement_handler_set(probe, nullptr);
+}
+
+// Things that happen inside a called function and change how it ends: a
+// run that unwinds, a load of a snapshot taken inside another call, a step
+// limit set in the middle, output left to reveal before the return.
+TEST_F(DecodedExpressions, CallsThatEndAnotherWayGiveTheSameState)
+{
+    constexpr uint16_t probe = 0x2002;  // grp_update_lock: no operands
+    static int hits;
+    static bool pending;
+    static bool reads_show_text;
+    static int reads;
+    static void (*on_hit)(int);
+    ASSERT_TRUE(statement_handler_set(probe, [](uint16_t) { on_hit(++hits); }));
+    add_source("init", "function $main() { return 0; }");
+    add_source("start", R"(
+function probe_in(_a) { grp_update_lock;  return _a + 1; }
+function ret(_a) { return probe_in(_a) * 2; }
+function body(_a, _b) { _c = _a + _b;  grp_update_lock;  return _c; }
+function $main() {
+    _i = 0;
+    while (_i < 6) { x += ret(_i) + body(_i, 2) * 100;  _i++; }
+    return x;
+})");
+    const std::pair<const char*, void (*)(int)> cases[] = {
+        {"unwind inside a call", [](int hit) { interp.unwind = hit == 5; }},
+        {"load of a snapshot taken inside a call",
+         [](int hit) {
+             if (hit == 3)
+                 state_snapshot_take();
+             if (hit == 8) {
+                 interp.unwind = 1;
+                 interp.load_request = 1;
+             }
+         }},
+        {"step limit set inside a call", [](int hit) { interp.steps_left = hit == 3 ? 9 : interp.steps_left; }},
+        // Returns mark the text read, which may leave output to reveal.
+        {"output to reveal before the return", [](int) { reads_show_text = true; }},
+    };
+    script_services().moji_out_pending = &pending;
+    script_services().mark_read = [] { pending = pending || (reads_show_text && ++reads % 3 == 0); };
+    script_services().moji_out_flush = [] {
+        pending = false;
+        var_set("flushes", var_get("flushes", 0) + 1, 0);
+    };
+    for (const auto& [what, behaviour] : cases) {
+        on_hit = behaviour;
+        expect_same([] {
+            hits = reads = 0;
+            pending = reads_show_text = false;
+            return script_run_file("start", 0);
+        }, what);
+    }
+    statement_handler_set(probe, nullptr);
+}
+
+// A local table that fills up reports the same and leaves the same state,
+// whichever way its statements run.
+TEST_F(DecodedExpressions, AFullLocalTableIsReportedTheSame)
+{
+    std::string body;
+    for (int i = 0; i <= local_var_count; ++i)
+        body += "_v" + std::to_string(i) + (i % 2 ? " = 7;  " : "++;  ");
+    add_source("start", "function fill() { " + body + "return _v3; }\n"
+                        "function $main() { _i = 0;  while (_i < 3) { t += fill();  _i++; }  return t; }");
+    const Outcome outcome = expect_same([] { return script_run_file("start", 0); }, "full local table");
+    EXPECT_FALSE(outcome.reports.empty());
+}
+
+// A step limit that runs out anywhere in a loop stops it at the same
+// statement, decoded or read.
+TEST_F(DecodedExpressions, AStepLimitStopsAtTheSameStatement)
+{
+    add_source("start", R"(
+function step(_i) { return _i * 3 + 1; }
+function $main() {
+    _i = 0;
+    while (_i < 9) {
+        _k = step(_i);
+        if (_k % 7 == 3 || _i > 6) { t += _k % 100 / 3 - (_i & 15); } else { t -= 1; }
+        _i++;
+    }
+    return t;
+})");
+    for (int limit = 0; limit < 90; limit += 3) {
+        const auto run = [limit] {
+            interp.steps_left = limit;
+            return script_run_file("start", 0);
+        };
+        expect_same(run, "limit " + std::to_string(limit));
+    }
+}
+
+// Calls that reach other files: a resident file's function called from
+// an expression and from inside a called function, and a called function
+// that loads files pushing others out of the cache (a code area freed).
+TEST_F(DecodedExpressions, CallsThatReachOtherFilesGiveTheSameState)
+{
+    // Two files of 300 KB: both do not fit the cache's budget with the caller.
+    std::string padding = "function pad() {";
+    for (int i = 0; i < 300; ++i)
+        padding += " \"" + std::string(1000, 'a') + "\";";
+    add_source("big1", "function $main() { big += 1;  return; }\n" + padding + " }");
+    add_source("big2", "function $main() { big += 2;  return; }\n" + padding + " }");
+    add_source("lib", "function $main() { return; }\nfunction libf(_a) { return _a + 100; }");
+    add_source("start", R"(
+function own(_a) { return libf(_a) * 2; }
+function evict(_a) { file_call("big1");  file_call("big2");  return _a + 1; }
+function $main() {
+    file_call_resident("lib");
+    _i = 0;
+    while (_i < 4) { t += own(_i) + libf(_i) + evict(_i) * 1000;  _i++; }
+    return t;
+})");
+    const Outcome outcome = expect_same([] {
+        files_read.clear();
+        return script_run_file("start", 0);
+    }, "other files");
+    EXPECT_EQ(outcome.result, 2 * (400 + 6) + (400 + 6) + 1000 * 10);
+    EXPECT_EQ(std::count(files_read.begin(), files_read.end(), "big1.hgo"), 4) << "big1 is pushed out each time";
 }
 
 TEST_F(DecodedExpressions, AChangedFileIsDecodedAfresh)
 {
     expr_programs_set_decode_run(1);
     const auto loop = [](int step) {
-        return "function $main() { _i = 0; while (_i < 5) { t += _i * " + std::to_string(step) + "; _i++; } return t; }";
+        return "function times(_a) { return _a * " + std::to_string(step) + "; }\n"
+               "function $main() { _i = 0; while (_i < 5) { t += times(_i); _i++; } return t; }";
     };
     add_source("start", loop(3));
     EXPECT_EQ(script_run_file("start", 0), 30);

@@ -196,3 +196,52 @@ TEST_F(VariableIndex, ANameStoredTwiceFindsTheFirstAsAPlainSearchWould)
 }
 
 }  // namespace
+
+// A call's parameters bound at once equal emptying the level and setting
+// each parameter, whatever the level held and whatever came between: the
+// same bindings again (values only rewritten), other bindings, zero
+// arguments, sets, deletes, clears and a replaced state block.
+TEST(LocalsEnter, EqualsClearingAndSettingEachParameter)
+{
+    game_state_clear();
+    const auto binding = [](const char* name, int argument) {
+        LocalBinding b{var_name(name), argument};
+        std::memcpy(b.padded, name, std::strlen(name));
+        return b;
+    };
+    const std::vector<LocalBinding> sets[] = {
+        {binding("_a", 0)},
+        {binding("_a", 0), binding("_b", 1)},
+        {binding("_b", 2), binding("_c", 0), binding("_name_of_twenty_seven_bytes", 1)},
+    };
+    const char* names[] = {"_a", "_b", "_c", "_d", "_name_of_twenty_seven_bytes"};
+    constexpr int entered = 3, plain = 4;
+    std::mt19937 random(24);
+    for (int round = 0; round < 3000; ++round) {
+        const int action = int(random() % 8);
+        if (action < 4) {
+            const size_t set = random() % std::size(sets);
+            int32_t arguments[kArgumentSlots] = {};
+            for (int i = 0; i < 3; ++i)
+                arguments[i] = random() % 4 == 0 ? 0 : int32_t(random() % 100) - 50;
+            locals_enter(entered, sets[set], arguments, random() % 8 == 0 ? 0 : set + 1);
+            locals_clear(plain);
+            for (const LocalBinding& b : sets[set])
+                var_set(b.name.text, arguments[b.argument], plain);
+        } else if (action < 7) {
+            const char* name = names[random() % std::size(names)];
+            const int32_t value = random() % 3 == 0 ? 0 : int32_t(random() % 9);
+            var_set(name, value, entered);
+            var_set(name, value, plain);
+        } else if (random() % 2 == 0) {
+            locals_clear(entered);
+            locals_clear(plain);
+        } else {
+            game_state_replaced();
+        }
+        ASSERT_EQ(std::memcmp(game_state.locals[entered], game_state.locals[plain], sizeof game_state.locals[0]), 0)
+            << "round " << round;
+        for (const char* name : names)
+            ASSERT_EQ(var_get(name, entered), var_get(name, plain)) << name << ", round " << round;
+    }
+}

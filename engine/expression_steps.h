@@ -1,0 +1,287 @@
+// The decoded form of an expression (engine/expression_program.h) and the
+// runner of its steps, shared by the expression slots and the decoded
+// statement runs (engine/statement_run.h), which run the steps inline.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/bytecode.h"
+#include "engine/expression.h"
+#include "engine/expression_program.h"
+#include "engine/game_state.h"
+#include "engine/interpreter.h"
+#include "engine/script_cache.h"
+#include "engine/script_call.h"
+#include "engine/variables.h"
+
+namespace r72 {
+
+namespace decoded {
+
+enum class StepKind : uint8_t {
+    literal,    // pushes value
+    variable,   // pushes the variable `var`
+    binary,     // an operator item `code`
+    binary_literal,  // a literal `value` and the operator item `code` after it
+    variable_binary_literal,  // the variable `var`, a literal `value` and the operator `code`
+    // That, then a literal `value2` and the operator `code2` (`v * 3 + 1`):
+    // one step for two, and no division test in the steps with a literal
+    // (script_bench 265.4M -> 260.3M instructions, callgrind).
+    variable_binary_literals,
+    assign,     // an assignment item `code` to the variable `var` below the top
+    assign_literal,  // a literal `value` and the assignment item `code` after it
+    increment,  // 0x0240 / 0x0241 of the variable `var` on top
+    decrement,
+    nested,     // a nested expression whose items start at `start`
+    call,       // a function call whose argument list starts at `start`
+    close,      // the closing 0x0102
+    handover,   // the item at `start` is read by the item reader
+};
+
+struct ProgramVar;
+
+struct Step {
+    StepKind kind;
+    uint16_t code = 0;
+    int16_t var = -1;
+    int32_t value = 0;
+    int32_t start = 0;  // byte offset where the step's operands start
+    int32_t end = 0;    // byte offset after the item
+    // The operand stack entry the step leaves its value in (the stack's
+    // shape is fixed where the expression is decoded): the steps need no
+    // stack depth at run time (script_bench 399.9M -> 386.4M instructions, callgrind).
+    int8_t top = 0;
+    // The variable `var` of a step that reads or writes one, set once the
+    // program is decoded: no index arithmetic per access (script_bench
+    // 333.4M -> 321.1M instructions, callgrind; with the runner no longer counting runs).
+    ProgramVar* variable = nullptr;
+    uint16_t code2 = 0;
+    int32_t value2 = 0;
+};
+
+// A variable named in the expression: its name as the tables keep it, the
+// position it was last found at, and the entry var_hinted_entry last gave
+// for it. That entry stays the variable's as long as it still holds the
+// name, the state block was not replaced and (for a local) the level is
+// the same: entries move only by deletions and clears, which change or
+// empty the name, and a table holds a name twice only after a replaced
+// state block. Checking that costs a few instructions where a lookup
+// costs about seventy (callgrind, script_bench).
+struct ProgramVar {
+    std::array<char, var_name_size> text{};  // NUL-padded
+    uint8_t length = 0;
+    uint8_t compared = 0;  // bytes an entry's name must match: the NUL too, up to 27
+    uint64_t head = 0;     // the first 8 of them, and the mask that keeps them
+    uint64_t head_mask = 0;
+    uint32_t hash = 0;
+    int hint = -1;
+    VarEntry* entry = nullptr;
+    uint32_t generation = 0;
+    int level = 0;
+    uint32_t level_mask = 0;  // all ones for a local: its level must match
+    VarName name() const { return {{text.data(), length}, hash}; }
+    VarEntry* cached(int now_level) const
+    {
+        // The state block and a local's level in one test, without
+        // branches (script_bench 400.7M -> 399.9M instructions, callgrind).
+        const uint32_t stale = (generation ^ game_state_generation) | (uint32_t(level ^ now_level) & level_mask);
+        if (!entry || stale != 0)
+            return nullptr;
+        // Most names are short: one 8-byte compare instead of a memcmp call.
+        uint64_t bytes;
+        std::memcpy(&bytes, entry->name, sizeof bytes);
+        if ((bytes & head_mask) != head)
+            return nullptr;
+        if (compared > 8 && std::memcmp(entry->name + 8, text.data() + 8, compared - 8u) != 0)
+            return nullptr;
+        return entry;
+    }
+    VarEntry* find(int now_level)
+    {
+        if (VarEntry* found = cached(now_level))
+            return found;
+        entry = var_hinted_entry(name(), now_level, hint);
+        generation = game_state_generation;
+        level = now_level;
+        return entry;
+    }
+};
+
+// An argument of a call: where its items start (after its 0x01F0 0x0101)
+// and end; an argument that is one literal or one variable is taken
+// without running an expression for it.
+struct ProgramArgument {
+    enum class Kind : uint8_t { expression, literal, variable };
+    int32_t start = 0;
+    int32_t end = 0;
+    Kind kind = Kind::expression;
+    int16_t var = -1;
+    int32_t value = 0;
+};
+
+// A called function: its name and, once found in the expression's own
+// file, its entry offset there.
+struct ProgramCall {
+    std::string name;
+    int32_t entry = -1;
+    CalleeEntry callee;  // read when the entry is found
+    std::vector<ProgramArgument> arguments;
+};
+
+}  // namespace decoded
+
+struct ExprProgram {
+    const uint8_t* code = nullptr;  // the code area
+    uint32_t epoch = 0;
+    std::vector<decoded::Step> steps;
+    std::vector<decoded::ProgramVar> vars;
+    std::vector<decoded::ProgramCall> calls;
+    // For the steps that may hand over (nested, call, handover): from
+    // their `value` on, the variable of each stack entry up to their `top`
+    // (-1: a value).
+    std::vector<int16_t> shapes;
+    int running = 0;  // runs in progress (nested through calls)
+};
+
+namespace decoded {
+
+using Program = ExprProgram;
+
+// A decoded variable's value and its change, through its cached entry
+// when that is still its own.
+inline int32_t program_var_get(ProgramVar& var, int level)
+{
+    if (const VarEntry* entry = var.find(level))
+        return entry->value;
+    return var_get(var.name(), level, var.hint);
+}
+
+inline void program_var_set(ProgramVar& var, int32_t value, int level)
+{
+    VarEntry* entry = value != 0 ? var.find(level) : nullptr;
+    if (entry)
+        entry->value = value;
+    else
+        var_set(var.name(), value, level, var.hint);
+}
+
+class Runner {
+public:
+    // The caller keeps the program from being replaced while it runs
+    // (its `running` count, or that of the statement run that owns it).
+    explicit Runner(Program& program) : program_(program) {}
+    Runner(Program& program, ScriptFrame& frame, int level) : program_(program), frame_(&frame), level_(level) {}
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    inline int32_t run();
+
+private:
+    static int32_t get(ProgramVar& var, int level) { return program_var_get(var, level); }
+    static void set(ProgramVar& var, int32_t value, int level) { program_var_set(var, value, level); }
+    void report_division(const Step& step);
+    void read_call_arguments(const ProgramCall& site, const Step& step);
+    int32_t call(const Step& step);
+    // After a nested expression or a call: true when the frame, its code
+    // area and its pc are where the bytes would have left them.
+    bool still_at(int32_t pc) const
+    {
+        return code_area_epoch == program_.epoch && current_code.bytes == program_.code &&
+               &current_frame() == frame_ && frame_->pc == pc;
+    }
+    // The items from `step` on read by the item reader, on the stack the
+    // steps have built up to it.
+    int32_t hand_over(const Step& step);
+
+    Program& program_;
+    ScriptFrame* frame_ = &current_frame();
+    int level_ = game_state.level;
+    int32_t values_[kExpressionStackSize];
+};
+
+[[gnu::always_inline]] inline int32_t Runner::run()
+{
+    int level = level_;
+    int32_t* values = values_;
+    for (const Step* step = program_.steps.data();; ++step) {
+        const int top = step->top;
+        switch (step->kind) {
+        case StepKind::literal: values[top] = step->value; break;
+        case StepKind::variable: values[top] = get(*step->variable, level); break;
+        case StepKind::binary: {
+            const int32_t right = values[top + 1];
+            if (divides_by_zero(step->code, right)) [[unlikely]]
+                report_division(*step);
+            values[top] = apply_operator(step->code, values[top], right);
+            break;
+        }
+        // The steps with a literal operand never divide by zero: such a
+        // literal is not fused.
+        case StepKind::binary_literal: values[top] = apply_operator(step->code, values[top], step->value); break;
+        case StepKind::variable_binary_literal:
+            values[top] = apply_operator(step->code, get(*step->variable, level), step->value);
+            break;
+        case StepKind::variable_binary_literals: {
+            const int32_t left = apply_operator(step->code, get(*step->variable, level), step->value);
+            values[top] = apply_operator(step->code2, left, step->value2);
+            break;
+        }
+        case StepKind::assign_literal: {
+            const int32_t value = apply_assignment(step->code, values[top], step->value);
+            set(*step->variable, value, level);
+            values[top] = value;
+            break;
+        }
+        case StepKind::assign: {
+            const int32_t right = values[top + 1];
+            if (divides_by_zero(step->code, right)) [[unlikely]]
+                report_division(*step);
+            const int32_t value = apply_assignment(step->code, values[top], right);
+            set(*step->variable, value, level);
+            values[top] = value;
+            break;
+        }
+        case StepKind::increment:
+            set(*step->variable, int32_t(uint32_t(values[top]) + 1), level);
+            break;
+        case StepKind::decrement:
+            set(*step->variable, int32_t(uint32_t(values[top]) - 1), level);
+            break;
+        case StepKind::nested:
+        case StepKind::call:
+            if (step->kind == StepKind::nested) {
+                frame_->pc = step->start;
+                values[top] = expr_eval();
+            } else {
+                values[top] = call(*step);
+            }
+            // The bytes end the expression here when the run unwinds.
+            if (interp.unwind)
+                return values[0];
+            if (!still_at(step->end)) {
+                frame_ = &current_frame();
+                return hand_over(*step);
+            }
+            level = game_state.level;
+            break;
+        case StepKind::close:
+            frame_->pc = step->end;
+            return values[0];
+        case StepKind::handover:
+            frame_->pc = step->start;
+            return hand_over(*step);
+        default:
+            // Every step has one of the kinds above: the dispatch needs no
+            // range test (script_bench 321.1M -> 313.3M instructions, callgrind).
+            __builtin_unreachable();
+        }
+    }
+}
+
+}  // namespace decoded
+
+}  // namespace r72

@@ -1,0 +1,129 @@
+#include "engine/script_call.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/bytecode.h"
+#include "engine/expression.h"
+#include "engine/expression_steps.h"
+#include "engine/game_state.h"
+#include "engine/interpreter.h"
+#include "engine/script_cache.h"
+#include "engine/script_services.h"
+#include "host/platform.h"
+
+namespace r72 {
+
+namespace {
+
+uint16_t code_at(int32_t pc) { return uint16_t(current_code.bytes[pc] << 8 | current_code.bytes[pc + 1]); }
+
+bool code_is(int32_t pc, uint16_t code) { return pc >= 0 && pc <= current_code.size - 2 && code_at(pc) == code; }
+
+// What expr_eval does with the body's first expression, run from the
+// form decoded with the callee: no look-up of its decoded form by address
+// and no flag saved and set again (script_bench 291.5M -> 278.0M
+// instructions, callgrind).
+int32_t run_body_expression(ExprProgram& program, ScriptFrame& frame, int level)
+{
+    struct Nested {
+        Nested() { ++expression_depth; }
+        ~Nested() { --expression_depth; }
+    } nested;
+    decoded::Runner runner(program, frame, level);
+    return runner.run();
+}
+
+}  // namespace
+
+CalleeEntry callee_entry_read(std::string_view function, int32_t entry)
+{
+    CalleeEntry callee;
+    std::memcpy(callee.function, function.data(), std::min(function.size(), sizeof callee.function - 1));
+    callee.entry = entry;
+    int32_t pc = entry;
+    while (callee.bindings.size() < size_t(local_var_count) && pc >= 0 && pc <= current_code.size - 7 &&
+           code_at(pc) == code::param_bind) {
+        const int32_t argument = decode_literal(current_code.bytes + pc + 2);
+        const char* at = reinterpret_cast<const char*>(current_code.bytes + pc + 6);
+        const size_t room = size_t(current_code.size - (pc + 6));
+        const size_t length = strnlen(at, room);
+        const std::string_view text(at, length);
+        if (length == room || text.starts_with(kStringVariablePrefix) || argument < 0 || argument >= kArgumentSlots)
+            break;
+        const VarName name = var_name(text);
+        const auto same = [&](const LocalBinding& b) { return b.name.text == name.text; };
+        if (name.text.empty() || name.text[0] != '_' || std::any_of(callee.bindings.begin(), callee.bindings.end(), same))
+            break;
+        LocalBinding binding{name, argument};
+        std::memcpy(binding.padded, name.text.data(), name.text.size());
+        callee.bindings.push_back(binding);
+        pc += 6 + int32_t(length) + 1;
+    }
+    callee.body = pc;
+    if (code_is(pc, kExpressionOpen) && pc + 2 < current_code.size)
+        callee.body_expression = expr_program_decode(current_code.bytes, current_code.size, pc + 2);
+    static uint64_t keys = 0;
+    callee.key = ++keys;
+    return callee;
+}
+
+// Bindings stored at once, one name compare instead of two, and a body
+// that is one returned expression run without a loop of its own
+// (script_bench 503.7M -> 456.3M instructions, callgrind).
+int32_t script_call_entered(std::string_view function, const CalleeEntry& callee)
+{
+    ScriptServices& services = script_services();
+    // The statement loop would do nothing between the bindings but read
+    // them: no unwind or return waiting, no step limit, no trace, no
+    // output to reveal. Otherwise the call takes the general way.
+    const int entry = script_current_for_frame();
+    if (entry < 0 || (interp.unwind | interp.return_count) != 0 || interp.steps_left >= 0 ||
+        *services.moji_out_pending || (host_installed() && host().options.trace))
+        return script_call_nested_here(function, callee.entry);
+    const uint32_t epoch = code_area_epoch;
+    const uint32_t generation = game_state_generation;
+    const ScriptReentry reentry = script_reentry(entry);
+
+    frame_push_named(callee.function);
+    const int level = game_state.level;
+    ScriptFrame& frame = current_frame();
+    locals_enter(level, callee.bindings, interp.arguments, callee.key);
+    // The pushed frame copied the file name just compared: no compare again.
+    script_reenter_current(reentry);
+    const int32_t saved_expression = interp.expression;
+    interp.expression = 1;
+
+    // A body that is one returned expression runs without a statement
+    // loop of its own; anything else goes on in one from where it is.
+    int32_t last = 0;
+    bool returned = false;
+    frame.pc = callee.body;
+    if (code_is(frame.pc, kExpressionOpen)) {
+        frame.pc += 2;
+        last = callee.body_expression && !expr_depth_full() && expr_programs_decode_run() != 0
+                   ? run_body_expression(*callee.body_expression, frame, level)
+                   : expr_eval();
+        if ((interp.unwind | interp.return_count) == 0 && interp.steps_left < 0 && game_state.level == level &&
+            !*services.moji_out_pending && frame.file_call == 0 && code_is(frame.pc, code::return_)) {
+            frame.pc += 2;
+            services.mark_read();
+            returned = true;
+        }
+    }
+    if (!returned)
+        last = script_run_loop(last);
+    interp.expression = saved_expression;
+    frame_pop(0);
+
+    // The caller's frame keeps the name compared above while its file
+    // stays current and the state block is not replaced.
+    if (game_state.level == level - 1 && script_cache_current() == entry && code_area_epoch == epoch &&
+        game_state_generation == generation)
+        script_reenter_current(reentry);
+    else if (!script_reload_current())
+        script_load(current_frame().file, 0);
+    return last;
+}
+
+}  // namespace r72

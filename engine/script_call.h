@@ -1,0 +1,39 @@
+// Calls of script functions from decoded expressions: the callee's first
+// statements, the bindings of its parameters, are read once per call site,
+// and a call within the current file runs them without the statement loop.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/expression_program.h"
+#include "engine/game_state.h"
+#include "engine/variables.h"
+
+namespace r72 {
+
+// A function of the current file as a call enters it: its entry offset,
+// the parameter bindings at its start that bind distinct plain local
+// names with valid argument slots (their names point into the code area),
+// and the offset of the first statement after them.
+struct CalleeEntry {
+    char function[frame_function_name_size] = {};  // NUL-padded, as a frame holds it
+    int32_t entry = -1;
+    int32_t body = -1;
+    std::vector<LocalBinding> bindings;
+    uint64_t key = 0;  // names this set of bindings (locals_enter)
+    // The decoded expression of a body that begins with an expression
+    // statement (its items start at body + 2).
+    ExprProgramPtr body_expression;
+};
+
+// Reads the bindings of `function` at `entry` of the current code area.
+CalleeEntry callee_entry_read(std::string_view function, int32_t entry);
+
+// What script_call_nested_here(function, callee.entry) does, for a callee
+// read by callee_entry_read from the current code area, which is still
+// current: the frame pushed, the bindings stored, the rest run.
+int32_t script_call_entered(std::string_view function, const CalleeEntry& callee);
+
+}  // namespace r72

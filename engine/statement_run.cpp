@@ -1,0 +1,294 @@
+#include "engine/statement_run.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/bytecode.h"
+#include "engine/expression.h"
+#include "engine/expression_program.h"
+#include "engine/expression_steps.h"
+#include "engine/game_state.h"
+#include "engine/interpreter.h"
+#include "engine/script_cache.h"
+#include "engine/script_services.h"
+
+namespace r72 {
+
+namespace {
+
+enum class RunKind : uint8_t {
+    expression,
+    // Expression statements of the commonest shapes, run without the
+    // steps' runner: `v op literal` (a loop or branch condition), `v++` /
+    // `v--`, and `v = literal` / `v op= literal` (script_bench 313.3M ->
+    // 302.8M instructions, callgrind). `var`, `op` and `literal` hold them.
+    variable_operator_literal,
+    variable_step,
+    variable_assign_literal,
+    jump_if_zero,
+    jump_if_nonzero,
+    jump,
+    exit,
+};
+
+struct RunStep {
+    RunKind kind = RunKind::exit;
+    // An expression whose run may leave the frame or the pc elsewhere than
+    // its close: a call, a nested expression, an item read by the reader.
+    bool checked = false;
+    int32_t start = 0;  // byte offset of the statement's code
+    int32_t end = 0;    // an expression: the pc after its close (-1: unknown); a jump: its target
+    int32_t next = -1;  // a jump: the step at its target (-1: outside the run)
+    ExprProgramPtr program;
+    decoded::ProgramVar* var = nullptr;
+    uint16_t op = 0;
+    int32_t literal = 0;
+};
+
+// Gives an expression statement one of the shapes run without the runner
+// when its steps have it.
+void classify(RunStep& statement)
+{
+    const std::vector<decoded::Step>& steps = statement.program->steps;
+    using decoded::StepKind;
+    if (steps.size() == 2 && steps[0].kind == StepKind::variable_binary_literal && steps[1].kind == StepKind::close) {
+        statement.kind = RunKind::variable_operator_literal;
+        statement.var = steps[0].variable;
+        statement.op = steps[0].code;
+        statement.literal = steps[0].value;
+    } else if (steps.size() == 3 && steps[0].kind == StepKind::variable && steps[2].kind == StepKind::close &&
+               steps[1].var == steps[0].var) {
+        if (steps[1].kind == StepKind::increment || steps[1].kind == StepKind::decrement) {
+            statement.kind = RunKind::variable_step;
+            statement.literal = steps[1].kind == StepKind::increment ? 1 : -1;
+        } else if (steps[1].kind == StepKind::assign_literal) {
+            statement.kind = RunKind::variable_assign_literal;
+            statement.op = steps[1].code;
+            statement.literal = steps[1].value;
+        } else {
+            return;
+        }
+        statement.var = steps[0].variable;
+    }
+}
+
+struct Run {
+    const uint8_t* code = nullptr;  // the code area
+    uint32_t epoch = 0;
+    std::vector<RunStep> steps;  // ends with an exit step
+    int running = 0;             // runs in progress (nested through calls)
+};
+
+// One slot per run start, by its address; a run is replaced only when no
+// run of it is in progress.
+struct RunSlot {
+    const uint8_t* at = nullptr;
+    uint32_t epoch = 0;
+    int runs = 0;
+    std::unique_ptr<Run> run;
+};
+
+constexpr size_t run_slot_count = 512;
+std::array<RunSlot, run_slot_count> run_slots;
+// Statements decoded into one run at most.
+constexpr size_t run_steps_max = 256;
+
+RunSlot& run_slot_for(const uint8_t* at)
+{
+    const auto key = reinterpret_cast<uintptr_t>(at);
+    return run_slots[(key ^ key >> 9) & (run_slot_count - 1)];
+}
+
+std::unique_ptr<Run> decode_run(const uint8_t* code, int32_t size, int32_t pos)
+{
+    auto run = std::make_unique<Run>();
+    run->code = code;
+    run->epoch = code_area_epoch;
+    std::vector<RunStep>& steps = run->steps;
+    const auto has = [&](int32_t at, int32_t n) { return at >= 0 && n <= size - at; };
+    while (steps.size() < run_steps_max && has(pos, 2)) {
+        const uint16_t statement = uint16_t(code[pos] << 8 | code[pos + 1]);
+        RunStep step;
+        step.start = pos;
+        if (statement == kExpressionOpen) {
+            step.kind = RunKind::expression;
+            step.program = expr_program_decode(code, size, pos + 2);
+            bool fixed = false;
+            step.end = expr_program_end(*step.program, fixed);
+            step.checked = !fixed;
+            if (fixed)
+                classify(step);
+            steps.push_back(std::move(step));
+            if (steps.back().end < 0)
+                break;  // where it ends is known only when it has run
+            pos = steps.back().end;
+        } else if (statement >= code::jump_if_zero && statement <= code::jump && has(pos + 2, 4)) {
+            step.kind = statement == code::jump_if_zero      ? RunKind::jump_if_zero
+                        : statement == code::jump_if_nonzero ? RunKind::jump_if_nonzero
+                                                             : RunKind::jump;
+            step.end = decode_literal(code + pos + 2);
+            steps.push_back(std::move(step));
+            pos += 6;
+        } else {
+            break;
+        }
+    }
+    RunStep exit;
+    exit.start = pos;
+    steps.push_back(std::move(exit));
+    // Jump targets at a statement of the run stay in it; starts ascend.
+    for (RunStep& step : steps) {
+        if (step.kind != RunKind::jump_if_zero && step.kind != RunKind::jump_if_nonzero && step.kind != RunKind::jump)
+            continue;
+        const auto target = std::lower_bound(steps.begin(), steps.end(), step.end,
+                                             [](const RunStep& s, int32_t at) { return s.start < at; });
+        if (target != steps.end() && target->start == step.end)
+            step.next = int32_t(target - steps.begin());
+    }
+    return run;
+}
+
+// After an expression that may call: true when the frame, its code area
+// and its pc are where the bytes would have left them.
+bool still_at(const Run& run, const ScriptFrame* frame, int32_t pc)
+{
+    return code_area_epoch == run.epoch && current_code.bytes == run.code && &current_frame() == frame &&
+           frame->pc == pc;
+}
+
+}  // namespace
+
+bool statement_run_eval(int32_t& last)
+{
+    const int decode = expr_programs_decode_run();
+    if (decode == 0 || expr_depth_full())
+        return false;
+    ScriptFrame* frame = &current_frame();
+    const int32_t start = frame->pc - 2;
+    if (start < 0 || start >= current_code.size)
+        return false;
+    const uint8_t* at = current_code.bytes + start;
+    RunSlot& slot = run_slot_for(at);
+    if (slot.at != at || slot.epoch != code_area_epoch) {
+        if (slot.run && slot.run->running > 0)
+            return false;
+        slot.at = at;
+        slot.epoch = code_area_epoch;
+        slot.runs = 0;
+        slot.run.reset();
+    }
+    if (!slot.run) {
+        if (++slot.runs < decode)
+            return false;
+        slot.run = decode_run(current_code.bytes, current_code.size, start);
+    }
+    Run& run = *slot.run;
+    // The run's expressions count as one nesting level and keep the
+    // expression flag, as each would under expr_eval; undone also when a
+    // statement throws (an engine exit).
+    struct Entered {
+        Run& run;
+        int32_t saved_expression = interp.expression;
+        explicit Entered(Run& r) : run(r)
+        {
+            ++run.running;
+            ++expression_depth;
+            interp.expression = 1;
+        }
+        ~Entered()
+        {
+            interp.expression = saved_expression;
+            --expression_depth;
+            --run.running;
+        }
+    } entered(run);
+    const ScriptServices& services = script_services();
+    const int level = game_state.level;
+    const RunStep* steps = run.steps.data();
+    int32_t value = last;
+    size_t i = 0;
+    // What the statement loop checks before each statement (unwind, a
+    // return waiting, text waiting, the step limit) changes only in
+    // statements the run leaves to the loop and in calls: it is checked
+    // before each statement only while steps are counted and after an
+    // expression that may call (script_bench 424.5M -> 419.1M instructions,
+    // callgrind). The first statement was checked by the loop.
+    bool counting = interp.steps_left >= 0;
+    bool watch = false;
+    for (;;) {
+        const RunStep& step = steps[i];
+        if (step.kind == RunKind::exit) {
+            frame->pc = step.start;
+            break;
+        }
+        if (watch) [[unlikely]] {
+            if (interp.unwind || interp.return_count || interp.steps_left == 0 || *services.moji_out_pending) {
+                frame->pc = step.start;
+                break;
+            }
+            if (interp.steps_left > 0)
+                --interp.steps_left;
+        }
+        watch = counting;
+        switch (step.kind) {
+        // Their literals never divide by zero (such literals are not fused).
+        case RunKind::variable_operator_literal:
+            value = apply_operator(step.op, decoded::program_var_get(*step.var, level), step.literal);
+            frame->pc = step.end;
+            ++i;
+            continue;
+        case RunKind::variable_step:
+            frame->pc = step.start + 2;
+            value = decoded::program_var_get(*step.var, level);
+            decoded::program_var_set(*step.var, int32_t(uint32_t(value) + uint32_t(step.literal)), level);
+            frame->pc = step.end;
+            ++i;
+            continue;
+        case RunKind::variable_assign_literal:
+            frame->pc = step.start + 2;
+            value = apply_assignment(step.op, decoded::program_var_get(*step.var, level), step.literal);
+            decoded::program_var_set(*step.var, value, level);
+            frame->pc = step.end;
+            ++i;
+            continue;
+        default: break;
+        }
+        if (step.kind <= RunKind::variable_assign_literal) {
+            frame->pc = step.start + 2;
+            // The steps run inline here: no call, and the run's frame and
+            // level stay in registers (script_bench 419.1M -> 400.7M instructions, callgrind).
+            decoded::Runner runner(*step.program, *frame, level);
+            value = runner.run();
+            if (step.checked) [[unlikely]] {
+                if (step.end < 0 || !still_at(run, frame, step.end))
+                    break;  // the bytes go on from where the expression left the pc
+                watch = true;
+                counting = interp.steps_left >= 0;
+            }
+            ++i;
+            continue;
+        }
+        const bool taken = step.kind == RunKind::jump || (step.kind == RunKind::jump_if_zero) == (value == 0);
+        if (!taken) {
+            ++i;
+        } else if (step.next >= 0) {
+            i = size_t(step.next);
+        } else {
+            frame->pc = step.end;
+            break;
+        }
+    }
+    last = value;
+    return true;
+}
+
+void statement_runs_clear()
+{
+    for (RunSlot& slot : run_slots)
+        if (!slot.run || slot.run->running == 0)
+            slot = RunSlot{};
+}
+
+}  // namespace r72
