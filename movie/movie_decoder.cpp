@@ -612,7 +612,7 @@ void MovieDecoder::set_pictures_unseen()
     if (state_->video)
         state_->video->skip_idct = AVDISCARD_ALL;
     // MPEG-1 pictures are only counted from their packets, not parsed
-    // (166M instructions less on the sample game's intro).
+    // (144M instructions less on the sample game's play-through).
     if (state_->video && state_->video->codec_id == AV_CODEC_ID_MPEG1VIDEO && state_->packets_read == 0)
         state_->counted = true;
 }
