@@ -99,6 +99,7 @@ void capture_from_title(std::string_view title)
     const fs::path folder = capture_folder(title);
     std::error_code error;
     fs::create_directories(folder.parent_path(), error);
+    movie_make_seen();
     capture_start(folder, capture_write_screen, capture_sound);
 }
 

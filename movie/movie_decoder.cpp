@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -102,6 +103,18 @@ struct MovieDecoder::State {
     int64_t last_picture_end_ms = 0;
     int64_t video_frame_ms = 40;  // one picture's time, for the end of the last
     bool unseen = false;
+    int64_t packets_read = 0;     // packets taken from the container
+    int64_t pictures_made = 0;    // pictures the video decoder gave out
+    std::string path;             // the file opened, to read it again (empty: memory)
+
+    // Unseen MPEG-1 pictures are only counted from their packets (see
+    // count_picture); the decoder would give each one out at the next.
+    bool counted = false;
+    bool picture_pending = false;
+    int64_t pending_pts = AV_NOPTS_VALUE;
+    std::vector<uint8_t> sequence_header;
+    int64_t faulty_pts = 0, faulty_dts = 0;
+    int64_t last_pts = INT64_MIN, last_dts = INT64_MIN;
 
     std::vector<int16_t> samples;
     int64_t audio_frames_decoded = 0;
@@ -251,9 +264,12 @@ struct MovieDecoder::State {
 
     int64_t frame_ms(const AVFrame* decoded, int stream) const
     {
-        int64_t pts = decoded->best_effort_timestamp;
-        if (pts == AV_NOPTS_VALUE)
-            pts = decoded->pts;
+        const int64_t pts = decoded->best_effort_timestamp;
+        return stamp_ms(pts == AV_NOPTS_VALUE ? decoded->pts : pts, stream);
+    }
+
+    int64_t stamp_ms(int64_t pts, int stream) const
+    {
         if (pts == AV_NOPTS_VALUE)
             return -1;
         const AVStream* s = format->streams[stream];
@@ -261,22 +277,103 @@ struct MovieDecoder::State {
         return av_rescale_q(pts - start, s->time_base, AVRational{1, 1000});
     }
 
+    void queue_picture(AVFrame* made, int64_t ms)
+    {
+        if (ms < 0)
+            ms = last_picture_end_ms;
+        // Keep times rising: a damaged stamp never moves a picture back.
+        if (!pictures.empty())
+            ms = std::max(ms, pictures.back().ms);
+        pictures.push_back({made, ms});
+        ++pictures_made;
+        last_picture_end_ms = std::max(last_picture_end_ms, ms + video_frame_ms);
+    }
+
     void take_video_frames()
     {
         while (avcodec_receive_frame(video, frame) == 0) {
-            int64_t ms = frame_ms(frame, video_stream);
-            if (ms < 0)
-                ms = last_picture_end_ms;
-            // Keep times rising: a damaged stamp never moves a picture back.
-            if (!pictures.empty())
-                ms = std::max(ms, pictures.back().ms);
+            const int64_t ms = frame_ms(frame, video_stream);
             AVFrame* copy = av_frame_clone(frame);
             av_frame_unref(frame);
-            if (!copy)
-                continue;
-            pictures.push_back({copy, ms});
-            last_picture_end_ms = std::max(last_picture_end_ms, ms + video_frame_ms);
+            if (copy)
+                queue_picture(copy, ms);
         }
+    }
+
+    // The decoder's choice of a picture's time from its own packet's stamp
+    // and the stamp of the packet that brought it out.
+    int64_t best_effort_pts(int64_t reordered_pts, int64_t dts)
+    {
+        if (dts != AV_NOPTS_VALUE) {
+            faulty_dts += dts <= last_dts;
+            last_dts = dts;
+        } else if (reordered_pts != AV_NOPTS_VALUE) {
+            last_dts = reordered_pts;
+        }
+        if (reordered_pts != AV_NOPTS_VALUE) {
+            faulty_pts += reordered_pts <= last_pts;
+            last_pts = reordered_pts;
+        } else if (dts != AV_NOPTS_VALUE) {
+            last_pts = dts;
+        }
+        if ((faulty_pts <= faulty_dts || dts == AV_NOPTS_VALUE) && reordered_pts != AV_NOPTS_VALUE)
+            return reordered_pts;
+        return dts;
+    }
+
+    // An MPEG-1 picture packet whose pictures nobody sees: the decoder would
+    // give out the previous picture now, stamped from this packet, and this
+    // one at the next packet or at the end. False for a packet this does not
+    // know to be exactly one plain picture (the decoder then takes over).
+    bool count_picture(const AVPacket* data)
+    {
+        if (!data) {
+            if (picture_pending)
+                queue_picture(nullptr, stamp_ms(best_effort_pts(pending_pts, AV_NOPTS_VALUE), video_stream));
+            picture_pending = false;
+            return true;
+        }
+        int pictures_in = 0;
+        int slices = 0;
+        const uint8_t* bytes = data->data;
+        const int size = data->size;
+        for (int i = 0; i + 3 < size; ++i) {
+            if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1)
+                continue;
+            const int code = bytes[i + 3];
+            if (code == 0x00) {
+                // Temporal reference (10 bits), then the coding type (3): I or P.
+                if (i + 5 >= size || pictures_in > 0 || slices > 0 || sequence_header.empty())
+                    return false;
+                const int type = (bytes[i + 5] >> 3) & 7;
+                if (type != 1 && !(type == 2 && picture_pending))
+                    return false;  // only I pictures, and P pictures after one
+                ++pictures_in;
+            } else if (code >= 0x01 && code <= 0xAF) {
+                if (pictures_in == 0)
+                    return false;
+                ++slices;
+            } else if (code == 0xB3) {
+                // A sequence header that changes the pictures' size or rate
+                // restarts the decoder.
+                if (pictures_in > 0 || i + 12 > size)
+                    return false;
+                const std::vector<uint8_t> header(bytes + i + 4, bytes + i + 12);
+                if (!sequence_header.empty() && header != sequence_header)
+                    return false;
+                sequence_header = header;
+            } else if (code != 0xB8 && code != 0xB2) {
+                return false;  // sequence end, extensions, anything else
+            }
+            i += 3;
+        }
+        if (pictures_in != 1 || slices == 0)
+            return false;
+        if (picture_pending)
+            queue_picture(nullptr, stamp_ms(best_effort_pts(pending_pts, data->dts), video_stream));
+        picture_pending = true;
+        pending_pts = data->pts;
+        return true;
     }
 
     void take_audio_frames()
@@ -313,7 +410,9 @@ struct MovieDecoder::State {
             if (result != AVERROR_EOF)
                 warn("reading stopped: " + av_error_text(result));
             input_done = true;
-            if (video) {
+            if (counted)
+                count_picture(nullptr);
+            else if (video) {
                 send(video, nullptr);
                 take_video_frames();
                 video_flushed = true;
@@ -325,7 +424,14 @@ struct MovieDecoder::State {
             }
             return false;
         }
+        ++packets_read;
         if (packet->stream_index == video_stream && video) {
+            if (counted && count_picture(packet)) {
+                av_packet_unref(packet);
+                return true;
+            }
+            if (counted)
+                stop_counting();
             send(video, packet);
             take_video_frames();
         } else if (packet->stream_index == audio_stream && audio) {
@@ -369,21 +475,24 @@ struct MovieDecoder::State {
     {
         while (needs_more(ms))
             read_one();
-        AVFrame* shown = nullptr;
+        AVFrame* shown = nullptr;  // null also for a picture only counted
+        bool any = false;
         int64_t shown_ms = -1;
         while (!pictures.empty() && pictures.front().ms <= ms) {
             av_frame_free(&shown);
             shown = pictures.front().frame;
             shown_ms = pictures.front().ms;
+            any = true;
             pictures.pop_front();
         }
         // Before the first picture's time the first picture shows already.
-        if (!shown && !has_picture && !pictures.empty()) {
+        if (!any && !has_picture && !pictures.empty()) {
             shown = pictures.front().frame;
             shown_ms = pictures.front().ms;
+            any = true;
             pictures.pop_front();
         }
-        if (!shown)
+        if (!any)
             return false;
         const bool changed = convert(shown);
         av_frame_free(&shown);
@@ -392,6 +501,79 @@ struct MovieDecoder::State {
             picture_ms = shown_ms;
         }
         return changed;
+    }
+
+    bool open_path(const std::string& file, std::string& error)
+    {
+        path = file;
+        const int result = avformat_open_input(&format, file.c_str(), nullptr, nullptr);
+        if (result < 0) {
+            error = "cannot open: " + av_error_text(result);
+            return false;
+        }
+        return open_streams(error);
+    }
+
+    bool open_bytes(const uint8_t* data, size_t size, std::string& error)
+    {
+        memory = {data, size, 0};
+        auto* buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
+        io = buffer ? avio_alloc_context(buffer, io_buffer_size, 0, &memory, memory_read, nullptr, memory_seek)
+                    : nullptr;
+        format = avformat_alloc_context();
+        if (!io || !format) {
+            if (!io)
+                av_free(buffer);
+            error = "out of memory";
+            return false;
+        }
+        format->pb = io;
+        const int result = avformat_open_input(&format, nullptr, nullptr, nullptr);
+        if (result < 0) {
+            error = "cannot open: " + av_error_text(result);
+            return false;
+        }
+        return open_streams(error);
+    }
+
+    // The same movie opened again, its sound left out.
+    std::unique_ptr<State> reopen(std::string& error) const
+    {
+        auto fresh = std::make_unique<State>();
+        if (!(path.empty() ? fresh->open_bytes(memory.data, memory.size, error) : fresh->open_path(path, error)))
+            return nullptr;
+        if (!fresh->video) {
+            error = "no pictures when read again";
+            return nullptr;
+        }
+        avcodec_free_context(&fresh->audio);
+        return fresh;
+    }
+
+    // Counting stops at a packet it does not know: the video decoder is
+    // brought to where it would stand by decoding the packets before this
+    // one again, unseen, and goes on from there.
+    void stop_counting()
+    {
+        counted = false;
+        if (packets_read <= 1)
+            return;
+        std::string error;
+        std::unique_ptr<State> fresh = reopen(error);
+        if (!fresh) {
+            warn("cannot read the pictures again: " + error);
+            return;
+        }
+        fresh->video->skip_idct = AVDISCARD_ALL;
+        while (!fresh->input_done && fresh->packets_read < packets_read - 1) {
+            fresh->read_one();
+            while (!fresh->pictures.empty()) {
+                av_frame_free(&fresh->pictures.front().frame);
+                fresh->pictures.pop_front();
+            }
+        }
+        std::swap(video, fresh->video);
+        picture_pending = false;
     }
 
     bool ended_at(int64_t ms) const
@@ -409,37 +591,14 @@ bool MovieDecoder::open_file(const std::string& path, std::string& error)
 {
     quiet_library_logs();
     state_ = std::make_unique<State>();
-    const int result = avformat_open_input(&state_->format, path.c_str(), nullptr, nullptr);
-    if (result < 0) {
-        error = "cannot open: " + av_error_text(result);
-        return false;
-    }
-    return state_->open_streams(error);
+    return state_->open_path(path, error);
 }
 
 bool MovieDecoder::open_memory(const uint8_t* data, size_t size, std::string& error)
 {
     quiet_library_logs();
     state_ = std::make_unique<State>();
-    State& s = *state_;
-    s.memory = {data, size, 0};
-    auto* buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
-    s.io = buffer ? avio_alloc_context(buffer, io_buffer_size, 0, &s.memory, memory_read, nullptr, memory_seek)
-                  : nullptr;
-    s.format = avformat_alloc_context();
-    if (!s.io || !s.format) {
-        if (!s.io)
-            av_free(buffer);
-        error = "out of memory";
-        return false;
-    }
-    s.format->pb = s.io;
-    const int result = avformat_open_input(&s.format, nullptr, nullptr, nullptr);
-    if (result < 0) {
-        error = "cannot open: " + av_error_text(result);
-        return false;
-    }
-    return s.open_streams(error);
+    return state_->open_bytes(data, size, error);
 }
 
 const MovieInfo& MovieDecoder::info() const { return state_->info; }
@@ -452,6 +611,65 @@ void MovieDecoder::set_pictures_unseen()
     // at the same times; only the reconstruction of their blocks is skipped.
     if (state_->video)
         state_->video->skip_idct = AVDISCARD_ALL;
+    // MPEG-1 pictures are only counted from their packets, not parsed
+    // (144M instructions less on the sample game's play-through).
+    if (state_->video && state_->video->codec_id == AV_CODEC_ID_MPEG1VIDEO && state_->packets_read == 0)
+        state_->counted = true;
+}
+
+bool MovieDecoder::set_pictures_seen()
+{
+    if (!state_->unseen || !state_->video)
+        return true;
+    // The pictures parsed so far were not made, and later ones refer to
+    // them: the movie is read again from its start with its pictures made,
+    // as far as it had been read, so from here on it goes on exactly as if
+    // it had been seen all along. Its sound, already decoded, is kept.
+    std::string error;
+    std::unique_ptr<State> reopened = state_->reopen(error);
+    if (!reopened) {
+        state_->warn("cannot make the pictures: " + error);
+        return false;
+    }
+    std::unique_ptr<State> old = std::exchange(state_, std::move(reopened));
+    State& fresh = *state_;
+    // The old picture's memory stays where the screen looks for it.
+    std::swap(fresh.picture, old->picture);
+    fresh.out_width = old->out_width;
+    fresh.out_height = old->out_height;
+    std::swap(fresh.audio, old->audio);
+    std::swap(fresh.resampler, old->resampler);
+    std::swap(fresh.audio_frames_decoded, old->audio_frames_decoded);
+    fresh.samples = std::move(old->samples);
+    fresh.warning = old->warning;
+    // Sound packets pass by while it reads again.
+    AVCodecContext* sound = fresh.audio;
+    fresh.audio = nullptr;
+    // Only the current picture and those queued after it are kept.
+    const size_t keep = old->pictures.size() + 1;
+    while (!fresh.input_done && (fresh.packets_read < old->packets_read || old->input_done)) {
+        fresh.read_one();
+        while (fresh.pictures.size() > keep) {
+            av_frame_free(&fresh.pictures.front().frame);
+            fresh.pictures.pop_front();
+        }
+    }
+    fresh.audio = sound;
+    fresh.audio_flushed = old->audio_flushed;
+    if (fresh.pictures_made != old->pictures_made)
+        fresh.warn("the pictures came out differently when read again");
+    AVFrame* current = nullptr;
+    if (fresh.pictures.size() > old->pictures.size()) {
+        current = fresh.pictures.front().frame;
+        fresh.pictures.pop_front();
+    }
+    if (current && old->has_picture) {
+        fresh.convert(current);
+        fresh.has_picture = true;
+        fresh.picture_ms = old->picture_ms;
+    }
+    av_frame_free(&current);
+    return true;
 }
 
 int MovieDecoder::output_width() const { return state_->out_width; }

@@ -46,6 +46,10 @@ public:
     // For a run nobody sees: the pictures keep their number and times, but
     // are neither reconstructed nor scaled, so their contents are undefined.
     void set_pictures_unseen();
+    // From now on the pictures are made again, the current one at once, as
+    // if they had been made all along (the movie is read again up to where
+    // it stands). False, with a warning, when it cannot be read again.
+    bool set_pictures_seen();
 
     // Decodes up to the moment `ms` of the movie. True when the picture
     // shown at that moment changed since the last call. Decoded sound

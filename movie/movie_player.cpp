@@ -322,6 +322,13 @@ void movie_close()
     screen_update();
 }
 
+void movie_make_seen()
+{
+    if (!movie || host().window->seen() || !movie->decoder.set_pictures_seen())
+        return;
+    show_picture();
+}
+
 void movie_capture_mix(int16_t* block, size_t frames)
 {
     if (!movie)

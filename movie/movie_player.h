@@ -69,6 +69,9 @@ void movie_wait();
 bool movie_open();
 // Closes any movie (end of the engine, a new game).
 void movie_close();
+// Before a run nobody saw starts to be seen (a capture): an open movie
+// makes its pictures from now on, its current one at once.
+void movie_make_seen();
 
 // The playing movie's sound for a video capture: adds `frames` frames of
 // it into `block` (nothing when no movie plays).

@@ -1,6 +1,6 @@
 // The movie decoder over arbitrary bytes: open, scale, decode pictures and
-// sound to the end; and the same for the first half of the input, as a
-// file cut short.
+// sound to the end; the same for the first half of the input, as a file
+// cut short; and once more with its pictures unseen until a few steps in.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,7 +14,7 @@ namespace {
 constexpr int max_steps = 400;
 constexpr int64_t step_ms = 40;
 
-void decode(const uint8_t* data, size_t size)
+void decode(const uint8_t* data, size_t size, bool unseen_at_first = false)
 {
     r72::MovieDecoder decoder;
     std::string error;
@@ -22,8 +22,12 @@ void decode(const uint8_t* data, size_t size)
         return;
     if (decoder.info().has_video)
         decoder.set_output_size(33, 17);
+    if (unseen_at_first)
+        decoder.set_pictures_unseen();
     std::vector<int16_t> sound;
     for (int step = 0; step < max_steps && !decoder.ended_at(step * step_ms); ++step) {
+        if (unseen_at_first && step == 5)
+            decoder.set_pictures_seen();
         decoder.advance_to(step * step_ms);
         sound.clear();
         decoder.audio_take(sound);
@@ -36,5 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     decode(data, size);
     decode(data, size / 2);
+    decode(data, size, true);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "tests/support/test_host.h"
 
@@ -33,6 +34,7 @@ TEST(Memory, CountsLiveBlocksAndKeepsContentsOnResize)
 TEST(Memory, ExhaustionTellsThePlayerAndEndsWithCode1)
 {
     r72::test::TestHost host;
+    boxes_set_caption("r72");  // an earlier test in this process may have set the game's caption
     const long before = mem_live_blocks();
     try {
         mem_alloc(SIZE_MAX / 2);

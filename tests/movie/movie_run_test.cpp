@@ -176,6 +176,33 @@ function $main() {
     EXPECT_EQ(pixel(read_file(pictures.back()), 320, 240), 0x804020u);
 }
 
+// A capture the game starts while a movie is prepared records the same
+// pictures whether or not anybody saw the run before it started.
+TEST(MovieRun, ACaptureStartedOnAPreparedMovieIsTheSameUnseenAndSeen)
+{
+    auto captured = [](bool seen) {
+        MovieGame m(seen ? "capture_prepared_seen" : "capture_prepared_unseen", R"(movie_prepare("clip.mpg", 0, 0, 320, 240, 1, 1);
+    wait_ms(300);
+    video_capture_on;
+    save_title("run");
+    movie_wait;
+    video_capture_off)",
+                    "VIDEO_CAPUTRE captures\\\n");
+        const auto frames = m.game.path() / "frames";
+        const GameRun run = m.game.run(seen ? "--frames " + shell_quote(frames.string()) : std::string());
+        EXPECT_EQ(run.global("went_on"), 1) << run.output;
+        std::vector<std::string> pictures;
+        for (const auto& file : files_in(m.game.path() / "captures", ".bmp"))
+            pictures.push_back(read_file(file));
+        return pictures;
+    };
+    const std::vector<std::string> unseen = captured(false);
+    ASSERT_GT(unseen.size(), 30u);
+    // The movie shows in the captured pictures.
+    EXPECT_NE(pixel(unseen[unseen.size() / 2], 100, 100), 0u);
+    EXPECT_TRUE(unseen == captured(true));
+}
+
 TEST(MovieRun, TheCommandLineCapturesARunIntoOneMovie)
 {
     MovieGame m("capture_movie", R"(movie_play("clip.mpg", 0, 0, -1, -1))");

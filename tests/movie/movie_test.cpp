@@ -205,8 +205,18 @@ TEST(MovieDecoder, DecodesEveryPictureAndTheSound)
 TEST(MovieDecoder, UnseenPicturesKeepTheirMomentsTheSoundAndTheEnd)
 {
     TempFolder out("unseen");
-    for (const char* name : {"clip.mpg", "clip.mkv"}) {
-        make_movie(out / name, 40);
+    make_movie(out / "clip.mpg", 40);
+    // The same with its tenth picture marked bidirectional midway: the
+    // unseen decoder cannot merely count that one.
+    std::string odd = read_file(out / "clip.mpg");
+    size_t at = 0;
+    for (int n = 0; n < 10; ++n)
+        at = odd.find(std::string("\0\0\1\0", 4), at + 1);
+    ASSERT_NE(at, std::string::npos);
+    odd[at + 5] = static_cast<char>((odd[at + 5] & ~0x38) | 3 << 3);
+    write_file(out / "odd.mpg", odd);
+    for (const char* name : {"clip.mpg", "clip.mkv", "odd.mpg"}) {
+        if (std::string(name) == "clip.mkv") make_movie(out / name, 40);
         auto timeline = [&](bool unseen) {
             MovieDecoder decoder;
             std::string error;
@@ -223,6 +233,43 @@ TEST(MovieDecoder, UnseenPicturesKeepTheirMomentsTheSoundAndTheEnd)
             return events;
         };
         EXPECT_EQ(timeline(true), timeline(false)) << name;
+    }
+}
+
+// A decoder whose pictures start to be seen midway makes the same pictures
+// from then on, the current one at once, as one that made them all along.
+TEST(MovieDecoder, PicturesSeenMidwayEqualThoseMadeAllAlong)
+{
+    TempFolder out("seen_midway");
+    for (const char* name : {"clip.mpg", "clip.mkv"}) {
+        make_movie(out / name, 40);
+        for (const int64_t switch_ms : {0, 300, 700, 1300}) {
+            auto timeline = [&](bool unseen_first) {
+                MovieDecoder decoder;
+                std::string error;
+                EXPECT_TRUE(decoder.open_file((out / name).string(), error)) << error;
+                decoder.set_output_size(40, 30);
+                if (unseen_first) decoder.set_pictures_unseen();
+                std::vector<std::vector<uint8_t>> seen;  // from the switch on: each step's picture
+                std::vector<int64_t> events;
+                std::vector<int16_t> sound;
+                bool switched = false;
+                for (int64_t ms = 0; ms < 10'000; ms += 7) {
+                    if (ms >= switch_ms && !switched) {
+                        if (unseen_first) EXPECT_TRUE(decoder.set_pictures_seen());
+                        seen.push_back(decoder.picture());  // the current picture, made at once
+                        switched = true;
+                    }
+                    events.push_back(decoder.advance_to(ms) ? 1 : 0);
+                    events.push_back(static_cast<int64_t>(decoder.audio_take(sound)));
+                    if (ms >= switch_ms) seen.push_back(decoder.picture());
+                    if (decoder.ended_at(ms)) break;
+                }
+                EXPECT_TRUE(decoder.warning().empty()) << decoder.warning();
+                return std::pair(events, seen);
+            };
+            EXPECT_EQ(timeline(true), timeline(false)) << name << " from " << switch_ms;
+        }
     }
 }
 
