@@ -145,12 +145,6 @@ int16_t Decoder::var_index(Program& program, std::string_view raw)
     ProgramVar var;
     std::memcpy(var.text.data(), name.text.data(), name.text.size());
     var.length = uint8_t(name.text.size());
-    var.compared = uint8_t(std::min(name.text.size() + 1, var_name_max));
-    std::array<uint8_t, 8> mask{};
-    std::fill_n(mask.begin(), std::min<size_t>(var.compared, mask.size()), uint8_t{0xFF});
-    std::memcpy(&var.head_mask, mask.data(), sizeof var.head_mask);
-    std::memcpy(&var.head, var.text.data(), sizeof var.head);
-    var.head &= var.head_mask;
     var.hash = name.hash;
     var.level_mask = var.text[0] == '_' ? ~0u : 0u;
     program.vars.push_back(var);

@@ -65,38 +65,32 @@ struct Step {
 
 // A variable named in the expression: its name as the tables keep it, the
 // position it was last found at, and the entry var_hinted_entry last gave
-// for it. That entry stays the variable's as long as it still holds the
-// name, the state block was not replaced and (for a local) the level is
-// the same: entries move only by deletions and clears, which change or
-// empty the name, and a table holds a name twice only after a replaced
-// state block. Checking that costs a few instructions where a lookup
+// for it. That entry stays the variable's as long as the state block was
+// not replaced, (for a local) the level is the same and the names its
+// table holds did not change: every insert, removal, emptying or rebuild
+// of a table raises the table's shape counter, and entries move only
+// through those. Checking that costs a few instructions where a lookup
 // costs about seventy (callgrind, script_bench).
 struct ProgramVar {
     std::array<char, var_name_size> text{};  // NUL-padded
     uint8_t length = 0;
-    uint8_t compared = 0;  // bytes an entry's name must match: the NUL too, up to 27
-    uint64_t head = 0;     // the first 8 of them, and the mask that keeps them
-    uint64_t head_mask = 0;
     uint32_t hash = 0;
     int hint = -1;
     VarEntry* entry = nullptr;
     uint32_t generation = 0;
     int level = 0;
     uint32_t level_mask = 0;  // all ones for a local: its level must match
+    const uint32_t* table_shape = &var_no_shape;  // the shape counter of the table `entry` is in
+    uint32_t shape = 0;                            // its value when `entry` was found
     VarName name() const { return {{text.data(), length}, hash}; }
     VarEntry* cached(int now_level) const
     {
-        // The state block and a local's level in one test, without
-        // branches (script_bench 400.7M -> 399.9M instructions, callgrind).
-        const uint32_t stale = (generation ^ game_state_generation) | (uint32_t(level ^ now_level) & level_mask);
+        // The state block, a local's level and the table's names in one
+        // test, without comparing the name (script_bench 255.9M -> 249.1M
+        // instructions, callgrind).
+        const uint32_t stale = (generation ^ game_state_generation) | (uint32_t(level ^ now_level) & level_mask) |
+                               (*table_shape ^ shape);
         if (!entry || stale != 0)
-            return nullptr;
-        // Most names are short: one 8-byte compare instead of a memcmp call.
-        uint64_t bytes;
-        std::memcpy(&bytes, entry->name, sizeof bytes);
-        if ((bytes & head_mask) != head)
-            return nullptr;
-        if (compared > 8 && std::memcmp(entry->name + 8, text.data() + 8, compared - 8u) != 0)
             return nullptr;
         return entry;
     }
@@ -105,6 +99,8 @@ struct ProgramVar {
         if (VarEntry* found = cached(now_level))
             return found;
         entry = var_hinted_entry(name(), now_level, hint);
+        table_shape = var_table_shape(name(), now_level);
+        shape = *table_shape;
         generation = game_state_generation;
         level = now_level;
         return entry;

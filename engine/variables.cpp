@@ -354,6 +354,14 @@ VarEntry* var_hinted_entry(const VarName& clean, int level, int hint)
     return &table.entries[hint];
 }
 
+const uint32_t* var_table_shape(const VarName& clean, int level)
+{
+    const std::string_view name = clean.text;
+    if (name.empty() || name[0] == '@')
+        return &var_no_shape;
+    return &table_for(name, level).index->shape;
+}
+
 void var_set(const VarName& clean, int32_t value, int level, int& hint)
 {
     const std::string_view name = clean.text;
