@@ -60,8 +60,9 @@ inline bool divides_by_zero(uint16_t code, int32_t right)
 
 // The two-operand operators and the assignments' new values. Division and
 // remainder by zero give 0 (the caller reports). Inline: both evaluators
-// apply one for almost every operator item.
-inline int32_t apply_operator(uint16_t code, int32_t left, int32_t right)
+// apply one for almost every operator item, and with a constant `code` the
+// switch folds away (the decoded steps' operator kinds).
+[[gnu::always_inline]] inline int32_t apply_operator(uint16_t code, int32_t left, int32_t right)
 {
     const uint32_t l = uint32_t(left), r = uint32_t(right);
     switch (code) {

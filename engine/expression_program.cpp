@@ -299,9 +299,11 @@ ExprProgramPtr Decoder::decode(int32_t pos)
         place();
         pos = steps.back().end;
     }
-    for (Step& step : steps)
+    for (Step& step : steps) {
         if (step.kind != StepKind::call && step.var >= 0)
             step.variable = &program->vars[size_t(step.var)];
+        step.kind = operator_step_kind(step.kind, step.code);
+    }
     return program;
 }
 

@@ -24,7 +24,7 @@ bool code_is(int32_t pc, uint16_t code) { return pc >= 0 && pc <= current_code.s
 // form decoded with the callee: no look-up of its decoded form by address
 // and no flag saved and set again (script_bench 291.5M -> 278.0M
 // instructions, callgrind).
-int32_t run_body_expression(ExprProgram& program, ScriptFrame& frame, int level)
+[[gnu::always_inline]] inline int32_t run_body_expression(ExprProgram& program, ScriptFrame& frame, int level)
 {
     struct Nested {
         Nested() { ++expression_depth; }

@@ -53,7 +53,8 @@ void classify(RunStep& statement)
 {
     const std::vector<decoded::Step>& steps = statement.program->steps;
     using decoded::StepKind;
-    if (steps.size() == 2 && steps[0].kind == StepKind::variable_binary_literal && steps[1].kind == StepKind::close) {
+    if (steps.size() == 2 && decoded::generic_step_kind(steps[0].kind) == StepKind::variable_binary_literal &&
+        steps[1].kind == StepKind::close) {
         statement.kind = RunKind::variable_operator_literal;
         statement.var = steps[0].variable;
         statement.op = steps[0].code;
