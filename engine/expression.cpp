@@ -7,6 +7,7 @@
 #include "engine/expression_program.h"
 #include "engine/game_state.h"
 #include "engine/interpreter.h"
+#include "engine/name_site.h"
 #include "engine/script_cache.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
@@ -17,52 +18,6 @@
 namespace r72 {
 
 namespace {
-
-// Where a variable name was read in a code area: the name hashed once, the
-// bytes it takes in the code, and the entry it was last found at. Code
-// areas do not change while they are cached, so a slot stays true for as
-// long as no code area has been freed since it was filled.
-struct NameSite {
-    const uint8_t* code = nullptr;
-    uint32_t epoch = 0;
-    int32_t code_length = 0;  // the name and its NUL
-    VarName name;             // points into the code area
-    int hint = -1;
-};
-
-constexpr size_t name_site_count = 256;
-NameSite name_sites[name_site_count];
-
-NameSite& name_site_slot(const uint8_t* code)
-{
-    const auto key = reinterpret_cast<uintptr_t>(code);
-    return name_sites[(key ^ key >> 8) & (name_site_count - 1)];
-}
-
-// The variable name at the pc, read through its site when the site is
-// known; null when the name does not end inside the code area (then it is
-// read the plain way, with its report).
-NameSite* read_name_site(ScriptFrame& frame, const uint8_t* code_bytes, int32_t code_size)
-{
-    const int32_t pc = frame.pc;
-    if (pc < 0 || pc >= code_size)
-        return nullptr;
-    const uint8_t* at = code_bytes + pc;
-    NameSite& site = name_site_slot(at);
-    if (site.code != at || site.epoch != code_area_epoch) {
-        const size_t room = size_t(code_size - pc);
-        const size_t length = strnlen(reinterpret_cast<const char*>(at), room);
-        if (length == room)
-            return nullptr;
-        site.code = at;
-        site.epoch = code_area_epoch;
-        site.code_length = int32_t(length) + 1;
-        site.name = var_name({reinterpret_cast<const char*>(at), length});
-        site.hint = -1;
-    }
-    frame.pc = pc + site.code_length;
-    return &site;
-}
 
 struct Operand {
     int32_t value;

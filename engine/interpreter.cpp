@@ -11,6 +11,7 @@
 #include "engine/code_table.h"
 #include "engine/engine_reset.h"
 #include "engine/expression.h"
+#include "engine/name_site.h"
 #include "engine/placeholders.h"
 #include "engine/random.h"
 #include "engine/script_cache.h"
@@ -101,7 +102,9 @@ void perform_return()
     script_services().mark_read();
 }
 
-void enter_called_frame(const ScriptFrame& record)
+// A new frame where the record says: its file, function, resident flag
+// and pc.
+ScriptFrame& push_frame_from(const ScriptFrame& record)
 {
     frame_push();
     ScriptFrame& frame = current_frame();
@@ -109,6 +112,12 @@ void enter_called_frame(const ScriptFrame& record)
     std::memcpy(frame.function, record.function, sizeof frame.function);
     frame.resident = record.resident;
     frame.pc = record.pc;
+    return frame;
+}
+
+void enter_called_frame(const ScriptFrame& record)
+{
+    ScriptFrame& frame = push_frame_from(record);
     frame.file_call = 1;
     locals_clear(game_state.level);
     script_load(record.file, 0);
@@ -194,52 +203,27 @@ void left_click_target_statement()
     }
 }
 
-// Where a parameter's name was read: the name hashed once, the bytes it
-// takes and the entry it was last stored at, true while the code area
-// lives (code_area_epoch). Saves reading and hashing the name at every
-// call: about 80 of the 1,200 instructions of a call (callgrind,
-// script_bench).
-struct ParamSite {
-    const uint8_t* code = nullptr;
-    uint32_t epoch = 0;
-    int32_t length = 0;  // the name and its NUL
-    VarName name;        // points into the code area
-    int hint = -1;
-};
-
-ParamSite param_sites[64];
-
-// The site of the plain name at the pc (read and filled when new), the pc
-// moved past it; null for a string-variable name or one without its NUL,
-// which are read the plain way.
-ParamSite* param_site()
+// The parameter's name at the pc through its site (see name_site.h; about
+// 80 of the 1,200 instructions of a call, callgrind, script_bench), the pc
+// moved past it; null, the pc left alone, for a string-variable name or
+// one without its NUL, which are read the plain way.
+NameSite* param_site()
 {
     ScriptFrame& frame = current_frame();
     const int32_t pc = frame.pc;
-    if (pc < 0 || pc >= current_code.size)
+    NameSite* site = read_name_site(frame, current_code.bytes, current_code.size);
+    if (site && std::string_view(reinterpret_cast<const char*>(site->code), size_t(site->code_length - 1))
+                    .starts_with(kStringVariablePrefix)) {
+        frame.pc = pc;
         return nullptr;
-    const uint8_t* at = current_code.bytes + pc;
-    const auto key = reinterpret_cast<uintptr_t>(at);
-    ParamSite& site = param_sites[(key ^ key >> 6) % std::size(param_sites)];
-    if (site.code != at || site.epoch != code_area_epoch) {
-        const size_t room = size_t(current_code.size - pc);
-        const std::string_view text(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), room));
-        if (text.size() == room || text.starts_with(kStringVariablePrefix))
-            return nullptr;
-        site.code = at;
-        site.epoch = code_area_epoch;
-        site.length = int32_t(text.size()) + 1;
-        site.name = var_name(text);
-        site.hint = -1;
     }
-    frame.pc = pc + site.length;
-    return &site;
+    return site;
 }
 
 void param_bind_statement()
 {
     const int32_t index = scr_get_int();
-    if (ParamSite* site = param_site()) {
+    if (NameSite* site = param_site()) {
         if (index < 0 || index >= kArgumentSlots) {
             script_error_report(utf8_to_sjis("関数のパラメータ定義でコードミス"));
             return;
@@ -654,12 +638,7 @@ int32_t run_nested_frame()
 
 int32_t script_call_nested(const ScriptFrame& record)
 {
-    frame_push();
-    ScriptFrame& frame = current_frame();
-    std::memcpy(frame.file, record.file, sizeof frame.file);
-    std::memcpy(frame.function, record.function, sizeof frame.function);
-    frame.resident = record.resident;
-    frame.pc = record.pc;
+    push_frame_from(record);
     return run_nested_frame();
 }
 
