@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "host/file_stamp.h"
@@ -19,14 +21,16 @@ namespace {
 long long fail_after = -1;
 bool durability = true;
 
-// What a file held when this process last read or wrote it.
+// What a file held when this process last read it.
 struct KnownFile {
     bool opened = false;  // false: it did not open
     std::string bytes;
-    bool durable = true;  // false: written without being forced to the disk
 };
 
 StampedCache<KnownFile> known_files;
+// Files this process wrote without forcing them to the disk.
+std::mutex unforced_mutex;
+std::set<std::string> written_unforced;
 
 KnownFile read_known(const std::filesystem::path& path)
 {
@@ -63,7 +67,10 @@ bool known_to_hold(const std::filesystem::path& path, const std::optional<FileSt
     if (!stamp || !stamp->regular)
         return false;
     const auto known = known_files.get(path, *stamp, read_known);
-    return known->opened && known->bytes == bytes && (known->durable || !durable);
+    if (!known->opened || known->bytes != bytes)
+        return false;
+    const std::lock_guard lock(unforced_mutex);
+    return !durable || !written_unforced.contains(path.native());
 }
 
 bool write_all(int fd, std::string_view bytes)
@@ -123,8 +130,14 @@ bool atomic_file_write(const std::filesystem::path& path, std::string_view bytes
     }
     if (durable)
         sync_folder(folder);
-    if (const std::optional<FileStamp> stamp = file_stamp(path))
-        known_files.put(path, *stamp, KnownFile{true, std::string(bytes), durable});
+    // What was written is not kept: a change made right after it, within
+    // the same tick of the file system's clock, could keep its stamp. The
+    // next use reads the file once.
+    const std::lock_guard lock(unforced_mutex);
+    if (!durable)
+        written_unforced.insert(path.native());
+    else
+        written_unforced.erase(path.native());
     return true;
 }
 

@@ -11,10 +11,10 @@ namespace r72 {
 // Writes `bytes` to a temporary file beside `path` and renames it over
 // `path`. With `durable`, the data and the rename are forced to the disk
 // before it returns. False when the file cannot be written (the old file
-// is left as it was). A file known to hold `bytes` already (this process
-// wrote or read them, and the file's stamp has not changed since) is left
-// as it is, unless it was written without being forced to the disk and
-// `durable` asks for that now.
+// is left as it was). A file that holds `bytes` already (as read, or as
+// kept by atomic_file_read while the file's stamp stays) is left as it is,
+// unless this process wrote it without forcing it to the disk and `durable`
+// asks for that now.
 bool atomic_file_write(const std::filesystem::path& path, std::string_view bytes, bool durable);
 
 // Reads a whole file; false when it does not open. The bytes are kept and

@@ -89,14 +89,6 @@ public:
         return entry.value;
     }
 
-    // Keeps `value` as what `path` holds: this process has just written it
-    // as a new file (a new inode), so any other writer gives another stamp.
-    void put(const std::filesystem::path& path, const FileStamp& stamp, Value value)
-    {
-        const std::lock_guard lock(mutex_);
-        entries_[path.native()] = Entry{std::make_shared<const Value>(std::move(value)), stamp, true};
-    }
-
     // True when a value for `path` is kept (whether or not it is current).
     bool contains(const std::filesystem::path& path)
     {

@@ -110,7 +110,13 @@ std::shared_ptr<ReadOnlyFile> resolve(std::string_view requested, bool for_writi
     const std::string_view name = without_prefix(requested);
     state.pending_offset = 0;
     state.size = -1;
-    std::optional<SlotHit> hit = find(name, for_writing, open_it);
+    std::optional<SlotHit> hit;
+    {
+        // A lookup may open an archive again: no timer callback reads
+        // files in the middle of it.
+        IoBusy busy;
+        hit = find(name, for_writing, open_it);
+    }
     if (readable) *readable = hit && (hit->file || hit->size == -1);
     if (!hit) {
         state.resolved = for_writing ? disk_path_for_writing(name) : std::string(name);
