@@ -10,7 +10,8 @@
 // opens, an archive member is read from the archive kept open by its slot.
 // Streams read at their own position through a buffer of their own
 // (positioned reads), so the archive is not opened once per member: 145
-// opens of the sample game's system archive in its play-through become 1.
+// opens of the sample game's system archive in its play-through become 2
+// (one per registration).
 #include "resource/file_layer.h"
 
 #include <algorithm>
