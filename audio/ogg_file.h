@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ int16_t vorbis_sample(float x);
 // 16-bit PCM. False with `error` when it is not Ogg Vorbis or does not
 // decode.
 bool ogg_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& error);
+
+// The frames of each decode step (OggStream::next_block's) of a whole pass
+// over a plain Ogg Vorbis file with these channels and rate, found from
+// its packets' block sizes and granule positions without decoding them.
+// Nothing for data the decode would read in another way (lost sync, holes,
+// chained or interleaved streams, another format).
+std::optional<std::vector<long>> ogg_pass_steps(std::span<const uint8_t> file, int channels, uint32_t rate);
 
 class OggStream {
 public:
