@@ -148,12 +148,21 @@ bool OggStream::start(std::string& error)
         return false;
     }
     format_ = SoundFormat::pcm(info->channels, static_cast<uint32_t>(info->rate), 16);
-    // The first pass too starts from the seek to sample 0, as every pass
-    // after a restart does (the seek starts the decoder afresh): all passes
-    // then decode in the same steps, the same samples as ever. (Without it,
-    // a damaged stream is decoded from where the opening left it.)
-    ov_pcm_seek(&decoder_->file, 0);
     return true;
+}
+
+// The first pass too starts from the seek to sample 0, as every pass after
+// a restart does (the seek starts the decoder afresh): all passes then
+// decode in the same steps, the same samples as ever. (Without it, a
+// damaged stream is decoded from where the opening left it.) The seek waits
+// for the first decode, which an unheard stream replaying counted steps
+// never makes (the decoder's set-up: 8M instructions per opening).
+void OggStream::position_decoder()
+{
+    if (positioned_)
+        return;
+    positioned_ = true;
+    ov_pcm_seek(&decoder_->file, 0);
 }
 
 std::unique_ptr<OggStream> OggStream::open(std::string_view name, bool loop, std::string& error)
@@ -414,6 +423,7 @@ long OggStream::decode_step(float**& pcm)
 {
     if (replaying_)
         return replay_at_ < pass_frames_.size() ? pass_frames_[replay_at_++] : 0;
+    position_decoder();
     for (;;) {
         int link = 0;
         long frames = ov_read_float(&decoder_->file, &pcm, take_samples / format_.channels, &link);
@@ -450,6 +460,7 @@ bool OggStream::restart()
         if (replaying_)
             return true;
     }
+    positioned_ = true;
     if (ov_pcm_seek(&decoder_->file, 0) == 0 || ov_raw_seek(&decoder_->file, 0) == 0)
         return true;
     counting_ = false;
@@ -458,26 +469,40 @@ bool OggStream::restart()
 
 std::vector<uint8_t> OggStream::next_block(size_t wanted)
 {
-    if (ended_ && !loop_)
-        return std::vector<uint8_t>(wanted, 0);
     std::vector<uint8_t> out;
-    out.reserve(wanted + take_samples * 4);
+    const size_t length = take_block(wanted, &out);
+    // Silence where nothing was decoded (unheard, or a decode error).
+    out.resize(length);
+    return out;
+}
+
+size_t OggStream::skip_block(size_t wanted) { return take_block(wanted, nullptr); }
+
+// The length of the next block, its samples appended to `out` when heard.
+size_t OggStream::take_block(size_t wanted, std::vector<uint8_t>* out)
+{
+    if (ended_ && !loop_)
+        return wanted;
+    if (out && heard_)
+        out->reserve(wanted + take_samples * 4);
     const int channels = format_.channels;
+    size_t length = 0;
     bool restarted_empty = false;
-    while (out.size() < wanted) {
+    while (length < wanted) {
         float** pcm = nullptr;
         const long frames = decode_step(pcm);
         if (frames < 0) {
             failed_ = true;
-            return std::vector<uint8_t>(wanted, 0);
+            if (out)
+                out->clear();
+            return wanted;
         }
         if (frames > 0) {
             // Unheard, silence of the same length (~15% of the decode's
             // instructions saved).
-            if (heard_)
-                append(out, pcm, frames, channels);
-            else
-                out.resize(out.size() + static_cast<size_t>(frames) * channels * 2);
+            if (out && heard_)
+                append(*out, pcm, frames, channels);
+            length += static_cast<size_t>(frames) * channels * 2;
             restarted_empty = false;
             continue;
         }
@@ -485,11 +510,14 @@ std::vector<uint8_t> OggStream::next_block(size_t wanted)
         ended_ = true;
         if (!loop_ || restarted_empty)
             break;
-        restarted_empty = out.empty();
-        if (!restart())
-            return std::vector<uint8_t>(wanted, 0);
+        restarted_empty = length == 0;
+        if (!restart()) {
+            if (out)
+                out->clear();
+            return wanted;
+        }
     }
-    return out;
+    return length;
 }
 
 bool ogg_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& error)
