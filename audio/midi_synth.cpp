@@ -213,6 +213,14 @@ void MidiSynth::render(int16_t* samples, size_t frames, int32_t gain)
         return;
     }
     std::lock_guard lock(mutex_);
+    if (!heard_) {
+        // Unheard, the synthesiser runs (its player, its notes) without
+        // writing its output anywhere: ~2x fewer instructions than
+        // rendering into a buffer that is thrown away.
+        fluid_synth_process(synth_, static_cast<int>(frames), 0, nullptr, 0, nullptr);
+        std::fill(samples, samples + frames * 2, int16_t{0});
+        return;
+    }
     // FluidSynth renders at most its own block length per call without
     // trouble; larger requests are split.
     constexpr size_t piece = 4096;
@@ -221,13 +229,9 @@ void MidiSynth::render(int16_t* samples, size_t frames, int32_t gain)
         const size_t count = std::min(piece, frames - done);
         rendered_.resize(count * 2);
         fluid_synth_write_float(synth_, static_cast<int>(count), rendered_.data(), 0, 2, rendered_.data(), 1, 2);
-        // Unheard, the floats are dropped: no conversion at all.
-        if (heard_)
-            to_pcm16(rendered_.data(), count * 2, scale, samples + done * 2);
+        to_pcm16(rendered_.data(), count * 2, scale, samples + done * 2);
         done += count;
     }
-    if (!heard_)
-        std::fill(samples, samples + frames * 2, int16_t{0});
 }
 
 }  // namespace r72
