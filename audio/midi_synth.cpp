@@ -85,11 +85,22 @@ bool MidiSynth::load_font(const std::string& path)
     if (font_tried_)
         return font_loaded_;
     font_tried_ = true;
-    // Unheard, the channels' first programs are only noted, like those of
-    // the looping files: their samples (26 ms of processor time with a
-    // large font) load before the first file played once, if one is.
-    const bool loaded =
-        synth_ && !path.empty() && fluid_synth_sfload(synth_, path.c_str(), heard_ ? 1 : 0) != FLUID_FAILED;
+    // Unheard, a file FluidSynth takes for a sound font counts as loaded,
+    // and is read only when a note must first sound (before the first file
+    // played once, if one is): reading the presets costs ~60M instructions
+    // with the usual font, which a run of looping music never needs. (A
+    // font damaged past its header would disable MIDI heard, and give
+    // silent files unheard.) The channels' first programs are only noted,
+    // like those of the looping files.
+    bool loaded = false;
+    if (synth_ && !path.empty()) {
+        if (heard_) {
+            loaded = fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
+        } else {
+            loaded = fluid_is_soundfont(path.c_str()) != 0;
+            font_path_ = path;
+        }
+    }
     if (loaded && !heard_)
         for (int channel = 0; channel < static_cast<int>(noted_.size()); ++channel) {
             int font = 0, bank = 0, program = 0;
@@ -106,23 +117,57 @@ bool MidiSynth::load_font(const std::string& path)
 // game), with the bank the channel has chosen at that moment.
 int MidiSynth::handle_unheard_loop(void* self, fluid_midi_event_t* event)
 {
-    constexpr int note_on = 0x90, program_change = 0xC0, system_exclusive = 0xF0;
+    constexpr int note_on = 0x90, control_change = 0xB0, program_change = 0xC0, system_exclusive = 0xF0;
+    constexpr int bank_select = 0, bank_select_low = 32;
     auto& synth = *static_cast<MidiSynth*>(self);
     const int type = fluid_midi_event_get_type(event);
     const int channel = fluid_midi_event_get_channel(event);
+    const bool known_channel = channel >= 0 && channel < static_cast<int>(synth.noted_.size());
     if (type == note_on)
         return FLUID_OK;
-    if (type == program_change && channel >= 0 && channel < static_cast<int>(synth.noted_.size())) {
+    if (type == program_change && known_channel) {
         int font = 0, bank = 0, program = 0;
         fluid_synth_get_program(synth.synth_, channel, &font, &bank, &program);
         synth.noted_[static_cast<size_t>(channel)] = NotedProgram{bank, fluid_midi_event_get_program(event)};
         return FLUID_OK;
     }
+    // Until the font is read, a channel's program waits to be chosen with
+    // it: a bank change must not move it to another bank.
+    const int controller = type == control_change ? fluid_midi_event_get_control(event) : -1;
+    if (!synth.font_read_ && known_channel && (controller == bank_select || controller == bank_select_low))
+        synth.note_program(channel);
     // A system exclusive message may reset the programs: those noted are
     // chosen first.
-    if (type == system_exclusive)
+    if (type == system_exclusive) {
+        synth.read_font();
         synth.choose_noted_programs();
+    }
     return fluid_synth_handle_midi_event(synth.synth_, event);
+}
+
+// Notes the channel's program under its bank, unless one is noted.
+void MidiSynth::note_program(int channel)
+{
+    std::optional<NotedProgram>& noted = noted_[static_cast<size_t>(channel)];
+    if (noted)
+        return;
+    int font = 0, bank = 0, program = 0;
+    fluid_synth_get_program(synth_, channel, &font, &bank, &program);
+    noted = NotedProgram{bank, program};
+}
+
+// Unheard, reads the font load_font only looked at. Programs chosen
+// without it have no instrument: every channel's is noted again, to be
+// chosen with it.
+void MidiSynth::read_font()
+{
+    if (font_read_)
+        return;
+    font_read_ = true;
+    if (heard_ || font_path_.empty() || fluid_synth_sfload(synth_, font_path_.c_str(), 0) == FLUID_FAILED)
+        return;
+    for (int channel = 0; channel < static_cast<int>(noted_.size()); ++channel)
+        note_program(channel);
 }
 
 // Each noted program is chosen under the bank it came with; the bank the
@@ -173,10 +218,12 @@ bool MidiSynth::play(std::vector<uint8_t> data, bool loop, std::string* error)
     // A looping file plays until it is stopped, whatever its notes do:
     // unheard, it starts none (on the sample game ~50x fewer instructions
     // than rendering its notes).
-    if (!heard_ && loop)
+    if (!heard_ && loop) {
         fluid_player_set_playback_callback(player_, handle_unheard_loop, this);
-    else
+    } else {
+        read_font();
         choose_noted_programs();
+    }
     fluid_player_set_loop(player_, loop ? -1 : 1);
     fluid_player_play(player_);
     return true;

@@ -32,8 +32,9 @@ public:
     // font's samples are loaded as programs choose them. What can be read
     // (playing(): a file played once ends when its last notes have died
     // away; a looping one plays until stopped) stays the same. As no note
-    // sounds before the first file played once, the programs chosen until
-    // then are only noted, and chosen (their samples loaded) just before it.
+    // sounds before the first file played once, the font is read and the
+    // programs chosen until then are only noted, and chosen (their samples
+    // loaded) just before it.
     explicit MidiSynth(int rate, bool heard = true);
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
@@ -69,6 +70,8 @@ private:
     static int handle_unheard_loop(void* self, _fluid_midi_event_t* event);
     // Chooses the programs noted for each channel.
     void choose_noted_programs();
+    void note_program(int channel);
+    void read_font();
     void drop_player();
 
     // A program change not yet made: the bank the channel had chosen when
@@ -87,6 +90,10 @@ private:
     std::vector<float> rendered_;  // the synthesiser's output before it is scaled
     bool heard_;
     bool font_tried_ = false;
+    // Unheard: the font load_font took, and whether it was read since
+    // (heard, it is read at once).
+    std::string font_path_;
+    bool font_read_ = false;
     std::array<std::optional<NotedProgram>, 16> noted_{};
     // Set once the font is in: until then render() gives silence without
     // touching the synthesiser, so the slow load needs no lock.
