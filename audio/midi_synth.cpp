@@ -42,7 +42,7 @@ void to_pcm16(const float* in, size_t count, float scale, int16_t* out)
 
 }  // namespace
 
-MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate), heard_(heard)
+MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate), heard_(heard), deferring_(!heard)
 {
     install_quiet_log();
     settings_ = new_fluid_settings();
@@ -201,18 +201,41 @@ bool MidiSynth::play(std::vector<uint8_t> data, bool loop, std::string* error)
 {
     std::string problem = midi_file_check(data);
     std::lock_guard lock(mutex_);
-    drop_player();
     if (!problem.empty() || !font_loaded_) {
+        // What played before stops, its notes dying away.
+        if (deferring_) {
+            deferred_.push_back({Deferred::drop, {}, 0});
+            deferred_playing_ = false;
+        } else {
+            drop_player();
+        }
         if (error)
             *error = problem.empty() ? "no sound font" : problem;
         return false;
     }
+    if (deferring_ && loop) {
+        deferred_.push_back({Deferred::play, std::move(data), 0});
+        deferred_playing_ = true;
+        return true;
+    }
+    // The notes of a file played once sound after what the loops did.
+    do_deferred();
+    if (!start_player(std::move(data), loop)) {
+        if (error)
+            *error = "the synthesiser refused the file";
+        return false;
+    }
+    return true;
+}
+
+// What play() does with a file it takes.
+bool MidiSynth::start_player(std::vector<uint8_t> data, bool loop)
+{
+    drop_player();
     file_ = std::move(data);
     player_ = new_fluid_player(synth_);
     if (!player_ || fluid_player_add_mem(player_, file_.data(), file_.size()) != FLUID_OK) {
         drop_player();
-        if (error)
-            *error = "the synthesiser refused the file";
         return false;
     }
     // A looping file plays until it is stopped, whatever its notes do:
@@ -229,17 +252,53 @@ bool MidiSynth::play(std::vector<uint8_t> data, bool loop, std::string* error)
     return true;
 }
 
-void MidiSynth::stop()
+void MidiSynth::stop_player()
 {
-    std::lock_guard lock(mutex_);
+    if (deferring_) {
+        deferred_.push_back({Deferred::stop, {}, 0});
+        deferred_playing_ = false;
+        return;
+    }
     drop_player();
     if (synth_)
         fluid_synth_all_sounds_off(synth_, -1);
 }
 
+// Does what was deferred, in order; from then on nothing is.
+void MidiSynth::do_deferred()
+{
+    if (!deferring_)
+        return;
+    deferring_ = false;
+    for (Deferred& step : deferred_) {
+        switch (step.kind) {
+        case Deferred::play: start_player(std::move(step.data), true); break;
+        case Deferred::run: fluid_synth_process(synth_, static_cast<int>(step.frames), 0, nullptr, 0, nullptr); break;
+        case Deferred::drop: drop_player(); break;
+        case Deferred::stop: stop_player(); break;
+        case Deferred::reset: reset_synth(); break;
+        }
+    }
+    deferred_.clear();
+}
+
+void MidiSynth::stop()
+{
+    std::lock_guard lock(mutex_);
+    stop_player();
+}
+
 void MidiSynth::reset()
 {
     std::lock_guard lock(mutex_);
+    if (deferring_)
+        deferred_.push_back({Deferred::reset, {}, 0});
+    else
+        reset_synth();
+}
+
+void MidiSynth::reset_synth()
+{
     if (synth_)
         fluid_synth_system_reset(synth_);
     // Every program is back to its default and chosen.
@@ -250,6 +309,8 @@ void MidiSynth::reset()
 bool MidiSynth::playing()
 {
     std::lock_guard lock(mutex_);
+    if (deferring_)
+        return deferred_playing_;
     return player_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING;
 }
 
@@ -261,11 +322,17 @@ void MidiSynth::render(int16_t* samples, size_t frames, int32_t gain)
     }
     std::lock_guard lock(mutex_);
     if (!heard_) {
+        std::fill(samples, samples + frames * 2, int16_t{0});
+        if (deferring_) {
+            if (deferred_.empty() || deferred_.back().kind != Deferred::run)
+                deferred_.push_back({Deferred::run, {}, 0});
+            deferred_.back().frames += frames;
+            return;
+        }
         // Unheard, the synthesiser runs (its player, its notes) without
         // writing its output anywhere: ~2x fewer instructions than
         // rendering into a buffer that is thrown away.
         fluid_synth_process(synth_, static_cast<int>(frames), 0, nullptr, 0, nullptr);
-        std::fill(samples, samples + frames * 2, int16_t{0});
         return;
     }
     // FluidSynth renders at most its own block length per call without

@@ -277,6 +277,57 @@ TEST(MidiSynth, ProgramsChosenByAnUnheardLoopCarryOverToTheNextFile)
     }
 }
 
+// Unheard, looping files leave the synthesiser idle until a file played
+// once comes; what was asked of it meanwhile (loops, stops, resets, a
+// refused file) is done then, so that the file still ends at the same
+// render as a heard one, and playing() answers the same all along.
+TEST(MidiSynth, WhatUnheardLoopsAskIsDoneBeforeAFilePlayedOnce)
+{
+    const std::string font = sound_font_find("");
+    if (font.empty())
+        GTEST_SKIP() << "no General MIDI sound font installed";
+    const auto strings = one_track({0, 0xC0, 48, 96, 0xB0, 7, 100});
+    const auto drums_bank = one_track({0, 0xB0, 0, 8, 0, 0xC9, 25, 48, 0xB0, 64, 127, 96, 0xB0, 7, 90});
+    const auto once = one_track({0, 0x90, 60, 100, 0, 0x99, 38, 100, 96, 0x80, 60, 0, 0, 0x89, 38, 0});
+    enum Step { loop_strings, loop_drums, stop, reset, refused, run };
+    const std::vector<std::vector<Step>> orders = {
+        {loop_strings, run, loop_drums, run},
+        {loop_drums, run, reset, run, loop_strings, run},
+        {loop_strings, run, stop, run, refused, run},
+        {loop_drums, run, refused, loop_strings, run, reset},
+    };
+    for (const auto& order : orders) {
+        auto ended_at = [&](bool heard) {
+            MidiSynth synth(44100, heard);
+            EXPECT_TRUE(synth.load_font(font));
+            std::vector<int16_t> block(1500 * 2);
+            std::vector<bool> playing;
+            for (Step step : order) {
+                switch (step) {
+                case loop_strings: EXPECT_TRUE(synth.play(strings, true)); break;
+                case loop_drums: EXPECT_TRUE(synth.play(drums_bank, true)); break;
+                case stop: synth.stop(); break;
+                case reset: synth.reset(); break;
+                case refused: EXPECT_FALSE(synth.play(bytes({'M', 'T'}), true)); break;
+                case run:
+                    for (int piece = 0; piece < 8; ++piece) synth.render(block.data(), 1500);
+                    break;
+                }
+                playing.push_back(synth.playing());
+            }
+            EXPECT_TRUE(synth.play(once, false));
+            for (int piece = 0; piece < 400; ++piece) {
+                synth.render(block.data(), 1500);
+                if (!synth.playing()) return std::make_pair(piece, playing);
+            }
+            return std::make_pair(-1, playing);
+        };
+        const auto heard = ended_at(true);
+        EXPECT_GT(heard.first, 0);
+        EXPECT_EQ(ended_at(false), heard);
+    }
+}
+
 // The synthesiser's output is scaled by the music's volume before it is
 // rounded to 16 bits: a chord that clips at full volume plays softly with
 // no clipped sample, louder than a full-scale signal lowered by the same
