@@ -65,9 +65,26 @@ MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate), heard_(heard), deferri
         // locked in memory (420 mlock and munlock calls on the sample game).
         fluid_settings_setint(settings_, "synth.lock-memory", 0);
     }
+    // Unheard, the synthesiser is made when it is first needed (see
+    // do_deferred): a run of looping music never needs it (14M
+    // instructions on the sample game).
+    if (heard)
+        synth_ = new_fluid_synth(settings_);
+}
+
+// Unheard, makes the synthesiser; the channels' first programs, which the
+// font was to choose, are noted like those of the looping files.
+void MidiSynth::make_synth()
+{
+    if (synth_ || !settings_)
+        return;
     synth_ = new_fluid_synth(settings_);
-    if (synth_ && !heard)
-        fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_NONE);
+    if (!synth_)
+        return;
+    fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_NONE);
+    if (font_loaded_)
+        for (int channel = 0; channel < static_cast<int>(noted_.size()); ++channel)
+            note_program(channel);
 }
 
 MidiSynth::~MidiSynth()
@@ -90,23 +107,16 @@ bool MidiSynth::load_font(const std::string& path)
     // played once, if one is): reading the presets costs ~60M instructions
     // with the usual font, which a run of looping music never needs. (A
     // font damaged past its header would disable MIDI heard, and give
-    // silent files unheard.) The channels' first programs are only noted,
-    // like those of the looping files.
+    // silent files unheard.)
     bool loaded = false;
-    if (synth_ && !path.empty()) {
+    if (!path.empty()) {
         if (heard_) {
-            loaded = fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
+            loaded = synth_ && fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
         } else {
-            loaded = fluid_is_soundfont(path.c_str()) != 0;
+            loaded = settings_ && fluid_is_soundfont(path.c_str()) != 0;
             font_path_ = path;
         }
     }
-    if (loaded && !heard_)
-        for (int channel = 0; channel < static_cast<int>(noted_.size()); ++channel) {
-            int font = 0, bank = 0, program = 0;
-            fluid_synth_get_program(synth_, channel, &font, &bank, &program);
-            noted_[static_cast<size_t>(channel)] = NotedProgram{bank, program};
-        }
     font_loaded_ = loaded;
     return font_loaded_;
 }
@@ -270,6 +280,7 @@ void MidiSynth::do_deferred()
     if (!deferring_)
         return;
     deferring_ = false;
+    make_synth();
     for (Deferred& step : deferred_) {
         switch (step.kind) {
         case Deferred::play: start_player(std::move(step.data), true); break;
@@ -316,7 +327,7 @@ bool MidiSynth::playing()
 
 void MidiSynth::render(int16_t* samples, size_t frames, int32_t gain)
 {
-    if (!synth_ || !font_loaded_) {
+    if (!font_loaded_) {
         std::fill(samples, samples + frames * 2, int16_t{0});
         return;
     }
@@ -327,12 +338,16 @@ void MidiSynth::render(int16_t* samples, size_t frames, int32_t gain)
             if (deferred_.empty() || deferred_.back().kind != Deferred::run)
                 deferred_.push_back({Deferred::run, {}, 0});
             deferred_.back().frames += frames;
-            return;
+        } else if (synth_) {
+            // Unheard, the synthesiser runs (its player, its notes) without
+            // writing its output anywhere: ~2x fewer instructions than
+            // rendering into a buffer that is thrown away.
+            fluid_synth_process(synth_, static_cast<int>(frames), 0, nullptr, 0, nullptr);
         }
-        // Unheard, the synthesiser runs (its player, its notes) without
-        // writing its output anywhere: ~2x fewer instructions than
-        // rendering into a buffer that is thrown away.
-        fluid_synth_process(synth_, static_cast<int>(frames), 0, nullptr, 0, nullptr);
+        return;
+    }
+    if (!synth_) {
+        std::fill(samples, samples + frames * 2, int16_t{0});
         return;
     }
     // FluidSynth renders at most its own block length per call without

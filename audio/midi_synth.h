@@ -72,6 +72,7 @@ public:
 private:
     // The event handler of an unheard looping file.
     static int handle_unheard_loop(void* self, _fluid_midi_event_t* event);
+    void make_synth();
     bool start_player(std::vector<uint8_t> data, bool loop);
     void stop_player();
     void reset_synth();
