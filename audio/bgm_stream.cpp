@@ -281,6 +281,7 @@ int bgm_stream_refill(int blocks, bool rate_limited)
     if (free_space < static_cast<size_t>(blocks) * stream.block_size)
         return 0;
     std::vector<uint8_t> block;
+    size_t length = 0;
     if (stream.ended && !stream.loop) {
         block = silence_block();
     } else {
@@ -288,15 +289,23 @@ int bgm_stream_refill(int blocks, bool rate_limited)
         if (!next_wav_block(block)) {
             if (stream.ogg) {
                 const bool failed_before = stream.ogg->failed();
-                block = stream.ogg->next_block(stream.block_size);
+                // Unheard, the ring holds nothing: the stream only moves on
+                // by its block's length.
+                if (mixer().heard())
+                    block = stream.ogg->next_block(stream.block_size);
+                else
+                    length = stream.ogg->skip_block(stream.block_size);
                 if (stream.ogg->failed() && !failed_before)
                     sound_debug("%s: a damaged Ogg Vorbis stream plays on as silence", stream.path.c_str());
             } else
                 block = silence_block();
         }
     }
-    mixer().buffer_write(stream.ring->voice, stream.write_position, block.data(), block.size());
-    stream.write_position = (stream.write_position + block.size()) % bgm_ring_bytes;
+    if (!block.empty()) {
+        length = block.size();
+        mixer().buffer_write(stream.ring->voice, stream.write_position, block.data(), block.size());
+    }
+    stream.write_position = (stream.write_position + length) % bgm_ring_bytes;
     return 1;
 }
 

@@ -42,7 +42,7 @@ void to_pcm16(const float* in, size_t count, float scale, int16_t* out)
 
 }  // namespace
 
-MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate), heard_(heard)
+MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate), heard_(heard), deferring_(!heard)
 {
     install_quiet_log();
     settings_ = new_fluid_settings();
@@ -65,9 +65,26 @@ MidiSynth::MidiSynth(int rate, bool heard) : rate_(rate), heard_(heard)
         // locked in memory (420 mlock and munlock calls on the sample game).
         fluid_settings_setint(settings_, "synth.lock-memory", 0);
     }
+    // Unheard, the synthesiser is made when it is first needed (see
+    // do_deferred): a run of looping music never needs it (14M
+    // instructions on the sample game).
+    if (heard)
+        synth_ = new_fluid_synth(settings_);
+}
+
+// Unheard, makes the synthesiser; the channels' first programs, which the
+// font was to choose, are noted like those of the looping files.
+void MidiSynth::make_synth()
+{
+    if (synth_ || !settings_)
+        return;
     synth_ = new_fluid_synth(settings_);
-    if (synth_ && !heard)
-        fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_NONE);
+    if (!synth_)
+        return;
+    fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_NONE);
+    if (font_loaded_)
+        for (int channel = 0; channel < static_cast<int>(noted_.size()); ++channel)
+            note_program(channel);
 }
 
 MidiSynth::~MidiSynth()
@@ -85,17 +102,21 @@ bool MidiSynth::load_font(const std::string& path)
     if (font_tried_)
         return font_loaded_;
     font_tried_ = true;
-    // Unheard, the channels' first programs are only noted, like those of
-    // the looping files: their samples (26 ms of processor time with a
-    // large font) load before the first file played once, if one is.
-    const bool loaded =
-        synth_ && !path.empty() && fluid_synth_sfload(synth_, path.c_str(), heard_ ? 1 : 0) != FLUID_FAILED;
-    if (loaded && !heard_)
-        for (int channel = 0; channel < static_cast<int>(noted_.size()); ++channel) {
-            int font = 0, bank = 0, program = 0;
-            fluid_synth_get_program(synth_, channel, &font, &bank, &program);
-            noted_[static_cast<size_t>(channel)] = NotedProgram{bank, program};
+    // Unheard, a file FluidSynth takes for a sound font counts as loaded,
+    // and is read only when a note must first sound (before the first file
+    // played once, if one is): reading the presets costs ~60M instructions
+    // with the usual font, which a run of looping music never needs. (A
+    // font damaged past its header would disable MIDI heard, and give
+    // silent files unheard.)
+    bool loaded = false;
+    if (!path.empty()) {
+        if (heard_) {
+            loaded = synth_ && fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
+        } else {
+            loaded = settings_ && fluid_is_soundfont(path.c_str()) != 0;
+            font_path_ = path;
         }
+    }
     font_loaded_ = loaded;
     return font_loaded_;
 }
@@ -106,23 +127,57 @@ bool MidiSynth::load_font(const std::string& path)
 // game), with the bank the channel has chosen at that moment.
 int MidiSynth::handle_unheard_loop(void* self, fluid_midi_event_t* event)
 {
-    constexpr int note_on = 0x90, program_change = 0xC0, system_exclusive = 0xF0;
+    constexpr int note_on = 0x90, control_change = 0xB0, program_change = 0xC0, system_exclusive = 0xF0;
+    constexpr int bank_select = 0, bank_select_low = 32;
     auto& synth = *static_cast<MidiSynth*>(self);
     const int type = fluid_midi_event_get_type(event);
     const int channel = fluid_midi_event_get_channel(event);
+    const bool known_channel = channel >= 0 && channel < static_cast<int>(synth.noted_.size());
     if (type == note_on)
         return FLUID_OK;
-    if (type == program_change && channel >= 0 && channel < static_cast<int>(synth.noted_.size())) {
+    if (type == program_change && known_channel) {
         int font = 0, bank = 0, program = 0;
         fluid_synth_get_program(synth.synth_, channel, &font, &bank, &program);
         synth.noted_[static_cast<size_t>(channel)] = NotedProgram{bank, fluid_midi_event_get_program(event)};
         return FLUID_OK;
     }
+    // Until the font is read, a channel's program waits to be chosen with
+    // it: a bank change must not move it to another bank.
+    const int controller = type == control_change ? fluid_midi_event_get_control(event) : -1;
+    if (!synth.font_read_ && known_channel && (controller == bank_select || controller == bank_select_low))
+        synth.note_program(channel);
     // A system exclusive message may reset the programs: those noted are
     // chosen first.
-    if (type == system_exclusive)
+    if (type == system_exclusive) {
+        synth.read_font();
         synth.choose_noted_programs();
+    }
     return fluid_synth_handle_midi_event(synth.synth_, event);
+}
+
+// Notes the channel's program under its bank, unless one is noted.
+void MidiSynth::note_program(int channel)
+{
+    std::optional<NotedProgram>& noted = noted_[static_cast<size_t>(channel)];
+    if (noted)
+        return;
+    int font = 0, bank = 0, program = 0;
+    fluid_synth_get_program(synth_, channel, &font, &bank, &program);
+    noted = NotedProgram{bank, program};
+}
+
+// Unheard, reads the font load_font only looked at. Programs chosen
+// without it have no instrument: every channel's is noted again, to be
+// chosen with it.
+void MidiSynth::read_font()
+{
+    if (font_read_)
+        return;
+    font_read_ = true;
+    if (heard_ || font_path_.empty() || fluid_synth_sfload(synth_, font_path_.c_str(), 0) == FLUID_FAILED)
+        return;
+    for (int channel = 0; channel < static_cast<int>(noted_.size()); ++channel)
+        note_program(channel);
 }
 
 // Each noted program is chosen under the bank it came with; the bank the
@@ -156,43 +211,105 @@ bool MidiSynth::play(std::vector<uint8_t> data, bool loop, std::string* error)
 {
     std::string problem = midi_file_check(data);
     std::lock_guard lock(mutex_);
-    drop_player();
     if (!problem.empty() || !font_loaded_) {
+        // What played before stops, its notes dying away.
+        if (deferring_) {
+            deferred_.push_back({Deferred::drop, {}, 0});
+            deferred_playing_ = false;
+        } else {
+            drop_player();
+        }
         if (error)
             *error = problem.empty() ? "no sound font" : problem;
         return false;
     }
+    if (deferring_ && loop) {
+        deferred_.push_back({Deferred::play, std::move(data), 0});
+        deferred_playing_ = true;
+        return true;
+    }
+    // The notes of a file played once sound after what the loops did.
+    do_deferred();
+    if (!start_player(std::move(data), loop)) {
+        if (error)
+            *error = "the synthesiser refused the file";
+        return false;
+    }
+    return true;
+}
+
+// What play() does with a file it takes.
+bool MidiSynth::start_player(std::vector<uint8_t> data, bool loop)
+{
+    drop_player();
     file_ = std::move(data);
     player_ = new_fluid_player(synth_);
     if (!player_ || fluid_player_add_mem(player_, file_.data(), file_.size()) != FLUID_OK) {
         drop_player();
-        if (error)
-            *error = "the synthesiser refused the file";
         return false;
     }
     // A looping file plays until it is stopped, whatever its notes do:
     // unheard, it starts none (on the sample game ~50x fewer instructions
     // than rendering its notes).
-    if (!heard_ && loop)
+    if (!heard_ && loop) {
         fluid_player_set_playback_callback(player_, handle_unheard_loop, this);
-    else
+    } else {
+        read_font();
         choose_noted_programs();
+    }
     fluid_player_set_loop(player_, loop ? -1 : 1);
     fluid_player_play(player_);
     return true;
 }
 
-void MidiSynth::stop()
+void MidiSynth::stop_player()
 {
-    std::lock_guard lock(mutex_);
+    if (deferring_) {
+        deferred_.push_back({Deferred::stop, {}, 0});
+        deferred_playing_ = false;
+        return;
+    }
     drop_player();
     if (synth_)
         fluid_synth_all_sounds_off(synth_, -1);
 }
 
+// Does what was deferred, in order; from then on nothing is.
+void MidiSynth::do_deferred()
+{
+    if (!deferring_)
+        return;
+    deferring_ = false;
+    make_synth();
+    for (Deferred& step : deferred_) {
+        switch (step.kind) {
+        case Deferred::play: start_player(std::move(step.data), true); break;
+        case Deferred::run: fluid_synth_process(synth_, static_cast<int>(step.frames), 0, nullptr, 0, nullptr); break;
+        case Deferred::drop: drop_player(); break;
+        case Deferred::stop: stop_player(); break;
+        case Deferred::reset: reset_synth(); break;
+        }
+    }
+    deferred_.clear();
+}
+
+void MidiSynth::stop()
+{
+    std::lock_guard lock(mutex_);
+    stop_player();
+}
+
 void MidiSynth::reset()
 {
     std::lock_guard lock(mutex_);
+    if (deferring_)
+        deferred_.push_back({Deferred::reset, {}, 0});
+    else
+        reset_synth();
+}
+
+void MidiSynth::reset_synth()
+{
     if (synth_)
         fluid_synth_system_reset(synth_);
     // Every program is back to its default and chosen.
@@ -203,16 +320,36 @@ void MidiSynth::reset()
 bool MidiSynth::playing()
 {
     std::lock_guard lock(mutex_);
+    if (deferring_)
+        return deferred_playing_;
     return player_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING;
 }
 
 void MidiSynth::render(int16_t* samples, size_t frames, int32_t gain)
 {
-    if (!synth_ || !font_loaded_) {
+    if (!font_loaded_) {
         std::fill(samples, samples + frames * 2, int16_t{0});
         return;
     }
     std::lock_guard lock(mutex_);
+    if (!heard_) {
+        std::fill(samples, samples + frames * 2, int16_t{0});
+        if (deferring_) {
+            if (deferred_.empty() || deferred_.back().kind != Deferred::run)
+                deferred_.push_back({Deferred::run, {}, 0});
+            deferred_.back().frames += frames;
+        } else if (synth_) {
+            // Unheard, the synthesiser runs (its player, its notes) without
+            // writing its output anywhere: ~2x fewer instructions than
+            // rendering into a buffer that is thrown away.
+            fluid_synth_process(synth_, static_cast<int>(frames), 0, nullptr, 0, nullptr);
+        }
+        return;
+    }
+    if (!synth_) {
+        std::fill(samples, samples + frames * 2, int16_t{0});
+        return;
+    }
     // FluidSynth renders at most its own block length per call without
     // trouble; larger requests are split.
     constexpr size_t piece = 4096;
@@ -221,13 +358,9 @@ void MidiSynth::render(int16_t* samples, size_t frames, int32_t gain)
         const size_t count = std::min(piece, frames - done);
         rendered_.resize(count * 2);
         fluid_synth_write_float(synth_, static_cast<int>(count), rendered_.data(), 0, 2, rendered_.data(), 1, 2);
-        // Unheard, the floats are dropped: no conversion at all.
-        if (heard_)
-            to_pcm16(rendered_.data(), count * 2, scale, samples + done * 2);
+        to_pcm16(rendered_.data(), count * 2, scale, samples + done * 2);
         done += count;
     }
-    if (!heard_)
-        std::fill(samples, samples + frames * 2, int16_t{0});
 }
 
 }  // namespace r72

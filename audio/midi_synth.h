@@ -32,8 +32,13 @@ public:
     // font's samples are loaded as programs choose them. What can be read
     // (playing(): a file played once ends when its last notes have died
     // away; a looping one plays until stopped) stays the same. As no note
-    // sounds before the first file played once, the programs chosen until
-    // then are only noted, and chosen (their samples loaded) just before it.
+    // sounds before the first file played once, the synthesiser does
+    // nothing until then: what it is asked to do (play looping files, run
+    // for so many frames, stop, reset) is kept, and done just before that
+    // file, when the loops' controllers and programs come to matter. (The
+    // sample game's run, looping files only: 20M instructions saved.) The
+    // font is read then, and the programs chosen until then are only
+    // noted, and chosen (their samples loaded) just before the file.
     explicit MidiSynth(int rate, bool heard = true);
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
@@ -67,8 +72,15 @@ public:
 private:
     // The event handler of an unheard looping file.
     static int handle_unheard_loop(void* self, _fluid_midi_event_t* event);
+    void make_synth();
+    bool start_player(std::vector<uint8_t> data, bool loop);
+    void stop_player();
+    void reset_synth();
+    void do_deferred();
     // Chooses the programs noted for each channel.
     void choose_noted_programs();
+    void note_program(int channel);
+    void read_font();
     void drop_player();
 
     // A program change not yet made: the bank the channel had chosen when
@@ -86,7 +98,20 @@ private:
     std::vector<uint8_t> file_;  // the data the player reads
     std::vector<float> rendered_;  // the synthesiser's output before it is scaled
     bool heard_;
+    // Unheard, until the first file played once: what was asked, in order.
+    struct Deferred {
+        enum Kind { play, run, drop, stop, reset } kind;
+        std::vector<uint8_t> data;  // play: the looping file
+        size_t frames;              // run
+    };
+    bool deferring_;
+    std::vector<Deferred> deferred_;
+    bool deferred_playing_ = false;
     bool font_tried_ = false;
+    // Unheard: the font load_font took, and whether it was read since
+    // (heard, it is read at once).
+    std::string font_path_;
+    bool font_read_ = false;
     std::array<std::optional<NotedProgram>, 16> noted_{};
     // Set once the font is in: until then render() gives silence without
     // touching the synthesiser, so the slow load needs no lock.

@@ -74,8 +74,9 @@ struct Mixer::Voice {
     uint64_t position = 0;  // 32.32 frames: buffers from their start; streams within the current frame
     int level = 0;
 
-    // Buffers.
+    // Buffers: the data (none for a silent buffer), its length and frames.
     std::vector<uint8_t> data;
+    size_t bytes = 0;
     size_t frames = 0;
 
     // Streams: the current frame and the FIFO or the pull function.
@@ -221,7 +222,7 @@ void mix_buffer_voice(Mixer::Voice& voice, int32_t* out, size_t frames, int32_t 
         voice.playing = false;
         return;
     }
-    if (gain == 0) {
+    if (gain == 0 || voice.data.empty()) {
         skip_buffer(voice, frames);
         return;
     }
@@ -418,7 +419,22 @@ MixerVoice Mixer::buffer_create(const PcmFormat& format, std::vector<uint8_t> da
     voice->channel = channel;
     voice->step = step_for(format.rate);
     voice->frames = data.size() / format.frame_bytes();
+    voice->bytes = data.size();
     voice->data = std::move(data);
+    return add(std::move(voice));
+}
+
+MixerVoice Mixer::buffer_create_silent(const PcmFormat& format, size_t bytes, MixerChannel channel)
+{
+    if (!format.valid())
+        return 0;
+    auto voice = std::make_unique<Voice>();
+    voice->kind = Voice::Kind::buffer;
+    voice->format = format;
+    voice->channel = channel;
+    voice->step = step_for(format.rate);
+    voice->frames = bytes / format.frame_bytes();
+    voice->bytes = bytes;
     return add(std::move(voice));
 }
 
@@ -452,7 +468,7 @@ size_t Mixer::buffer_length(MixerVoice id) const
 {
     Guard guard(*this);
     const Voice* voice = find(id);
-    return voice && voice->kind == Voice::Kind::buffer ? voice->data.size() : 0;
+    return voice && voice->kind == Voice::Kind::buffer ? voice->bytes : 0;
 }
 
 // ---- streams ---------------------------------------------------------------

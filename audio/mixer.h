@@ -108,6 +108,10 @@ public:
     // A voice over `data` (whole frames in `format`), stopped at position 0,
     // volume 0. Returns 0 for an invalid format.
     MixerVoice buffer_create(const PcmFormat& format, std::vector<uint8_t> data, MixerChannel channel);
+    // A buffer `bytes` long that holds nothing (for runs nobody hears): it
+    // plays, loops and ends as a buffer of that length does, writes to it
+    // are dropped, and it mixes as silence.
+    MixerVoice buffer_create_silent(const PcmFormat& format, size_t bytes, MixerChannel channel);
     // Overwrites bytes of a buffer's data from `offset`, wrapping at its
     // end (the music stream's ring).
     void buffer_write(MixerVoice voice, size_t offset, const uint8_t* bytes, size_t length);

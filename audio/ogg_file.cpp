@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "resource/file_layer.h"
 
@@ -147,12 +148,21 @@ bool OggStream::start(std::string& error)
         return false;
     }
     format_ = SoundFormat::pcm(info->channels, static_cast<uint32_t>(info->rate), 16);
-    // The first pass too starts from the seek to sample 0, as every pass
-    // after a restart does (the seek starts the decoder afresh): all passes
-    // then decode in the same steps, the same samples as ever. (Without it,
-    // a damaged stream is decoded from where the opening left it.)
-    ov_pcm_seek(&decoder_->file, 0);
     return true;
+}
+
+// The first pass too starts from the seek to sample 0, as every pass after
+// a restart does (the seek starts the decoder afresh): all passes then
+// decode in the same steps, the same samples as ever. (Without it, a
+// damaged stream is decoded from where the opening left it.) The seek waits
+// for the first decode, which an unheard stream replaying counted steps
+// never makes (the decoder's set-up: 8M instructions per opening).
+void OggStream::position_decoder()
+{
+    if (positioned_)
+        return;
+    positioned_ = true;
+    ov_pcm_seek(&decoder_->file, 0);
 }
 
 std::unique_ptr<OggStream> OggStream::open(std::string_view name, bool loop, std::string& error)
@@ -215,7 +225,158 @@ uint64_t contents_key(const std::vector<uint8_t>& bytes)
     return hash;
 }
 
+// libogg's and libvorbis's states for a reading of the packets' headers.
+struct PacketReader {
+    ogg_sync_state sync{};
+    ogg_stream_state stream{};
+    vorbis_info info{};
+    vorbis_comment comment{};
+    bool stream_ready = false;
+
+    PacketReader()
+    {
+        ogg_sync_init(&sync);
+        vorbis_info_init(&info);
+        vorbis_comment_init(&comment);
+    }
+    ~PacketReader()
+    {
+        vorbis_comment_clear(&comment);
+        vorbis_info_clear(&info);
+        if (stream_ready)
+            ogg_stream_clear(&stream);
+        ogg_sync_clear(&sync);
+    }
+};
+
+// The frames libvorbis makes ready as packets come, counted as its
+// vorbis_synthesis_blockin counts them (overlapping halves of the blocks,
+// the first block giving none, the end and the beginning of the stream
+// cut to the granule positions), without the samples.
+class ReadyFrames {
+public:
+    explicit ReadyFrames(long long_block) : half_long_(long_block / 2), center_(long_block / 2) {}
+
+    void add(long block, int64_t sequence, int64_t granule, bool last)
+    {
+        const long previous = block_;
+        block_ = block;
+        if (sequence_ == -1 || sequence_ + 1 != sequence) {
+            granule_ = -1;
+            count_ = -1;
+        }
+        sequence_ = sequence;
+        const long this_center = center_ ? half_long_ : 0;
+        const long previous_center = center_ ? 0 : half_long_;
+        center_ = center_ ? 0 : half_long_;
+        if (returned_ == -1) {
+            returned_ = current_ = this_center;
+        } else {
+            returned_ = previous_center;
+            current_ = previous_center + previous / 4 + block / 4;
+        }
+        count_ = count_ == -1 ? 0 : count_ + previous / 4 + block / 4;
+        if (granule_ == -1) {
+            if (granule == -1)
+                return;
+            granule_ = granule;
+            if (count_ <= granule)
+                return;
+            const int64_t extra = count_ - granule;
+            if (last)
+                current_ -= static_cast<long>(std::min<int64_t>(extra, current_ - returned_));
+            else
+                returned_ = static_cast<long>(std::min<int64_t>(returned_ + extra, current_));
+            return;
+        }
+        granule_ += previous / 4 + block / 4;
+        if (granule == -1 || granule_ == granule)
+            return;
+        if (granule_ > granule && last)
+            current_ -= static_cast<long>(std::min<int64_t>(granule_ - granule, current_ - returned_));
+        granule_ = granule;
+    }
+
+    long ready() const { return returned_ > -1 && returned_ < current_ ? current_ - returned_ : 0; }
+    void take(long frames) { returned_ += frames; }
+
+private:
+    long half_long_;
+    long center_;
+    long block_ = 0;
+    long returned_ = -1;
+    long current_ = 0;
+    int64_t sequence_ = -1;
+    int64_t granule_ = -1;
+    int64_t count_ = -1;
+};
+
 }  // namespace
+
+std::optional<std::vector<long>> ogg_pass_steps(std::span<const uint8_t> file, int channels, uint32_t rate)
+{
+    PacketReader r;
+    char* buffer = ogg_sync_buffer(&r.sync, static_cast<long>(file.size()));
+    if (!buffer)
+        return std::nullopt;
+    std::memcpy(buffer, file.data(), file.size());
+    ogg_sync_wrote(&r.sync, static_cast<long>(file.size()));
+    const long limit = take_samples / channels;
+    std::vector<long> steps;
+    std::optional<ReadyFrames> frames;
+    int headers = 0;
+    bool ended = false;
+    ogg_page page;
+    for (;;) {
+        const int found = ogg_sync_pageout(&r.sync, &page);
+        if (found == 0)
+            break;
+        // Lost sync, a page after the end, or another logical stream: the
+        // decode reads those its own way.
+        if (found < 0 || ended)
+            return std::nullopt;
+        if (!r.stream_ready) {
+            ogg_stream_init(&r.stream, ogg_page_serialno(&page));
+            r.stream_ready = true;
+        }
+        if (ogg_stream_pagein(&r.stream, &page) != 0)
+            return std::nullopt;
+        ended = ogg_page_eos(&page) != 0;
+        ogg_packet packet;
+        for (int got; (got = ogg_stream_packetout(&r.stream, &packet)) != 0;) {
+            if (got < 0)
+                return std::nullopt;  // a hole
+            if (headers < 3) {
+                if (vorbis_synthesis_headerin(&r.info, &r.comment, &packet) != 0)
+                    return std::nullopt;
+                if (++headers < 3)
+                    continue;
+                if (r.info.channels != channels || static_cast<uint32_t>(r.info.rate) != rate)
+                    return std::nullopt;
+                frames.emplace(vorbis_info_blocksize(&r.info, 1));
+                continue;
+            }
+            // Too short to hold a long block's window flags, which the
+            // decode would also read.
+            if (packet.bytes < 2)
+                return std::nullopt;
+            const long block = vorbis_packet_blocksize(&r.info, &packet);
+            // A packet that is not audio is passed over, as the decode does.
+            if (block <= 0)
+                continue;
+            frames->add(block, packet.packetno, packet.granulepos, packet.e_o_s != 0);
+            // One decode step takes what is ready, at most `limit` frames.
+            for (long ready; (ready = frames->ready()) > 0;) {
+                const long step = std::min(ready, limit);
+                steps.push_back(step);
+                frames->take(step);
+            }
+        }
+    }
+    if (!frames)
+        return std::nullopt;
+    return steps;
+}
 
 void OggStream::set_heard(bool heard)
 {
@@ -228,6 +389,17 @@ void OggStream::set_heard(bool heard)
     bytes.resize(source_->read(bytes.data(), bytes.size()));
     source_->position = position;
     key_ = contents_key(bytes);
+    {
+        // The first pass too is only counted, from the packets: the sample
+        // game's unheard play-through 972M -> 908M instructions (callgrind).
+        std::lock_guard lock(counted_mutex);
+        CountedPass& counted = counted_passes()[key_];
+        if (!counted.complete)
+            if (std::optional<std::vector<long>> steps = ogg_pass_steps(bytes, format_.channels, format_.rate)) {
+                counted.frames = std::move(*steps);
+                counted.complete = true;
+            }
+    }
     begin_pass();
 }
 
@@ -251,6 +423,7 @@ long OggStream::decode_step(float**& pcm)
 {
     if (replaying_)
         return replay_at_ < pass_frames_.size() ? pass_frames_[replay_at_++] : 0;
+    position_decoder();
     for (;;) {
         int link = 0;
         long frames = ov_read_float(&decoder_->file, &pcm, take_samples / format_.channels, &link);
@@ -287,6 +460,7 @@ bool OggStream::restart()
         if (replaying_)
             return true;
     }
+    positioned_ = true;
     if (ov_pcm_seek(&decoder_->file, 0) == 0 || ov_raw_seek(&decoder_->file, 0) == 0)
         return true;
     counting_ = false;
@@ -295,26 +469,40 @@ bool OggStream::restart()
 
 std::vector<uint8_t> OggStream::next_block(size_t wanted)
 {
-    if (ended_ && !loop_)
-        return std::vector<uint8_t>(wanted, 0);
     std::vector<uint8_t> out;
-    out.reserve(wanted + take_samples * 4);
+    const size_t length = take_block(wanted, &out);
+    // Silence where nothing was decoded (unheard, or a decode error).
+    out.resize(length);
+    return out;
+}
+
+size_t OggStream::skip_block(size_t wanted) { return take_block(wanted, nullptr); }
+
+// The length of the next block, its samples appended to `out` when heard.
+size_t OggStream::take_block(size_t wanted, std::vector<uint8_t>* out)
+{
+    if (ended_ && !loop_)
+        return wanted;
+    if (out && heard_)
+        out->reserve(wanted + take_samples * 4);
     const int channels = format_.channels;
+    size_t length = 0;
     bool restarted_empty = false;
-    while (out.size() < wanted) {
+    while (length < wanted) {
         float** pcm = nullptr;
         const long frames = decode_step(pcm);
         if (frames < 0) {
             failed_ = true;
-            return std::vector<uint8_t>(wanted, 0);
+            if (out)
+                out->clear();
+            return wanted;
         }
         if (frames > 0) {
             // Unheard, silence of the same length (~15% of the decode's
             // instructions saved).
-            if (heard_)
-                append(out, pcm, frames, channels);
-            else
-                out.resize(out.size() + static_cast<size_t>(frames) * channels * 2);
+            if (out && heard_)
+                append(*out, pcm, frames, channels);
+            length += static_cast<size_t>(frames) * channels * 2;
             restarted_empty = false;
             continue;
         }
@@ -322,11 +510,14 @@ std::vector<uint8_t> OggStream::next_block(size_t wanted)
         ended_ = true;
         if (!loop_ || restarted_empty)
             break;
-        restarted_empty = out.empty();
-        if (!restart())
-            return std::vector<uint8_t>(wanted, 0);
+        restarted_empty = length == 0;
+        if (!restart()) {
+            if (out)
+                out->clear();
+            return wanted;
+        }
     }
-    return out;
+    return length;
 }
 
 bool ogg_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& error)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ int16_t vorbis_sample(float x);
 // decode.
 bool ogg_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& error);
 
+// The frames of each decode step (OggStream::next_block's) of a whole pass
+// over a plain Ogg Vorbis file with these channels and rate, found from
+// its packets' block sizes and granule positions without decoding them.
+// Nothing for data the decode would read in another way (lost sync, holes,
+// chained or interleaved streams, another format).
+std::optional<std::vector<long>> ogg_pass_steps(std::span<const uint8_t> file, int channels, uint32_t rate);
+
 class OggStream {
 public:
     // Opens `name` through the file layer (no prompt). Null with `error`
@@ -40,6 +48,9 @@ public:
     // (possibly nothing). After the end without a loop: `wanted` zero
     // bytes. A decode error gives `wanted` zero bytes.
     std::vector<uint8_t> next_block(size_t wanted);
+    // The length next_block would give, without its samples (the music
+    // stream's unheard refills).
+    size_t skip_block(size_t wanted);
     bool ended() const { return ended_; }
     // Unheard (to be set before the first block), the blocks keep their
     // sizes, and the stream its ends and restarts, but hold silence: the
@@ -55,6 +66,8 @@ public:
 private:
     OggStream() = default;
     bool start(std::string& error);
+    size_t take_block(size_t wanted, std::vector<uint8_t>* out);
+    void position_decoder();
     long decode_step(float**& pcm);
     bool restart();
     void begin_pass();
@@ -67,6 +80,7 @@ private:
     bool ended_ = false;
     bool failed_ = false;
     bool heard_ = true;
+    bool positioned_ = false;  // the decoder stands at sample 0 or beyond
     // Unheard: the contents' key, and the pass under way, replayed from
     // counted frames or decoded and counted.
     uint64_t key_ = 0;

@@ -190,8 +190,11 @@ SoundBuffer* sndbuf_create(const uint8_t* data, size_t length, const SoundFormat
         buffer->capture_copy = pcm_to_capture_format(format, {data, length / frame * frame});
         buffer->frame_count = static_cast<int32_t>(buffer->capture_copy.size() / 4);
     }
-    buffer->voice = mixer().buffer_create(format.mixer_format(), std::vector<uint8_t>(data, data + length / frame * frame),
-                                          channel);
+    // Unheard, the buffer keeps only its length: no copy of the voices,
+    // sounds and the music stream's ring.
+    buffer->voice = mixer().heard() ? mixer().buffer_create(format.mixer_format(),
+                                                            std::vector<uint8_t>(data, data + length / frame * frame), channel)
+                                    : mixer().buffer_create_silent(format.mixer_format(), length / frame * frame, channel);
     if (buffer->voice == 0)
         return nullptr;
     output.buffers.insert(output.buffers.begin(), std::move(buffer));

@@ -185,7 +185,8 @@ TEST(Mixer, RenderingInPiecesGivesTheSameSamplesAsAtOnce)
 
 // A mix nobody hears moves every voice exactly as a heard one does: the
 // same play cursors, ends and loops, the same frames taken from fed and
-// pulled streams, after every piece of a run cut at random.
+// pulled streams, after every piece of a run cut at random. Its buffers
+// hold only their lengths.
 TEST(Mixer, AnUnheardMixKeepsEveryVoiceWhereAHeardOneWouldBe)
 {
     struct Voices {
@@ -204,7 +205,8 @@ TEST(Mixer, AnUnheardMixKeepsEveryVoiceWhereAHeardOneWouldBe)
             {{2, 48000, 8}, true, volume_silent}, {{1, 8000, 16}, true, 0}, {{2, 32000, 16}, false, -2000},
         };
         for (const auto& b : buffers) {
-            const MixerVoice voice = mixer.buffer_create(b.format, bytes, MixerChannel::effect);
+            const MixerVoice voice = mixer.heard() ? mixer.buffer_create(b.format, bytes, MixerChannel::effect)
+                                                   : mixer.buffer_create_silent(b.format, bytes.size(), MixerChannel::effect);
             mixer.set_volume(voice, b.volume);
             mixer.play(voice, b.loop);
             v.buffers.push_back(voice);
@@ -240,6 +242,7 @@ TEST(Mixer, AnUnheardMixKeepsEveryVoiceWhereAHeardOneWouldBe)
         render(heard, frames);
         EXPECT_EQ(render(unheard, frames), std::vector<int16_t>(frames * 2, 0));
         for (size_t i = 0; i < h.buffers.size(); ++i) {
+            ASSERT_EQ(unheard.buffer_length(u.buffers[i]), heard.buffer_length(h.buffers[i])) << "buffer " << i;
             ASSERT_EQ(unheard.playing(u.buffers[i]), heard.playing(h.buffers[i])) << "buffer " << i << " piece " << piece;
             ASSERT_EQ(unheard.buffer_position(u.buffers[i]), heard.buffer_position(h.buffers[i])) << "buffer " << i;
         }
@@ -251,6 +254,23 @@ TEST(Mixer, AnUnheardMixKeepsEveryVoiceWhereAHeardOneWouldBe)
         ASSERT_EQ(u.fast_frames, h.fast_frames) << piece;
         EXPECT_EQ(unheard.level(u.buffers[0]), 0);
     }
+}
+
+// Heard after all, a buffer that holds only its length plays silence for
+// that length, and writes to it are dropped.
+TEST(Mixer, ASilentBufferPlaysSilenceForItsLength)
+{
+    Mixer mixer;
+    const MixerVoice voice = mixer.buffer_create_silent({1, 22050, 16}, 20, MixerChannel::effect);
+    const std::vector<uint8_t> loud(20, 0x40);
+    mixer.buffer_write(voice, 0, loud.data(), loud.size());
+    mixer.play(voice, false);
+    EXPECT_EQ(render(mixer, 19), std::vector<int16_t>(38, 0));
+    EXPECT_TRUE(mixer.playing(voice));
+    EXPECT_EQ(mixer.buffer_position(voice), 18u);
+    render(mixer, 1);
+    EXPECT_FALSE(mixer.playing(voice));
+    EXPECT_EQ(mixer.buffer_length(voice), 20u);
 }
 
 TEST(Mixer, StoppingRewindsAndFreeingForgetsTheVoice)

@@ -227,9 +227,9 @@ TEST(MidiSynth, UnheardFilesEndAtTheSameRenderAsHeardOnes)
 
 // A one-track standard MIDI file (96 ticks a quarter note) of the given
 // track events, each a delta time then its bytes.
-std::vector<uint8_t> one_track(std::initializer_list<int> events)
+std::vector<uint8_t> one_track(const std::vector<int>& events)
 {
-    std::vector<uint8_t> track = bytes(events);
+    std::vector<uint8_t> track(events.begin(), events.end());
     for (int b : {0, 0xFF, 0x2F, 0}) track.push_back(static_cast<uint8_t>(b));
     std::vector<uint8_t> file = bytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'});
     for (int shift : {24, 16, 8, 0}) file.push_back(static_cast<uint8_t>(track.size() >> shift));
@@ -238,38 +238,94 @@ std::vector<uint8_t> one_track(std::initializer_list<int> events)
 }
 
 // The programs a looping file chooses stay chosen for a file played once
-// after it that chooses none; unheard, they are chosen only then, and the
-// file still ends at the same render as a heard one.
+// after it that chooses none; unheard, they are chosen only then (the font
+// read only then, or at a system exclusive message), and the file still
+// ends at the same render as a heard one.
 TEST(MidiSynth, ProgramsChosenByAnUnheardLoopCarryOverToTheNextFile)
 {
     const std::string font = sound_font_find("");
     if (font.empty())
         GTEST_SKIP() << "no General MIDI sound font installed";
     // Strings on channel 0 (bank 0, then bank 8 chosen after the program:
-    // some fonts have variations there), a drum kit program on 9, a rest.
-    const std::vector<uint8_t> loop =
-        one_track({0, 0xB0, 0, 0, 0, 0xC0, 48, 0, 0xB0, 0, 8, 0, 0xC9, 25, 96, 0xB0, 7, 100});
-    const std::vector<uint8_t> once = one_track({0, 0x90, 60, 100, 0, 0x99, 38, 100, 96, 0x80, 60, 0, 0, 0x89, 38, 0});
-    auto ended_at = [&](bool heard, bool loop_first) {
-        MidiSynth synth(44100, heard);
-        EXPECT_TRUE(synth.load_font(font));
-        std::vector<int16_t> block(1500 * 2);
-        if (loop_first) {
-            EXPECT_TRUE(synth.play(loop, true));
-            for (int piece = 0; piece < 20; ++piece) synth.render(block.data(), 1500);
-        }
-        EXPECT_TRUE(synth.play(once, false));
-        for (int piece = 0; piece < 400; ++piece) {
-            synth.render(block.data(), 1500);
-            if (!synth.playing()) return piece;
-        }
-        return -1;
+    // some fonts have variations there), a drum kit program on 9, a rest;
+    // the same after the General MIDI reset message.
+    const std::vector<int> programs = {0, 0xC0, 48, 0, 0xB0, 0, 8, 0, 0xC9, 25, 96, 0xB0, 7, 100};
+    std::vector<int> after_reset = {0, 0xF0, 5, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    after_reset.insert(after_reset.end(), programs.begin(), programs.end());
+    for (const std::vector<uint8_t>& loop : {one_track(programs), one_track(after_reset)}) {
+        const std::vector<uint8_t> once = one_track({0, 0x90, 60, 100, 0, 0x99, 38, 100, 96, 0x80, 60, 0, 0, 0x89, 38, 0});
+        auto ended_at = [&](bool heard, bool loop_first) {
+            MidiSynth synth(44100, heard);
+            EXPECT_TRUE(synth.load_font(font));
+            std::vector<int16_t> block(1500 * 2);
+            if (loop_first) {
+                EXPECT_TRUE(synth.play(loop, true));
+                for (int piece = 0; piece < 20; ++piece) synth.render(block.data(), 1500);
+            }
+            EXPECT_TRUE(synth.play(once, false));
+            for (int piece = 0; piece < 400; ++piece) {
+                synth.render(block.data(), 1500);
+                if (!synth.playing()) return piece;
+            }
+            return -1;
+        };
+        const int heard = ended_at(true, true);
+        EXPECT_GT(heard, 0);
+        EXPECT_EQ(ended_at(false, true), heard);
+        EXPECT_NE(ended_at(true, false), heard) << "the loop's programs change how long the notes sound";
+        EXPECT_EQ(ended_at(false, false), ended_at(true, false));
+    }
+}
+
+// Unheard, looping files leave the synthesiser idle until a file played
+// once comes; what was asked of it meanwhile (loops, stops, resets, a
+// refused file) is done then, so that the file still ends at the same
+// render as a heard one, and playing() answers the same all along.
+TEST(MidiSynth, WhatUnheardLoopsAskIsDoneBeforeAFilePlayedOnce)
+{
+    const std::string font = sound_font_find("");
+    if (font.empty())
+        GTEST_SKIP() << "no General MIDI sound font installed";
+    const auto strings = one_track({0, 0xC0, 48, 96, 0xB0, 7, 100});
+    const auto drums_bank = one_track({0, 0xB0, 0, 8, 0, 0xC9, 25, 48, 0xB0, 64, 127, 96, 0xB0, 7, 90});
+    const auto once = one_track({0, 0x90, 60, 100, 0, 0x99, 38, 100, 96, 0x80, 60, 0, 0, 0x89, 38, 0});
+    enum Step { loop_strings, loop_drums, stop, reset, refused, run };
+    const std::vector<std::vector<Step>> orders = {
+        {loop_strings, run, loop_drums, run},
+        {loop_drums, run, reset, run, loop_strings, run},
+        {loop_strings, run, stop, run, refused, run},
+        {loop_drums, run, refused, loop_strings, run, reset},
     };
-    const int heard = ended_at(true, true);
-    EXPECT_GT(heard, 0);
-    EXPECT_EQ(ended_at(false, true), heard);
-    EXPECT_NE(ended_at(true, false), heard) << "the loop's programs change how long the notes sound";
-    EXPECT_EQ(ended_at(false, false), ended_at(true, false));
+    for (const auto& order : orders) {
+        auto ended_at = [&](bool heard) {
+            MidiSynth synth(44100, heard);
+            EXPECT_TRUE(synth.load_font(font));
+            std::vector<int16_t> block(1500 * 2);
+            std::vector<bool> playing;
+            for (Step step : order) {
+                switch (step) {
+                case loop_strings: EXPECT_TRUE(synth.play(strings, true)); break;
+                case loop_drums: EXPECT_TRUE(synth.play(drums_bank, true)); break;
+                case stop: synth.stop(); break;
+                case reset: synth.reset(); break;
+                case refused: EXPECT_FALSE(synth.play(bytes({'M', 'T'}), true)); break;
+                case run:
+                    for (int piece = 0; piece < 8; ++piece) synth.render(block.data(), 1500);
+                    break;
+                }
+                playing.push_back(synth.playing());
+            }
+            EXPECT_TRUE(synth.play(once, false));
+            for (int piece = 0; piece < 400; ++piece) {
+                synth.render(block.data(), 1500);
+                if (!synth.playing()) return std::make_pair(piece, playing);
+            }
+            return std::make_pair(-1, playing);
+        };
+        const auto heard = ended_at(true);
+        EXPECT_GT(heard.first, 0);
+        EXPECT_EQ(ended_at(false), heard);
+    }
 }
 
 // The synthesiser's output is scaled by the music's volume before it is

@@ -205,8 +205,10 @@ TEST(OggFile, AStreamThatLoopsStartsAgainAndOneThatDoesNotGivesSilence)
 
 // Unheard, a stream gives silence in blocks of the very sizes the heard
 // stream gives, ending and starting again at the same blocks, over many
-// passes of a loop; the second unheard stream over the same bytes only
-// repeats the frame counts of the first.
+// passes of a loop: the first unheard stream counts its decode steps from
+// the packets (or, for a chained file, while it decodes the first pass),
+// the second over the same bytes repeats those counts. Blocks of a few
+// bytes are single decode steps.
 TEST(OggFile, AnUnheardStreamKeepsTheHeardBlockSizesAndEnds)
 {
     struct Case {
@@ -215,10 +217,18 @@ TEST(OggFile, AnUnheardStreamKeepsTheHeardBlockSizesAndEnds)
         double seconds;
         size_t wanted;
         bool loop;
+        bool chained = false;  // the file twice, one stream after the other
     };
     for (const Case& c : {Case{2, 44100, 0.7, 17640, true}, Case{1, 22050, 0.23, 4096, true},
-                          Case{2, 22050, 0.05, 100000, true}, Case{2, 44100, 0.4, 8820, false}}) {
-        const auto image = ogg_image(tone(c.channels, c.rate, c.seconds), c.channels, c.rate);
+                          Case{2, 22050, 0.05, 100000, true}, Case{2, 44100, 0.4, 8820, false},
+                          Case{1, 44100, 1.2, 2, true}, Case{2, 48000, 0.8, 4, false},
+                          Case{2, 22050, 0.3, 4, true, true}}) {
+        auto image = ogg_image(tone(c.channels, c.rate, c.seconds), c.channels, c.rate);
+        if (c.chained) {
+            const auto once = image;
+            image.insert(image.end(), once.begin(), once.end());
+        }
+        EXPECT_EQ(ogg_pass_steps(image, c.channels, c.rate).has_value(), !c.chained);
         for (int run = 0; run < 2; ++run) {
             SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.rate << " Hz, " << c.seconds
                                             << " s, unheard stream " << run);

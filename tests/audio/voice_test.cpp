@@ -95,6 +95,27 @@ TEST(VoiceLevels, KnownWaveforms)
     }
 }
 
+// A window's swing is its highest sample less its lowest, 0 counting among
+// them, wherever in the window (or in the part beyond whole blocks of
+// samples) the extremes lie.
+TEST(VoiceLevels, SwingsAreTheExtremesOfEachWindowWithZero)
+{
+    constexpr size_t window = 1000;  // at 8000 Hz
+    for (size_t at : {size_t{0}, size_t{15}, size_t{16}, size_t{517}, size_t{991}, window - 1}) {
+        for (int16_t peak : {int16_t{30000}, int16_t{-32768}, int16_t{7}}) {
+            SCOPED_TRACE(testing::Message() << "sample " << peak << " at " << at);
+            auto pcm = wave(2 * window, [&](size_t i) {
+                if (i == window + at) return peak;
+                return static_cast<int16_t>(i < window ? 100 + i % 3 : -40);
+            });
+            const auto swings = voice_window_swings(pcm, 8000);
+            ASSERT_EQ(swings.size(), 2u);
+            EXPECT_EQ(swings[0], 102);
+            EXPECT_EQ(swings[1], std::max<int32_t>(peak, 0) - std::min<int32_t>(peak, -40));
+        }
+    }
+}
+
 TEST(VoiceLevels, MiddleSwingsDrawDifferentValues)
 {
     auto pcm = wave(22050, [](size_t i) { return static_cast<int16_t>((i / 50) % 2 ? 5000 : -5000); });

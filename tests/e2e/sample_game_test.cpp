@@ -125,6 +125,33 @@ TEST(SampleGame, PlaysBothRoutesToTheEndingAndKeepsThemInTheConfiguration)
         EXPECT_TRUE(read_file(unseen.folder / "save" / file) == read_file(game.folder / "save" / file)) << file;
 }
 
+// Nobody hears a run without a sound dump: its MIDI music, the night's Ogg
+// stream, the sounds and the voices only keep their times. Stopped at the
+// same moment, a heard and an unheard run show the same screen (the
+// speakers' mouths included) and keep the same state: on the title and in
+// the first scenes with their MIDI music and spoken lines, under the
+// night's Ogg stream, and back in the loaded scene.
+TEST(SampleGame, HeardAndUnheardRunsShowAndKeepTheSameAtEveryMoment)
+{
+    if (!engine_dumps_audio())
+        GTEST_SKIP() << "the engine cannot dump its sound";
+    auto stopped_at = [](int ms, bool heard) {
+        SampleCopy game(heard ? "sample_moment_heard" : "sample_moment_unheard");
+        const auto screen = game.folder / "screen.bmp", state = game.folder / "state";
+        const std::string audio = heard ? " --dump-audio " + shell_quote((game.folder / "audio.wav").string()) : "";
+        EXPECT_EQ(game.run("--max-ms " + std::to_string(ms) + " --dump-screen " + shell_quote(screen.string()) +
+                           " --dump-state " + shell_quote(state.string()) + audio)
+                      .exit_code,
+                  124);
+        return read_file(screen) + read_file(state);
+    };
+    for (int ms : {2500, 5200, 8600, 12000, 12400, 14500}) {
+        const std::string heard = stopped_at(ms, true);
+        EXPECT_GT(heard.size(), 921654u) << ms;
+        EXPECT_TRUE(stopped_at(ms, false) == heard) << "heard and unheard differ at " << ms << " ms";
+    }
+}
+
 TEST(SampleGame, TheLoadGoesBackToTheSavedScene)
 {
     // Just after slot 1 was loaded (F3 at 12.6 s): the game is back in scene 2,
