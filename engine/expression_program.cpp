@@ -299,6 +299,10 @@ ExprProgramPtr Decoder::decode(int32_t pos)
         place();
         pos = steps.back().end;
     }
+    for (ProgramCall& call : program->calls)
+        for (ProgramArgument& argument : call.arguments)
+            if (argument.var >= 0)
+                argument.variable = &program->vars[size_t(argument.var)];
     for (Step& step : steps) {
         if (step.kind != StepKind::call && step.var >= 0)
             step.variable = &program->vars[size_t(step.var)];
@@ -323,14 +327,16 @@ void decoded::Runner::report_division(const Step& step)
 void decoded::Runner::read_call_arguments(const ProgramCall& site, const Step& step)
 {
     interp.reading_arguments = 1;
-    for (size_t i = 0; i < site.arguments.size(); ++i) {
+    const bool depth_full = expr_depth_full();
+    const int level = game_state.level;
+    const size_t count = site.arguments.size();
+    for (size_t i = 0; i < count; ++i) {
         const ProgramArgument& argument = site.arguments[i];
         // A literal or a variable changes nothing when read: no nested run
         // (about 100 instructions an argument, callgrind).
-        if (argument.kind != ProgramArgument::Kind::expression && !expr_depth_full()) {
-            interp.arguments[i] = argument.kind == ProgramArgument::Kind::literal
-                                      ? argument.value
-                                      : get(program_.vars[size_t(argument.var)], game_state.level);
+        if (argument.kind != ProgramArgument::Kind::expression && !depth_full) {
+            interp.arguments[i] = argument.kind == ProgramArgument::Kind::literal ? argument.value
+                                                                                   : get(*argument.variable, level);
             continue;
         }
         frame_->pc = argument.start;

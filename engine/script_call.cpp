@@ -61,8 +61,13 @@ CalleeEntry callee_entry_read(std::string_view function, int32_t entry)
         pc += 6 + int32_t(length) + 1;
     }
     callee.body = pc;
-    if (code_is(pc, kExpressionOpen) && pc + 2 < current_code.size)
+    if (code_is(pc, kExpressionOpen) && pc + 2 < current_code.size) {
         callee.body_expression = expr_program_decode(current_code.bytes, current_code.size, pc + 2);
+        bool fixed = false;
+        const int32_t end = expr_program_end(*callee.body_expression, fixed);
+        if (fixed && code_is(end, code::return_))
+            callee.body_return = end;
+    }
     static uint64_t keys = 0;
     callee.key = ++keys;
     return callee;
@@ -99,13 +104,14 @@ int32_t script_call_entered(std::string_view function, const CalleeEntry& callee
     int32_t last = 0;
     bool returned = false;
     frame.pc = callee.body;
-    if (code_is(frame.pc, kExpressionOpen)) {
+    if (callee.body_expression || code_is(frame.pc, kExpressionOpen)) {
         frame.pc += 2;
         last = callee.body_expression && !expr_depth_full() && expr_programs_decode_run() != 0
                    ? run_body_expression(*callee.body_expression, frame, level)
                    : expr_eval();
         if ((interp.unwind | interp.return_count) == 0 && interp.steps_left < 0 && game_state.level == level &&
-            !*services.moji_out_pending && frame.file_call == 0 && code_is(frame.pc, code::return_)) {
+            !*services.moji_out_pending && frame.file_call == 0 &&
+            (frame.pc == callee.body_return || code_is(frame.pc, code::return_))) {
             frame.pc += 2;
             services.mark_read();
             returned = true;

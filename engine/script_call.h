@@ -26,6 +26,10 @@ struct CalleeEntry {
     // The decoded expression of a body that begins with an expression
     // statement (its items start at body + 2).
     ExprProgramPtr body_expression;
+    // Where that expression leaves the pc when a return statement follows
+    // it and nothing in it may leave the pc elsewhere (-1: not so): the
+    // return is then known without reading its code.
+    int32_t body_return = -1;
 };
 
 // Reads the bindings of `function` at `entry` of the current code area.

@@ -47,8 +47,7 @@ struct TableIndex {
     uint32_t touched[touched_max] = {};
     int touched_count = 0;
     bool touched_many = false;
-    // Raised whenever the names the table holds may change: an entry added
-    // or removed, the table emptied or the index rebuilt.
+    // var_clock when the names the table holds last changed.
     uint32_t shape = 0;
 
     explicit TableIndex(int entries) : slots(size_t(entries) * 2), mask(uint32_t(entries) * 2 - 1) {}
@@ -125,7 +124,7 @@ int probe(const VarTable& table, std::string_view name, uint32_t hash)
     while (index.slots[i] != 0)
         i = (i + 1) & index.mask;
     index.slots[i] = slot_tag(hash) << 16 | uint32_t(entry + 1);
-    ++index.shape;
+    index.shape = ++var_clock;
     // Removing slots only moves them into places that were in use, so the
     // positions written here cover every slot in use.
     if (index.touched_count < TableIndex::touched_max)
@@ -145,7 +144,7 @@ uint32_t slot_of(const TableIndex& index, uint32_t hash, int entry)
 
 void remove_slot(TableIndex& index, uint32_t hole)
 {
-    ++index.shape;
+    index.shape = ++var_clock;
     for (uint32_t j = (hole + 1) & index.mask; index.slots[j] != 0; j = (j + 1) & index.mask) {
         // The slot at j may fill the hole unless its home lies after the hole.
         const uint32_t home = (index.slots[j] >> 16) & index.mask;
@@ -184,14 +183,14 @@ void clear_slots(TableIndex& index)
     index.built = true;
     index.linear = false;
     index.generation = generation;
-    ++index.shape;
+    index.shape = ++var_clock;
 }
 
 void rebuild(const VarTable& table)
 {
     TableIndex& index = *table.index;
     clear_slots(index);
-    ++index.shape;
+    index.shape = ++var_clock;
     index.used = 0;
     index.dirty = table.count;
     index.built = true;
@@ -352,14 +351,6 @@ VarEntry* var_hinted_entry(const VarName& clean, int level, int hint)
         !run_ends_match(table) || !name_is(table.entries[hint], name))
         return nullptr;
     return &table.entries[hint];
-}
-
-const uint32_t* var_table_shape(const VarName& clean, int level)
-{
-    const std::string_view name = clean.text;
-    if (name.empty() || name[0] == '@')
-        return &var_no_shape;
-    return &table_for(name, level).index->shape;
 }
 
 void var_set(const VarName& clean, int32_t value, int level, int& hint)
