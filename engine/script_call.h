@@ -35,9 +35,4 @@ struct CalleeEntry {
 // Reads the bindings of `function` at `entry` of the current code area.
 CalleeEntry callee_entry_read(std::string_view function, int32_t entry);
 
-// What script_call_nested_here(function, callee.entry) does, for a callee
-// read by callee_entry_read from the current code area, which is still
-// current: the frame pushed, the bindings stored, the rest run.
-int32_t script_call_entered(std::string_view function, const CalleeEntry& callee);
-
 }  // namespace r72
