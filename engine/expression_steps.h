@@ -222,8 +222,11 @@ public:
     inline int32_t run();
 
 private:
-    static int32_t get(ProgramVar& var, int level) { return program_var_get(var, level); }
-    static void set(ProgramVar& var, int32_t value, int level) { program_var_set(var, value, level); }
+    [[gnu::always_inline]] static int32_t get(ProgramVar& var, int level) { return program_var_get(var, level); }
+    [[gnu::always_inline]] static void set(ProgramVar& var, int32_t value, int level)
+    {
+        program_var_set(var, value, level);
+    }
     void report_division(const Step& step);
     void read_call_arguments(const ProgramCall& site, const Step& step);
     int32_t call(const Step& step);

@@ -163,7 +163,7 @@ namespace {
 // What read_arguments does, each argument's expression entered at its
 // known position (no codes read around it); when an argument leaves the
 // pc elsewhere, the list is read on from there as read_arguments would.
-void decoded::Runner::read_call_arguments(const ProgramCall& site, const Step& step)
+[[gnu::always_inline]] inline void decoded::Runner::read_call_arguments(const ProgramCall& site, const Step& step)
 {
     interp.reading_arguments = 1;
     const bool depth_full = expr_depth_full();

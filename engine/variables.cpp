@@ -451,7 +451,8 @@ void locals_clear(int level)
 struct LevelEntry {
     uint64_t key = 0;
     uint32_t shape = 0;
-    bool full = false;  // every binding stored (no argument was 0)
+    uint32_t generation = 0;  // game_state_generation then
+    bool full = false;        // every binding stored (no argument was 0)
 };
 LevelEntry level_entries[frame_count];
 
@@ -491,7 +492,7 @@ namespace {
         ++index.used;
     }
     index.dirty = std::max(index.dirty, index.used);
-    last = {key, index.shape, index.used == int(bindings.size())};
+    last = {key, index.shape, game_state_generation, index.used == int(bindings.size())};
 }
 
 }  // namespace
@@ -500,20 +501,24 @@ void locals_enter(int level, std::span<const LocalBinding> bindings, const int32
 {
     if (level < 0 || level >= frame_count)
         return;
-    const VarTable table = local_table(level);
     LevelEntry& last = level_entries[level];
-    if (key != 0 && last.key == key && last.shape == table.index->shape && last.full && index_current(table)) {
+    // The same shape stamp under the same state block: no rebuild, emptying,
+    // insert or removal since, so the index is current as it was left
+    // (script_bench 210.6M -> 205.0M instructions, callgrind, with the reading of arguments inline).
+    if (key != 0 && last.key == key && last.shape == local_indexes[size_t(level)].shape &&
+        last.generation == game_state_generation && last.full) {
+        VarEntry* entries = game_state.locals[level];
         const size_t count = bindings.size();
         size_t i = 0;
         while (i < count && arguments[bindings[i].argument] != 0)
             ++i;
         if (i == count) {
             for (i = 0; i < count; ++i)
-                table.entries[i].value = arguments[bindings[i].argument];
+                entries[i].value = arguments[bindings[i].argument];
             return;
         }
     }
-    locals_enter_afresh(table, last, bindings, arguments, key);
+    locals_enter_afresh(local_table(level), last, bindings, arguments, key);
 }
 
 void persistent_vars_clear()
