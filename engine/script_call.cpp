@@ -80,6 +80,8 @@ CalleeEntry callee_entry_read(std::string_view function, int32_t entry)
         pc += 6 + int32_t(length) + 1;
     }
     callee.body = pc;
+    callee.body_is_expression = code_is(pc, kExpressionOpen);
+    callee.counted_steps = int64_t(callee.bindings.size()) + (callee.body_is_expression ? 1 : 0);
     if (code_is(pc, kExpressionOpen) && pc + 2 < current_code.size) {
         callee.body_expression = expr_program_decode(current_code.bytes, current_code.size, pc + 2);
         bool fixed = false;
@@ -104,12 +106,19 @@ namespace {
 {
     ScriptServices& services = script_services();
     // The statement loop would do nothing between the bindings but read
-    // them: no unwind or return waiting, no step limit, no trace, no
-    // output to reveal. Otherwise the call takes the general way.
+    // them: no unwind or return waiting, no trace, no output to reveal, and
+    // a step limit that cannot run out on the bindings and the body's
+    // expression (each counts as a step). Otherwise the call takes the
+    // general way.
     const int entry = script_current_for_frame();
-    if (entry < 0 || (interp.unwind | interp.return_count) != 0 || interp.steps_left >= 0 ||
-        *services.moji_out_pending || (host_installed() && host().options.trace))
+    const int64_t counted = callee.counted_steps;
+    if (entry < 0 || (interp.unwind | interp.return_count) != 0 ||
+        uint64_t(interp.steps_left) < uint64_t(counted) /* -1, no limit, is never below */ ||
+        *services.moji_out_pending ||
+        (host_installed() && host().options.trace))
         return script_call_nested_here(function, callee.entry);
+    if (interp.steps_left > 0)
+        interp.steps_left -= counted;
     const uint32_t epoch = code_area_epoch;
     const uint32_t generation = game_state_generation;
     const ScriptReentry reentry = script_reentry(entry);
@@ -128,14 +137,16 @@ namespace {
     int32_t last = 0;
     bool returned = false;
     frame.pc = callee.body;
-    if (callee.body_expression || code_is(frame.pc, kExpressionOpen)) {
+    if (callee.body_is_expression) {
         frame.pc += 2;
         last = callee.body_expression && !expr_depth_full() && expr_programs_decode_run() != 0
                    ? run_body_expression(*callee.body_expression, frame, level)
                    : expr_eval();
-        if ((interp.unwind | interp.return_count) == 0 && interp.steps_left < 0 && game_state.level == level &&
+        if ((interp.unwind | interp.return_count) == 0 && interp.steps_left != 0 && game_state.level == level &&
             !*services.moji_out_pending && frame.file_call == 0 &&
             (frame.pc == callee.body_return || code_is(frame.pc, code::return_))) {
+            if (interp.steps_left > 0)
+                --interp.steps_left;  // the return statement's step
             frame.pc += 2;
             services.mark_read();
             returned = true;

@@ -30,6 +30,10 @@ struct CalleeEntry {
     // it and nothing in it may leave the pc elsewhere (-1: not so): the
     // return is then known without reading its code.
     int32_t body_return = -1;
+    bool body_is_expression = false;  // the body begins with an expression statement
+    // The statements a step limit counts before the body's second
+    // statement: the bindings and an expression the body begins with.
+    int64_t counted_steps = 0;
 };
 
 // Reads the bindings of `function` at `entry` of the current code area.
