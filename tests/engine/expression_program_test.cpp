@@ -204,6 +204,21 @@ function $main() {
     }
     return t;
 })", 7830},
+        {"calls with missing and extra arguments, overflow, string operands, a local and a global of one name", R"(
+function one(_a) { return _a + 1; }
+function pair(_a, _b) { return _a * 10 + _b; }
+function $main() {
+    _i = 0;  t = 0;  k = 3;
+    while (_i < 8) {
+        _k = pair(_i, 1, 99, _i * 3);
+        k = pair(_k % 7);
+        t += _k + k + one() + one(_i, 7) + one(2147483647) + pair(-2147483648, -1);
+        _s = string_literal("abcd");
+        t += one(string_length(_s)) + pair(_s != 0, _k == k) + one(one(_i));
+        _i++;
+    }
+    return t + _k + k;
+})", 821},
         {"long names and persistent names", R"(
 function $main() {
     _i = 0;
