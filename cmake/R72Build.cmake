@@ -84,3 +84,24 @@ function(r72_fuzz_target name source)
     endif()
   endif()
 endfunction()
+
+# r72_module(TARGET NAME SOURCES...): an optional part of the engine built
+# as the shared module r72-NAME.so beside the engine binary, loaded on first
+# use through host/module_loader.h. Only the entry function marked
+# R72_MODULE_ENTRY is exported.
+function(r72_module target name)
+  add_library(${target} MODULE ${ARGN})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME r72-${name}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  # Every symbol the module uses must come from the libraries it links, so
+  # that loading it cannot fail half-way (the sanitizer runtimes are
+  # resolved from the program).
+  if(NOT R72_SANITIZE AND NOT R72_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
