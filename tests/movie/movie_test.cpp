@@ -180,28 +180,21 @@ Decoded decode_all(MovieDecoder& decoder, int64_t step_ms = 10)
     return out;
 }
 
-bool media_libraries_mapped()
-{
-    std::ifstream maps("/proc/self/maps");
-    const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-    return text.find("libavcodec") != std::string::npos;
-}
-
 // A decoder or encoder made but never opened costs no media libraries; the
 // first open loads them through the media module.
 TEST(MediaModule, TheMediaLibrariesLoadWithTheFirstOpen)
 {
-    if (media_libraries_mapped())
+    if (library_mapped("libavcodec"))
         GTEST_SKIP() << "an earlier test of this process loaded them";
     MovieDecoder decoder;
     MovieEncoder encoder;
     EXPECT_FALSE(decoder.advance_to(100));
     EXPECT_TRUE(decoder.ended_at(0));
-    EXPECT_FALSE(media_libraries_mapped());
+    EXPECT_FALSE(library_mapped("libavcodec"));
     std::string error;
     EXPECT_FALSE(decoder.open_file("/nonexistent/movie.mpg", error));
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(media_libraries_mapped());
+    EXPECT_TRUE(library_mapped("libavcodec"));
 }
 
 TEST(MediaModule, AnEntryTheModuleLacksIsAnError)
