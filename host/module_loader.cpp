@@ -29,9 +29,8 @@ std::vector<fs::path> module_folders()
 }
 
 // Loads r72-NAME.so from the first folder holding it. Its symbols stay
-// local to it (RTLD_LOCAL), and every reference is bound at once (RTLD_NOW),
-// so a missing library or symbol shows here rather than mid-run.
-void* load_module(const std::string& name, std::string& error)
+// local to it (RTLD_LOCAL); a library it needs that is missing fails here.
+void* load_module(const std::string& name, ModuleBinding binding, std::string& error)
 {
     const std::string file = "r72-" + name + ".so";
     std::string looked;
@@ -42,7 +41,7 @@ void* load_module(const std::string& name, std::string& error)
             looked += (looked.empty() ? "" : ", ") + folder.string();
             continue;
         }
-        if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+        if (void* handle = dlopen(path.c_str(), (binding == ModuleBinding::now ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL))
             return handle;
         const char* why = dlerror();
         error = "cannot load the module " + path.string() + ": " + (why ? why : "unknown error");
@@ -54,7 +53,7 @@ void* load_module(const std::string& name, std::string& error)
 
 }  // namespace
 
-void* module_entry(const std::string& name, const char* entry, std::string& error)
+void* module_entry(const std::string& name, const char* entry, std::string& error, ModuleBinding binding)
 {
     // Loaded modules and their failures, kept for the whole run: code and
     // objects made by a module may live until the process ends.
@@ -68,7 +67,7 @@ void* module_entry(const std::string& name, const char* entry, std::string& erro
     auto [place, added] = modules.try_emplace(name);
     Loaded& loaded = place->second;
     if (added)
-        loaded.handle = load_module(name, loaded.error);
+        loaded.handle = load_module(name, binding, loaded.error);
     if (!loaded.handle) {
         error = loaded.error;
         return nullptr;

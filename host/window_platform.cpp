@@ -7,7 +7,7 @@ namespace r72 {
 std::unique_ptr<Platform> window_platform_create(const Options& options, std::string& error)
 {
     using Entry = const WindowModule*();
-    Entry* entry = module_function<Entry>(window_module_name, window_module_entry, error);
+    Entry* entry = module_function<Entry>(window_module_name, window_module_entry, error, ModuleBinding::now);
     return entry ? entry()->create(options, error) : nullptr;
 }
 
