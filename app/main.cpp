@@ -14,8 +14,8 @@
 #include "host/memory.h"
 #include "host/options.h"
 #include "host/platform.h"
-#include "host/sdl/sdl_platform.h"
 #include "host/single_instance.h"
+#include "host/window_platform.h"
 
 namespace fs = std::filesystem;
 
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
         return 0;
 
     auto platform = options.headless ? r72::headless_platform_create(options, error)
-                                     : r72::sdl_platform_create(options, error);
+                                     : r72::window_platform_create(options, error);
     if (!platform) {
         std::fprintf(stderr, "r72: %s\n", error.c_str());
         return 1;

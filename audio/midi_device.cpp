@@ -4,7 +4,7 @@
 
 namespace r72 {
 
-void MidiDevice::start(int rate, std::string font_path, bool heard)
+void MidiDevice::start(int rate, std::string font_path, bool heard, bool font_at_start)
 {
     if (running())
         return;
@@ -17,7 +17,18 @@ void MidiDevice::start(int rate, std::string font_path, bool heard)
     });
     // The font goes in before anything plays; a priority above quit keeps
     // the load from being replaced.
+    font_put_off_ = !font_at_start && !font_path_.empty();
+    if (!font_put_off_)
+        worker_.push(midi_command_load_font, 1000, {});
+}
+
+void MidiDevice::load_put_off_font()
+{
+    if (!font_put_off_ || !running())
+        return;
+    font_put_off_ = false;
     worker_.push(midi_command_load_font, 1000, {});
+    worker_.wait_idle();
 }
 
 void MidiDevice::stop()

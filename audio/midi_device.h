@@ -31,11 +31,16 @@ struct MidiCommand {
 class MidiDevice {
 public:
     // Starts the worker with a synthesiser at `rate` and queues the load of
-    // `font_path` (empty: no font; the device is then disabled).
-    void start(int rate, std::string font_path, bool heard = true);
+    // `font_path` (empty: no font; the device is then disabled). Unless
+    // `font_at_start`, the load (and with it the synthesis module and
+    // FluidSynth) waits for the first file played: see load_put_off_font.
+    void start(int rate, std::string font_path, bool heard = true, bool font_at_start = true);
     void stop();
     bool running() const { return worker_.running(); }
 
+    // Loads the font now if its load was put off, and waits for it, so that
+    // the state says whether the font loaded before the first file plays.
+    void load_put_off_font();
     // Queues a play of the file's bytes; -1 when the worker is not running
     // or the device is disabled, else 0.
     int play_file(std::string path, std::vector<uint8_t> data, bool loop);
@@ -54,6 +59,7 @@ private:
     Worker<MidiCommand> worker_;
     std::shared_ptr<MidiSynth> synth_;
     std::string font_path_;
+    bool font_put_off_ = false;
     std::atomic<int> state_ = -1;
 };
 

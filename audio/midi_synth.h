@@ -2,27 +2,23 @@
 // mixer: no audio driver of FluidSynth is used, so the music is rendered
 // exactly when the mixer asks for it and lands in sound dumps and video
 // captures like every other sound. The player is timed by the rendered
-// samples, so a render is the same on every run.
+// samples, so a render is the same on every run. The synthesis itself is
+// done by the MIDI synthesis module (synth_module.h), loaded with the font.
 //
 // play(), stop() and reset() may run on a worker thread while render()
-// runs on the mixer's thread: a mutex keeps them apart.
+// runs on the mixer's thread: the module keeps them apart with a mutex.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <optional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-struct _fluid_hashtable_t;
-struct _fluid_synth_t;
-struct _fluid_player_t;
-struct _fluid_midi_event_t;
-
 namespace r72 {
+
+class MidiSynthBackend;
 
 class MidiSynth {
 public:
@@ -44,8 +40,8 @@ public:
     MidiSynth(const MidiSynth&) = delete;
     MidiSynth& operator=(const MidiSynth&) = delete;
 
-    // Loads the sound font (once; later calls return the first answer).
-    // Not to be called by two threads at once.
+    // Loads the synthesis module and the sound font (once; later calls
+    // return the first answer). Not to be called by two threads at once.
     bool load_font(const std::string& path);
     bool font_loaded() const { return font_loaded_.load(); }
 
@@ -70,51 +66,12 @@ public:
     int rate() const { return rate_; }
 
 private:
-    // The event handler of an unheard looping file.
-    static int handle_unheard_loop(void* self, _fluid_midi_event_t* event);
-    void make_synth();
-    bool start_player(std::vector<uint8_t> data, bool loop);
-    void stop_player();
-    void reset_synth();
-    void do_deferred();
-    // Chooses the programs noted for each channel.
-    void choose_noted_programs();
-    void note_program(int channel);
-    void read_font();
-    void drop_player();
-
-    // A program change not yet made: the bank the channel had chosen when
-    // it came, and the program.
-    struct NotedProgram {
-        int bank;
-        int program;
-    };
-
     int rate_;
-    std::mutex mutex_;
-    _fluid_hashtable_t* settings_ = nullptr;
-    _fluid_synth_t* synth_ = nullptr;
-    _fluid_player_t* player_ = nullptr;
-    std::vector<uint8_t> file_;  // the data the player reads
-    std::vector<float> rendered_;  // the synthesiser's output before it is scaled
     bool heard_;
-    // Unheard, until the first file played once: what was asked, in order.
-    struct Deferred {
-        enum Kind { play, run, drop, stop, reset } kind;
-        std::vector<uint8_t> data;  // play: the looping file
-        size_t frames;              // run
-    };
-    bool deferring_;
-    std::vector<Deferred> deferred_;
-    bool deferred_playing_ = false;
     bool font_tried_ = false;
-    // Unheard: the font load_font took, and whether it was read since
-    // (heard, it is read at once).
-    std::string font_path_;
-    bool font_read_ = false;
-    std::array<std::optional<NotedProgram>, 16> noted_{};
-    // Set once the font is in: until then render() gives silence without
-    // touching the synthesiser, so the slow load needs no lock.
+    std::unique_ptr<MidiSynthBackend> backend_;  // made with the font
+    // Set once the font is in: until then every call answers as without a
+    // font, touching no backend, so the slow load needs no lock.
     std::atomic<bool> font_loaded_ = false;
 };
 

@@ -92,6 +92,7 @@ void say_font_missing()
 
 int midi_play(const std::string& file, bool loop)
 {
+    devices->midi.load_put_off_font();
     if (devices->midi.state() == -2) {
         say_font_missing();
         return -1;
@@ -222,7 +223,11 @@ void music_devices_start()
     std::string named;
     settings_get_string("SoundFont", "", named);
     devices->font = sound_font_find(named);
-    devices->midi.start(mixer_rate, devices->font, mixer().heard());
+    // A headless run waits for each MIDI command anyway, so its font load
+    // waits for the first file played: a run without MIDI music never loads
+    // FluidSynth (~10 ms of loading the libraries, and the font's parse).
+    const bool headless = host_installed() && host().headless;
+    devices->midi.start(mixer_rate, devices->font, mixer().heard(), !headless);
     devices->cd.start(mixer_rate);
     fill_services();
 }

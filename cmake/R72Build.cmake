@@ -84,3 +84,26 @@ function(r72_fuzz_target name source)
     endif()
   endif()
 endfunction()
+
+# r72_module(TARGET NAME [ENGINE_SYMBOLS] SOURCES...): an optional part of
+# the engine built as the shared module r72-NAME.so beside the engine
+# binary, loaded on first use through host/module_loader.h. Only the entry
+# function marked R72_MODULE_ENTRY is exported. With ENGINE_SYMBOLS the
+# module calls functions of the engine binary that loads it.
+function(r72_module target name)
+  cmake_parse_arguments(M "ENGINE_SYMBOLS" "" "" ${ARGN})
+  add_library(${target} MODULE ${M_UNPARSED_ARGUMENTS})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME r72-${name}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  # Every symbol the module uses must come from the libraries it links, so
+  # that loading it cannot fail half-way (the sanitizer runtimes are
+  # resolved from the program).
+  if(NOT M_ENGINE_SYMBOLS AND NOT R72_SANITIZE AND NOT R72_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

@@ -2,7 +2,8 @@
 // engine's pixel layout, and its sound as 44100 Hz stereo 16-bit samples.
 // The decoder follows a clock the caller moves (milliseconds from the
 // movie's start), so a run on a virtual clock decodes the same frames every
-// time. Only this module's sources see the media libraries.
+// time. The decoding itself is done by the media module (media_module.h),
+// loaded with the first decoder.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,8 @@ struct MovieInfo {
     bool has_audio = false;
     int64_t duration_ms = 0;   // as the container states it; 0 when unknown
 };
+
+class MovieDecoderBackend;
 
 class MovieDecoder {
 public:
@@ -74,8 +77,9 @@ public:
     const std::string& warning() const;
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    bool make_backend(std::string& error);
+
+    std::unique_ptr<MovieDecoderBackend> backend_;  // null until opened
 };
 
 }  // namespace r72

@@ -3,7 +3,8 @@
 // the movie maker of r72tool. The container follows the file's extension
 // (".mpg" gives MPEG-1 pictures with MPEG audio layer II, as movies of the
 // engine's era were made; ".mkv", ".mp4" and others take the best codecs
-// the media libraries offer).
+// the media libraries offer). The encoding itself is done by the media
+// module (media_module.h), loaded with the first encoder.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,8 @@ struct MovieFormat {
     bool audio = true;
 };
 
+class MovieEncoderBackend;
+
 class MovieEncoder {
 public:
     MovieEncoder();
@@ -41,8 +44,8 @@ public:
     const std::string& error() const;
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    std::unique_ptr<MovieEncoderBackend> backend_;  // null until opened
+    std::string load_error_;  // why the media module could not be loaded
 };
 
 }  // namespace r72

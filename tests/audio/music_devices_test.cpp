@@ -12,6 +12,7 @@
 #include "audio/midi_synth.h"
 #include "audio/mixer.h"
 #include "audio/sound_font.h"
+#include "tests/support/run_program.h"
 #include "tools/midi_writer.h"
 
 namespace r72 {
@@ -389,6 +390,25 @@ TEST(MidiSynth, WithoutFontNothingPlays)
     std::vector<int16_t> block(256 * 2, 7);
     synth.render(block.data(), 256);
     EXPECT_EQ(rms(block), 0.0);
+}
+
+// FluidSynth comes with the sound font, through the synthesis module: a
+// synthesiser made and rendering silence costs none of its libraries.
+TEST(MidiSynth, FluidSynthLoadsWithTheFont)
+{
+    const std::string font = sound_font_find("");
+    if (font.empty())
+        GTEST_SKIP() << "no General MIDI sound font installed";
+    if (test::library_mapped("libfluidsynth"))
+        GTEST_SKIP() << "an earlier test of this process loaded it";
+    MidiSynth synth(44100);
+    std::vector<int16_t> block(256 * 2, 7);
+    synth.render(block.data(), 256);
+    EXPECT_EQ(rms(block), 0.0);
+    EXPECT_FALSE(synth.playing());
+    EXPECT_FALSE(test::library_mapped("libfluidsynth"));
+    EXPECT_TRUE(synth.load_font(font));
+    EXPECT_TRUE(test::library_mapped("libfluidsynth"));
 }
 
 TEST(CdPlayer, LoopsWithoutGapAndResamples)

@@ -1,10 +1,11 @@
 // The start-up order seen from a game folder: what the save folder holds
 // is found before the standard archives and the patch environment file
-// are looked up.
+// are looked up; and what a start costs in libraries.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "tests/support/run_program.h"
 #include "tests/support/script_game.h"
 
 using namespace r72::test;
@@ -43,4 +44,23 @@ function $main() {
     EXPECT_TRUE(fs::exists(saves / "PATCHED01.SAV"));
     EXPECT_FALSE(fs::exists(saves / "BASE01.SAV"));
     EXPECT_TRUE(run.boxes().empty()) << run.output;
+}
+
+// The movie, MIDI and window libraries come with their modules only when
+// used: neither a version query nor a headless run that plays no movie and
+// no MIDI music loads them (the dynamic loader names each library it loads).
+TEST(StartupRun, RunsWithoutMoviesMidiOrWindowLoadNoneOfTheirLibraries)
+{
+    ScriptGame game("startup_libraries");
+    game.script("init", "function $main() {\n}\nfunction $cb_init() {\n}\n");
+    game.script("start", "function $main() {\n    exit;\n}\n");
+    const std::string engine = "LD_DEBUG=files " + shell_quote(engine_path());
+    for (const std::string& arguments :
+         {std::string("--version"), "--headless --max-ms 5000 " + shell_quote(game.path().string())}) {
+        const ProgramResult run = run_program(engine + " " + arguments + " 2>&1");
+        EXPECT_EQ(run.exit_code, 0) << arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find("file=libc.so.6"), std::string::npos) << arguments << ": no loader trace";
+        for (const char* library : {"libavcodec", "libavformat", "libfluidsynth", "libSDL2", "r72-ffmpeg.so", "r72-fluidsynth.so", "r72-sdl.so"})
+            EXPECT_EQ(run.output.find(library), std::string::npos) << arguments << " loads " << library;
+    }
 }

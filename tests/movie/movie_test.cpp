@@ -9,6 +9,8 @@
 #include <iterator>
 
 #include "host/timer.h"
+#include "host/module_loader.h"
+#include "movie/media_module.h"
 #include "movie/movie_decoder.h"
 #include "movie/movie_encoder.h"
 #include "movie/movie_player.h"
@@ -176,6 +178,31 @@ Decoded decode_all(MovieDecoder& decoder, int64_t step_ms = 10)
         }
     }
     return out;
+}
+
+// A decoder or encoder made but never opened costs no media libraries; the
+// first open loads them through the media module.
+TEST(MediaModule, TheMediaLibrariesLoadWithTheFirstOpen)
+{
+    if (library_mapped("libavcodec"))
+        GTEST_SKIP() << "an earlier test of this process loaded them";
+    MovieDecoder decoder;
+    MovieEncoder encoder;
+    EXPECT_FALSE(decoder.advance_to(100));
+    EXPECT_TRUE(decoder.ended_at(0));
+    EXPECT_FALSE(library_mapped("libavcodec"));
+    std::string error;
+    EXPECT_FALSE(decoder.open_file("/nonexistent/movie.mpg", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(library_mapped("libavcodec"));
+}
+
+TEST(MediaModule, AnEntryTheModuleLacksIsAnError)
+{
+    std::string error;
+    EXPECT_NE(media_module(error), nullptr) << error;
+    EXPECT_EQ(module_entry(media_module_name, "r72_no_such_entry", error), nullptr);
+    EXPECT_NE(error.find("has no entry r72_no_such_entry"), std::string::npos) << error;
 }
 
 TEST(MovieDecoder, DecodesEveryPictureAndTheSound)

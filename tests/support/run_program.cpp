@@ -103,4 +103,9 @@ std::string read_file(const std::filesystem::path& path)
     return std::string((std::istreambuf_iterator<char>(file)), {});
 }
 
+bool library_mapped(const std::string& name)
+{
+    return read_file("/proc/self/maps").find(name) != std::string::npos;
+}
+
 }  // namespace r72::test

@@ -41,4 +41,8 @@ private:
 void write_file(const std::filesystem::path& path, const std::string& text);
 std::string read_file(const std::filesystem::path& path);
 
+// True when a shared library whose file name holds `name` is mapped into
+// this process.
+bool library_mapped(const std::string& name);
+
 }  // namespace r72::test
