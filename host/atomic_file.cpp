@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
@@ -59,15 +60,46 @@ KnownFile read_known(const std::filesystem::path& path)
     return known;
 }
 
-// True when the file at `path`, whose stamp is `stamp`, is known to hold
-// `bytes` as durably as asked.
+// True when the file holds exactly `bytes`, compared piece by piece as it
+// is read (a save file that differs, as most do, differs in its first
+// piece), without keeping what was read.
+bool holds(const std::filesystem::path& path, int64_t size, std::string_view bytes)
+{
+    if (size != static_cast<int64_t>(bytes.size()))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char piece[16384];
+    size_t done = 0;
+    bool same = true;
+    while (same) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            same = got == 0 && done == bytes.size();
+            break;
+        }
+        same = done + static_cast<size_t>(got) <= bytes.size() &&
+               std::memcmp(piece, bytes.data() + done, static_cast<size_t>(got)) == 0;
+        done += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    return same;
+}
+
+// True when the file at `path`, whose stamp is `stamp`, holds `bytes` as
+// durably as asked: compared with the bytes kept while they are current,
+// else with the file itself.
 bool known_to_hold(const std::filesystem::path& path, const std::optional<FileStamp>& stamp, std::string_view bytes,
                    bool durable)
 {
     if (!stamp || !stamp->regular)
         return false;
-    const auto known = known_files.get(path, *stamp, read_known);
-    if (!known->opened || known->bytes != bytes)
+    const std::shared_ptr<const KnownFile> known = known_files.current(path, *stamp);
+    const bool same = known ? known->opened && known->bytes == bytes : holds(path, stamp->size, bytes);
+    if (!same)
         return false;
     const std::lock_guard lock(unforced_mutex);
     return !durable || !written_unforced.contains(path.native());

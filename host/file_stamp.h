@@ -89,6 +89,17 @@ public:
         return entry.value;
     }
 
+    // The value kept for `path` when it is current for `stamp`, else null
+    // (nothing is made).
+    std::shared_ptr<const Value> current(const std::filesystem::path& path, const FileStamp& stamp)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto entry = entries_.find(path.native());
+        if (entry == entries_.end() || !entry->second.settled || entry->second.stamp != stamp)
+            return nullptr;
+        return entry->second.value;
+    }
+
     // True when a value for `path` is kept (whether or not it is current).
     bool contains(const std::filesystem::path& path)
     {

@@ -1,5 +1,7 @@
 #include "host/player_settings.h"
 
+#include <optional>
+
 #include "host/boxes.h"
 #include "host/debug_mode.h"
 #include "host/devices.h"
@@ -128,6 +130,9 @@ void settings_start_abnormal_end()
 
 void settings_start_read(const SettingsEnv& env)
 {
+    // Two groups of writes: the "0" of the device switch must be on the
+    // disk before the device is made, which may end the process.
+    std::optional<SettingsWriteGroup> group(std::in_place);
     settings.swap_ctrl_shift = swap_ctrl_shift();
     settings.font = read_back("Font", env.font, as_is, env);
     settings.voice = read_back("Voice", 0, voice_limit, env);
@@ -141,7 +146,9 @@ void settings_start_read(const SettingsEnv& env)
     settings.controll = read_back("Controll", 1, controll_limit, env);
 
     const bool want_dd = read_device_switch("UseDD", is_win98_or_later() ? 0 : 1);
+    group.reset();
     settings.use_dd = want_dd && env.use_dd != 0 && dd_available() && dd_create() == 0;
+    group.emplace();
     const bool want_ds = read_device_switch("UseDS", 1);
     // Without a sound device the game runs silent, and the player's choice
     // stays as it was for the next run.
@@ -158,6 +165,9 @@ void settings_start_read(const SettingsEnv& env)
 
 void settings_save()
 {
+    // One write of the file: the values and the cleared abnormal-end mark
+    // reach the disk together.
+    const SettingsWriteGroup group;
     if (devices_read) {
         settings_set_flush("UseDD", settings.use_dd ? "1" : "0");
         settings_set_flush("UseDS", settings.use_ds ? "1" : "0");
@@ -168,7 +178,8 @@ void settings_save()
         settings_set_flush("WinPosX", number(settings.win_pos_x));
         settings_set_flush("WinPosY", number(settings.win_pos_y));
     }
-    // Last, so that an end cut short keeps the safe values and still asks.
+    // Last, so that an end cut short keeps the safe values and still asks
+    // (inside the group, all of them are written at once anyway).
     if (abnormal_end_checked)
         settings_set_flush("AbnormalTermination", "0");
 }

@@ -1,6 +1,7 @@
 #include "host/settings_store.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -81,10 +82,30 @@ bool read_settings(const SettingsKey& key, std::string& text)
     return path != exact && read_text(path, text);
 }
 
+// The files changed inside the open write groups, as they will be written.
+struct PendingFile {
+    IniFile file;
+    bool durable = false;
+};
+int group_depth = 0;
+std::map<std::filesystem::path, PendingFile> pending;
+
 int write_value(const SettingsKey& key, std::string_view name, std::string_view text, bool durable)
 {
     if (config_folder().empty())
         return -1;
+    if (group_depth > 0) {
+        const std::filesystem::path path = settings_file(key);
+        auto [entry, fresh] = pending.try_emplace(path);
+        if (fresh) {
+            std::string old_text;
+            read_text(path, old_text);
+            entry->second.file = IniFile(old_text);
+        }
+        entry->second.file.set(plain_section_name(key.section), name, text);
+        entry->second.durable = entry->second.durable || durable;
+        return 0;
+    }
     std::error_code error;
     if (!file_stamp(config_folder()))
         std::filesystem::create_directories(config_folder(), error);
@@ -131,8 +152,15 @@ int settings_get_string(const SettingsKey& key, std::string_view name, std::stri
                         size_t size)
 {
     std::string text, value;
-    if (!config_folder().empty() && read_settings(key, text) &&
-        IniFile(text).get(plain_section_name(key.section), name, value) == IniLookup::string) {
+    IniLookup found = IniLookup::missing;
+    if (!config_folder().empty()) {
+        const auto grouped = group_depth > 0 ? pending.find(settings_file(key)) : pending.end();
+        if (grouped != pending.end())
+            found = grouped->second.file.get(plain_section_name(key.section), name, value);
+        else if (read_settings(key, text))
+            found = IniFile(text).get(plain_section_name(key.section), name, value);
+    }
+    if (found == IniLookup::string) {
         out = cut(value, size);
         return 0;
     }
@@ -169,6 +197,20 @@ int settings_set_flush(const SettingsKey& key, std::string_view name, std::strin
 int settings_set_flush(std::string_view name, std::string_view text)
 {
     return settings_set_flush(current_key, name, text);
+}
+
+SettingsWriteGroup::SettingsWriteGroup() { ++group_depth; }
+
+SettingsWriteGroup::~SettingsWriteGroup()
+{
+    if (--group_depth > 0)
+        return;
+    std::error_code error;
+    if (!pending.empty() && !file_stamp(config_folder()))
+        std::filesystem::create_directories(config_folder(), error);
+    for (const auto& [path, file] : pending)
+        atomic_file_write(path, file.file.text(), file.durable);
+    pending.clear();
 }
 
 }  // namespace r72

@@ -55,4 +55,19 @@ int settings_set(const SettingsKey& key, std::string_view name, std::string_view
 int settings_set_flush(std::string_view name, std::string_view text);
 int settings_set_flush(const SettingsKey& key, std::string_view name, std::string_view text);
 
+// Holds the values written while it lives and writes each settings file
+// they change once, at its end, forced to the disk when any of the writes
+// asked for that: the values of a group reach the disk together, and a
+// group of seven values costs one write instead of seven. Reads inside the
+// group see its values. The setters return 0 inside a group; a file that
+// cannot be written at the end keeps its old values. Groups nest; the
+// outermost one writes.
+class SettingsWriteGroup {
+public:
+    SettingsWriteGroup();
+    ~SettingsWriteGroup();
+    SettingsWriteGroup(const SettingsWriteGroup&) = delete;
+    SettingsWriteGroup& operator=(const SettingsWriteGroup&) = delete;
+};
+
 }  // namespace r72

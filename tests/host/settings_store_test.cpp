@@ -171,3 +171,24 @@ TEST(SettingsStore, ChangesMadeByAnotherProgramAreSeenAtOnce)
         EXPECT_NE(read_file(settings_file(settings_key())).find("Music=\"7\""), std::string::npos) << c.what;
     }
 }
+
+TEST(SettingsStore, AWriteGroupWritesEachFileOnceAtItsEnd)
+{
+    TestHost host;
+    const auto file = host.config() / "MORVELJP.INI";
+    settings_set("Music", "1");
+    {
+        const SettingsWriteGroup group;
+        settings_set("Music", "2");
+        settings_set_flush("Sound", "3");
+        {
+            const SettingsWriteGroup inner;
+            settings_set("Voice", "4");
+        }
+        EXPECT_EQ(settings_get_int("Music", 0), 2) << "read inside the group";
+        EXPECT_EQ(settings_get_int("voice", 0), 4) << "read inside the group";
+        EXPECT_EQ(read_file(file), "[R72SYS_SEC]\nMusic=\"1\"\n") << "nothing is written before the end";
+    }
+    EXPECT_EQ(read_file(file), "[R72SYS_SEC]\nMusic=\"2\"\nSound=\"3\"\nVoice=\"4\"\n");
+    EXPECT_EQ(settings_get_int("Sound", 0), 3);
+}
