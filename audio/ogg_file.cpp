@@ -316,7 +316,7 @@ private:
 std::optional<std::vector<long>> ogg_pass_steps(std::span<const uint8_t> file, int channels, uint32_t rate)
 {
     PacketReader r;
-    char* buffer = ogg_sync_buffer(&r.sync, static_cast<long>(file.size()));
+    char* buffer = file.empty() ? nullptr : ogg_sync_buffer(&r.sync, static_cast<long>(file.size()));
     if (!buffer)
         return std::nullopt;
     std::memcpy(buffer, file.data(), file.size());
