@@ -299,6 +299,10 @@ ExprProgramPtr Decoder::decode(int32_t pos)
         place();
         pos = steps.back().end;
     }
+    for (ProgramCall& call : program->calls)
+        for (ProgramArgument& argument : call.arguments)
+            if (argument.var >= 0)
+                argument.variable = &program->vars[size_t(argument.var)];
     for (Step& step : steps) {
         if (step.kind != StepKind::call && step.var >= 0)
             step.variable = &program->vars[size_t(step.var)];
@@ -317,59 +321,8 @@ void decoded::Runner::report_division(const Step& step)
     script_error_report(utf8_to_sjis("０で割ろうとしました"));
 }
 
-// What read_arguments does, each argument's expression entered at its
-// known position (no codes read around it); when an argument leaves the
-// pc elsewhere, the list is read on from there as read_arguments would.
-void decoded::Runner::read_call_arguments(const ProgramCall& site, const Step& step)
-{
-    interp.reading_arguments = 1;
-    for (size_t i = 0; i < site.arguments.size(); ++i) {
-        const ProgramArgument& argument = site.arguments[i];
-        // A literal or a variable changes nothing when read: no nested run
-        // (about 100 instructions an argument, callgrind).
-        if (argument.kind != ProgramArgument::Kind::expression && !expr_depth_full()) {
-            interp.arguments[i] = argument.kind == ProgramArgument::Kind::literal
-                                      ? argument.value
-                                      : get(program_.vars[size_t(argument.var)], game_state.level);
-            continue;
-        }
-        frame_->pc = argument.start;
-        interp.arguments[i] = expr_eval();
-        if (!still_at(argument.end)) {
-            read_arguments_from(int(i) + 1);
-            return;
-        }
-    }
-    frame_->pc = step.end;
-    interp.reading_arguments = 0;
-}
-
-// What the item reader does for a named function call, with the lookup in
-// the expression's own file done once.
-int32_t decoded::Runner::call(const Step& step)
-{
-    ProgramCall& site = program_.calls[size_t(step.var)];
-    read_call_arguments(site, step);
-    const bool own_file = code_area_epoch == program_.epoch && current_code.bytes == program_.code;
-    int32_t result;
-    if (own_file && site.entry >= 0) {
-        // What script_find_function answers for a function of the current file.
-        result = script_call_entered(site.name, site.callee);
-    } else {
-        ScriptFrame record;
-        if (script_find_function(site.name, 1, record) != 0) {
-            script_error_reportf("関数[%s]が見つかりませんでした。", site.name.c_str());
-            return 0;
-        }
-        if (own_file && script_lookup(site.name) >= 0) {
-            site.entry = record.pc;
-            site.callee = callee_entry_read(site.name, record.pc);
-        }
-        result = script_call_nested(record);
-    }
-    script_services().mark_read();
-    return result;
-}
+// Runner::call and its arguments' reading sit in engine/script_call.cpp,
+// beside the call they enter.
 
 int32_t decoded::Runner::hand_over(const Step& step)
 {

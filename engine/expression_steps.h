@@ -117,43 +117,35 @@ struct Step {
 
 // A variable named in the expression: its name as the tables keep it, the
 // position it was last found at, and the entry var_hinted_entry last gave
-// for it. That entry stays the variable's as long as the state block was
-// not replaced, (for a local) the level is the same and the names its
-// table holds did not change: every insert, removal, emptying or rebuild
-// of a table raises the table's shape counter, and entries move only
-// through those. Checking that costs a few instructions where a lookup
-// costs about seventy (callgrind, script_bench).
+// for it. That entry stays the variable's as long as var_clock stays and
+// (for a local) the level is the same: every insert, removal, emptying or
+// rebuild of a table and every replacement of the state block raises the
+// clock, and entries move only through those. Checking that costs a few
+// instructions where a lookup costs about seventy (callgrind, script_bench).
 struct ProgramVar {
     std::array<char, var_name_size> text{};  // NUL-padded
     uint8_t length = 0;
     uint32_t hash = 0;
     int hint = -1;
     VarEntry* entry = nullptr;
-    uint32_t generation = 0;
+    uint32_t clock = 0;  // var_clock when `entry` was found
     int level = 0;
     uint32_t level_mask = 0;  // all ones for a local: its level must match
-    const uint32_t* table_shape = &var_no_shape;  // the shape counter of the table `entry` is in
-    uint32_t shape = 0;                            // its value when `entry` was found
     VarName name() const { return {{text.data(), length}, hash}; }
     VarEntry* cached(int now_level) const
     {
-        // The state block, a local's level and the table's names in one
-        // test, without comparing the name (script_bench 255.9M -> 249.1M
-        // instructions, callgrind).
-        const uint32_t stale = (generation ^ game_state_generation) | (uint32_t(level ^ now_level) & level_mask) |
-                               (*table_shape ^ shape);
-        if (!entry || stale != 0)
-            return nullptr;
-        return entry;
+        // One clock for every table and the state block: two compares
+        // instead of the table's own counter, the state block's generation
+        // and a null test (script_bench 232.5M -> 224.5M instructions, callgrind).
+        const uint32_t stale = (clock ^ var_clock) | (uint32_t(level ^ now_level) & level_mask);
+        return stale == 0 ? entry : nullptr;
     }
     VarEntry* find(int now_level)
     {
         if (VarEntry* found = cached(now_level))
             return found;
         entry = var_hinted_entry(name(), now_level, hint);
-        table_shape = var_table_shape(name(), now_level);
-        shape = *table_shape;
-        generation = game_state_generation;
+        clock = var_clock;
         level = now_level;
         return entry;
     }
@@ -169,6 +161,7 @@ struct ProgramArgument {
     Kind kind = Kind::expression;
     int16_t var = -1;
     int32_t value = 0;
+    ProgramVar* variable = nullptr;  // `var`, set once the program is decoded
 };
 
 // A called function: its name and, once found in the expression's own
@@ -229,8 +222,11 @@ public:
     inline int32_t run();
 
 private:
-    static int32_t get(ProgramVar& var, int level) { return program_var_get(var, level); }
-    static void set(ProgramVar& var, int32_t value, int level) { program_var_set(var, value, level); }
+    [[gnu::always_inline]] static int32_t get(ProgramVar& var, int level) { return program_var_get(var, level); }
+    [[gnu::always_inline]] static void set(ProgramVar& var, int32_t value, int level)
+    {
+        program_var_set(var, value, level);
+    }
     void report_division(const Step& step);
     void read_call_arguments(const ProgramCall& site, const Step& step);
     int32_t call(const Step& step);

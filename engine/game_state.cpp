@@ -7,6 +7,7 @@ namespace r72 {
 GameState game_state;
 GameState state_snapshot;
 uint32_t game_state_generation = 0;
+uint32_t var_clock = 0;
 
 void game_state_clear()
 {

@@ -99,7 +99,16 @@ inline constexpr char game_state_old_magic[12] = "R72_LOADCH3";
 // that writes the variable tables of the live state directly calls
 // game_state_replaced() afterwards.
 extern uint32_t game_state_generation;
-inline void game_state_replaced() { ++game_state_generation; }
+// Raised whenever the names any variable table holds may change (an entry
+// added or removed, a table emptied or its index rebuilt) and whenever the
+// live state is replaced: an entry found for a name stays the name's (at
+// the same level, for a local) while the clock stays.
+extern uint32_t var_clock;
+inline void game_state_replaced()
+{
+    ++game_state_generation;
+    ++var_clock;
+}
 
 // Fills the live state with zeros and its magic.
 void game_state_clear();

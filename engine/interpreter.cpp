@@ -462,23 +462,6 @@ void frame_push()
     game_state.level = level;
 }
 
-// The name copied whole with the file's, the fields after them zeroed:
-// no separate zeroing and copy of the name.
-void frame_push_named(const char (&function)[frame_function_name_size])
-{
-    if (game_state.level + 1 >= frame_count) [[unlikely]] {
-        frame_push();  // reports
-        return;
-    }
-    ScriptFrame& below = current_frame();
-    ScriptFrame& frame = game_state.frames[game_state.level + 1];
-    std::memcpy(frame.file, below.file, sizeof frame.file);
-    std::memcpy(frame.function, function, sizeof frame.function);
-    std::memset(&frame.resident, 0, sizeof frame - offsetof(ScriptFrame, resident));
-    frame.resident = below.resident;
-    ++game_state.level;
-}
-
 void frame_pop(int pass_clicks)
 {
     if (game_state.level <= 0)

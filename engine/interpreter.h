@@ -73,8 +73,6 @@ std::array<int32_t, N> scr_get_values()
 // Raises the level and clears the new frame, keeping the file of the frame
 // below. A push past the last frame reports and ends the engine.
 void frame_push();
-// The same with the new frame's function name, NUL-padded.
-void frame_push_named(const char (&function)[frame_function_name_size]);
 // Lowers the level, passing click counts and targets on when asked.
 void frame_pop(int pass_clicks);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/script_error.h"
 #include "engine/script_services.h"
@@ -176,13 +177,41 @@ void script_load(std::string_view name, int resident)
 // Comparing the padded names saves the length, the lookup and the copy
 // of script_load's own fast path: about 30 of its 80 instructions
 // (callgrind, script_bench).
+namespace {
+
+// The two padded names compared in 8-byte words, inline: each call checks
+// its frame's file this way (fewer instructions than memcmp's call, callgrind).
+template <size_t... offsets>
+uint64_t words_differ(const char* a, const char* b, std::index_sequence<offsets...>)
+{
+    const auto word = [](const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    return ((word(a + offsets * 8) ^ word(b + offsets * 8)) | ...);
+}
+
+bool same_name(const char (&a)[frame_file_name_size], const char (&b)[frame_file_name_size])
+{
+    constexpr size_t words = sizeof a / 8;
+    constexpr size_t tail = sizeof a % 8;
+    static_assert(tail == 4);
+    uint32_t x, y;
+    std::memcpy(&x, a + sizeof a - tail, tail);
+    std::memcpy(&y, b + sizeof b - tail, tail);
+    return (words_differ(a, b, std::make_index_sequence<words>{}) | (x ^ y)) == 0;
+}
+
+}  // namespace
+
 int script_current_for_frame()
 {
     if (current_entry < 0)
         return -1;
     const ScriptCacheEntry& entry = entries[current_entry];
     static_assert(sizeof entry.name == sizeof current_frame().file);
-    if (!entry.name_settled || std::memcmp(entry.name, current_frame().file, sizeof entry.name) != 0)
+    if (!entry.name_settled || !same_name(entry.name, current_frame().file))
         return -1;
     return current_entry;
 }

@@ -1,6 +1,7 @@
 #include "engine/script_call.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/bytecode.h"
@@ -9,6 +10,7 @@
 #include "engine/game_state.h"
 #include "engine/interpreter.h"
 #include "engine/script_cache.h"
+#include "engine/script_error.h"
 #include "engine/script_services.h"
 #include "host/platform.h"
 
@@ -32,6 +34,23 @@ bool code_is(int32_t pc, uint16_t code) { return pc >= 0 && pc <= current_code.s
     } nested;
     decoded::Runner runner(program, frame, level);
     return runner.run();
+}
+
+// What frame_push and then a copy of the function name do, the name copied
+// whole with the file's and the fields after them zeroed, inline.
+[[gnu::always_inline]] inline void frame_push_named(const char (&function)[frame_function_name_size])
+{
+    if (game_state.level + 1 >= frame_count) [[unlikely]] {
+        frame_push();  // reports
+        return;
+    }
+    ScriptFrame& below = current_frame();
+    ScriptFrame& frame = game_state.frames[game_state.level + 1];
+    std::memcpy(frame.file, below.file, sizeof frame.file);
+    std::memcpy(frame.function, function, sizeof frame.function);
+    std::memset(&frame.resident, 0, sizeof frame - offsetof(ScriptFrame, resident));
+    frame.resident = below.resident;
+    ++game_state.level;
 }
 
 }  // namespace
@@ -61,26 +80,45 @@ CalleeEntry callee_entry_read(std::string_view function, int32_t entry)
         pc += 6 + int32_t(length) + 1;
     }
     callee.body = pc;
-    if (code_is(pc, kExpressionOpen) && pc + 2 < current_code.size)
+    callee.body_is_expression = code_is(pc, kExpressionOpen);
+    callee.counted_steps = int64_t(callee.bindings.size()) + (callee.body_is_expression ? 1 : 0);
+    if (code_is(pc, kExpressionOpen) && pc + 2 < current_code.size) {
         callee.body_expression = expr_program_decode(current_code.bytes, current_code.size, pc + 2);
+        bool fixed = false;
+        const int32_t end = expr_program_end(*callee.body_expression, fixed);
+        if (fixed && code_is(end, code::return_))
+            callee.body_return = end;
+    }
     static uint64_t keys = 0;
     callee.key = ++keys;
     return callee;
 }
 
-// Bindings stored at once, one name compare instead of two, and a body
-// that is one returned expression run without a loop of its own
-// (script_bench 503.7M -> 456.3M instructions, callgrind).
-int32_t script_call_entered(std::string_view function, const CalleeEntry& callee)
+namespace {
+
+// What script_call_nested_here(function, callee.entry) does, for a callee
+// read by callee_entry_read from the current code area, which is still
+// current: the frame pushed, the bindings stored, the rest run. Bindings
+// stored at once, one name compare instead of two, and a body that is one
+// returned expression run without a loop of its own (script_bench 503.7M
+// -> 456.3M instructions, callgrind).
+[[gnu::always_inline]] inline int32_t script_call_entered(std::string_view function, const CalleeEntry& callee)
 {
     ScriptServices& services = script_services();
     // The statement loop would do nothing between the bindings but read
-    // them: no unwind or return waiting, no step limit, no trace, no
-    // output to reveal. Otherwise the call takes the general way.
+    // them: no unwind or return waiting, no trace, no output to reveal, and
+    // a step limit that cannot run out on the bindings and the body's
+    // expression (each counts as a step). Otherwise the call takes the
+    // general way.
     const int entry = script_current_for_frame();
-    if (entry < 0 || (interp.unwind | interp.return_count) != 0 || interp.steps_left >= 0 ||
-        *services.moji_out_pending || (host_installed() && host().options.trace))
+    const int64_t counted = callee.counted_steps;
+    if (entry < 0 || (interp.unwind | interp.return_count) != 0 ||
+        uint64_t(interp.steps_left) < uint64_t(counted) /* -1, no limit, is never below */ ||
+        *services.moji_out_pending ||
+        (host_installed() && host().options.trace))
         return script_call_nested_here(function, callee.entry);
+    if (interp.steps_left > 0)
+        interp.steps_left -= counted;
     const uint32_t epoch = code_area_epoch;
     const uint32_t generation = game_state_generation;
     const ScriptReentry reentry = script_reentry(entry);
@@ -99,13 +137,16 @@ int32_t script_call_entered(std::string_view function, const CalleeEntry& callee
     int32_t last = 0;
     bool returned = false;
     frame.pc = callee.body;
-    if (code_is(frame.pc, kExpressionOpen)) {
+    if (callee.body_is_expression) {
         frame.pc += 2;
         last = callee.body_expression && !expr_depth_full() && expr_programs_decode_run() != 0
                    ? run_body_expression(*callee.body_expression, frame, level)
                    : expr_eval();
-        if ((interp.unwind | interp.return_count) == 0 && interp.steps_left < 0 && game_state.level == level &&
-            !*services.moji_out_pending && frame.file_call == 0 && code_is(frame.pc, code::return_)) {
+        if ((interp.unwind | interp.return_count) == 0 && interp.steps_left != 0 && game_state.level == level &&
+            !*services.moji_out_pending && frame.file_call == 0 &&
+            (frame.pc == callee.body_return || code_is(frame.pc, code::return_))) {
+            if (interp.steps_left > 0)
+                --interp.steps_left;  // the return statement's step
             frame.pc += 2;
             services.mark_read();
             returned = true;
@@ -124,6 +165,66 @@ int32_t script_call_entered(std::string_view function, const CalleeEntry& callee
     else if (!script_reload_current())
         script_load(current_frame().file, 0);
     return last;
+}
+
+}  // namespace
+
+// The call step of a decoded expression, the call entered inline.
+
+// What read_arguments does, each argument's expression entered at its
+// known position (no codes read around it); when an argument leaves the
+// pc elsewhere, the list is read on from there as read_arguments would.
+[[gnu::always_inline]] inline void decoded::Runner::read_call_arguments(const ProgramCall& site, const Step& step)
+{
+    interp.reading_arguments = 1;
+    const bool depth_full = expr_depth_full();
+    const int level = game_state.level;
+    const size_t count = site.arguments.size();
+    for (size_t i = 0; i < count; ++i) {
+        const ProgramArgument& argument = site.arguments[i];
+        // A literal or a variable changes nothing when read: no nested run
+        // (about 100 instructions an argument, callgrind).
+        if (argument.kind != ProgramArgument::Kind::expression && !depth_full) {
+            interp.arguments[i] = argument.kind == ProgramArgument::Kind::literal ? argument.value
+                                                                                   : get(*argument.variable, level);
+            continue;
+        }
+        frame_->pc = argument.start;
+        interp.arguments[i] = expr_eval();
+        if (!still_at(argument.end)) {
+            read_arguments_from(int(i) + 1);
+            return;
+        }
+    }
+    frame_->pc = step.end;
+    interp.reading_arguments = 0;
+}
+
+// What the item reader does for a named function call, with the lookup in
+// the expression's own file done once.
+int32_t decoded::Runner::call(const Step& step)
+{
+    ProgramCall& site = program_.calls[size_t(step.var)];
+    read_call_arguments(site, step);
+    const bool own_file = code_area_epoch == program_.epoch && current_code.bytes == program_.code;
+    int32_t result;
+    if (own_file && site.entry >= 0) {
+        // What script_find_function answers for a function of the current file.
+        result = script_call_entered(site.name, site.callee);
+    } else {
+        ScriptFrame record;
+        if (script_find_function(site.name, 1, record) != 0) {
+            script_error_reportf("関数[%s]が見つかりませんでした。", site.name.c_str());
+            return 0;
+        }
+        if (own_file && script_lookup(site.name) >= 0) {
+            site.entry = record.pc;
+            site.callee = callee_entry_read(site.name, record.pc);
+        }
+        result = script_call_nested(record);
+    }
+    script_services().mark_read();
+    return result;
 }
 
 }  // namespace r72

@@ -26,14 +26,17 @@ struct CalleeEntry {
     // The decoded expression of a body that begins with an expression
     // statement (its items start at body + 2).
     ExprProgramPtr body_expression;
+    // Where that expression leaves the pc when a return statement follows
+    // it and nothing in it may leave the pc elsewhere (-1: not so): the
+    // return is then known without reading its code.
+    int32_t body_return = -1;
+    bool body_is_expression = false;  // the body begins with an expression statement
+    // The statements a step limit counts before the body's second
+    // statement: the bindings and an expression the body begins with.
+    int64_t counted_steps = 0;
 };
 
 // Reads the bindings of `function` at `entry` of the current code area.
 CalleeEntry callee_entry_read(std::string_view function, int32_t entry);
-
-// What script_call_nested_here(function, callee.entry) does, for a callee
-// read by callee_entry_read from the current code area, which is still
-// current: the frame pushed, the bindings stored, the rest run.
-int32_t script_call_entered(std::string_view function, const CalleeEntry& callee);
 
 }  // namespace r72

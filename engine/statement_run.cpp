@@ -207,9 +207,9 @@ bool statement_run_eval(int32_t& last)
     } entered(run);
     const ScriptServices& services = script_services();
     const int level = game_state.level;
-    const RunStep* steps = run.steps.data();
+    const RunStep* const steps = run.steps.data();
+    const RunStep* step = steps;
     int32_t value = last;
-    size_t i = 0;
     // What the statement loop checks before each statement (unwind, a
     // return waiting, text waiting, the step limit) changes only in
     // statements the run leaves to the loop and in calls: it is checked
@@ -218,69 +218,77 @@ bool statement_run_eval(int32_t& last)
     // callgrind). The first statement was checked by the loop.
     bool counting = interp.steps_left >= 0;
     bool watch = false;
+    // One switch per statement, the run's exit and jumps among its cases
+    // (script_bench 223.1M -> 210.6M instructions, callgrind).
     for (;;) {
-        const RunStep& step = steps[i];
-        if (step.kind == RunKind::exit) {
-            frame->pc = step.start;
-            break;
-        }
-        if (watch) [[unlikely]] {
+        if (watch && step->kind != RunKind::exit) [[unlikely]] {
             if (interp.unwind || interp.return_count || interp.steps_left == 0 || *services.moji_out_pending) {
-                frame->pc = step.start;
+                frame->pc = step->start;
                 break;
             }
             if (interp.steps_left > 0)
                 --interp.steps_left;
         }
         watch = counting;
-        switch (step.kind) {
+        switch (step->kind) {
         // Their literals never divide by zero (such literals are not fused).
         case RunKind::variable_operator_literal:
-            value = apply_operator(step.op, decoded::program_var_get(*step.var, level), step.literal);
-            frame->pc = step.end;
-            ++i;
+            value = apply_operator(step->op, decoded::program_var_get(*step->var, level), step->literal);
+            frame->pc = step->end;
+            ++step;
             continue;
         case RunKind::variable_step:
-            frame->pc = step.start + 2;
-            value = decoded::program_var_get(*step.var, level);
-            decoded::program_var_set(*step.var, int32_t(uint32_t(value) + uint32_t(step.literal)), level);
-            frame->pc = step.end;
-            ++i;
+            frame->pc = step->start + 2;
+            value = decoded::program_var_get(*step->var, level);
+            decoded::program_var_set(*step->var, int32_t(uint32_t(value) + uint32_t(step->literal)), level);
+            frame->pc = step->end;
+            ++step;
             continue;
         case RunKind::variable_assign_literal:
-            frame->pc = step.start + 2;
-            value = apply_assignment(step.op, decoded::program_var_get(*step.var, level), step.literal);
-            decoded::program_var_set(*step.var, value, level);
-            frame->pc = step.end;
-            ++i;
+            frame->pc = step->start + 2;
+            value = apply_assignment(step->op, decoded::program_var_get(*step->var, level), step->literal);
+            decoded::program_var_set(*step->var, value, level);
+            frame->pc = step->end;
+            ++step;
             continue;
-        default: break;
-        }
-        if (step.kind <= RunKind::variable_assign_literal) {
-            frame->pc = step.start + 2;
+        case RunKind::expression: {
+            frame->pc = step->start + 2;
             // The steps run inline here: no call, and the run's frame and
             // level stay in registers (script_bench 419.1M -> 400.7M instructions, callgrind).
-            decoded::Runner runner(*step.program, *frame, level);
+            decoded::Runner runner(*step->program, *frame, level);
             value = runner.run();
-            if (step.checked) [[unlikely]] {
-                if (step.end < 0 || !still_at(run, frame, step.end))
-                    break;  // the bytes go on from where the expression left the pc
+            if (step->checked) [[unlikely]] {
+                if (step->end < 0 || !still_at(run, frame, step->end))
+                    goto done;  // the bytes go on from where the expression left the pc
                 watch = true;
                 counting = interp.steps_left >= 0;
             }
-            ++i;
+            ++step;
             continue;
         }
-        const bool taken = step.kind == RunKind::jump || (step.kind == RunKind::jump_if_zero) == (value == 0);
-        if (!taken) {
-            ++i;
-        } else if (step.next >= 0) {
-            i = size_t(step.next);
-        } else {
-            frame->pc = step.end;
+        case RunKind::jump_if_zero:
+            if (value != 0) {
+                ++step;
+                continue;
+            }
+            break;
+        case RunKind::jump_if_nonzero:
+            if (value == 0) {
+                ++step;
+                continue;
+            }
+            break;
+        case RunKind::jump: break;
+        case RunKind::exit: frame->pc = step->start; goto done;
+        }
+        // A jump taken.
+        if (step->next < 0) {
+            frame->pc = step->end;
             break;
         }
+        step = steps + step->next;
     }
+done:
     last = value;
     return true;
 }

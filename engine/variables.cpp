@@ -47,8 +47,7 @@ struct TableIndex {
     uint32_t touched[touched_max] = {};
     int touched_count = 0;
     bool touched_many = false;
-    // Raised whenever the names the table holds may change: an entry added
-    // or removed, the table emptied or the index rebuilt.
+    // var_clock when the names the table holds last changed.
     uint32_t shape = 0;
 
     explicit TableIndex(int entries) : slots(size_t(entries) * 2), mask(uint32_t(entries) * 2 - 1) {}
@@ -125,7 +124,7 @@ int probe(const VarTable& table, std::string_view name, uint32_t hash)
     while (index.slots[i] != 0)
         i = (i + 1) & index.mask;
     index.slots[i] = slot_tag(hash) << 16 | uint32_t(entry + 1);
-    ++index.shape;
+    index.shape = ++var_clock;
     // Removing slots only moves them into places that were in use, so the
     // positions written here cover every slot in use.
     if (index.touched_count < TableIndex::touched_max)
@@ -145,7 +144,7 @@ uint32_t slot_of(const TableIndex& index, uint32_t hash, int entry)
 
 void remove_slot(TableIndex& index, uint32_t hole)
 {
-    ++index.shape;
+    index.shape = ++var_clock;
     for (uint32_t j = (hole + 1) & index.mask; index.slots[j] != 0; j = (j + 1) & index.mask) {
         // The slot at j may fill the hole unless its home lies after the hole.
         const uint32_t home = (index.slots[j] >> 16) & index.mask;
@@ -184,14 +183,14 @@ void clear_slots(TableIndex& index)
     index.built = true;
     index.linear = false;
     index.generation = generation;
-    ++index.shape;
+    index.shape = ++var_clock;
 }
 
 void rebuild(const VarTable& table)
 {
     TableIndex& index = *table.index;
     clear_slots(index);
-    ++index.shape;
+    index.shape = ++var_clock;
     index.used = 0;
     index.dirty = table.count;
     index.built = true;
@@ -354,14 +353,6 @@ VarEntry* var_hinted_entry(const VarName& clean, int level, int hint)
     return &table.entries[hint];
 }
 
-const uint32_t* var_table_shape(const VarName& clean, int level)
-{
-    const std::string_view name = clean.text;
-    if (name.empty() || name[0] == '@')
-        return &var_no_shape;
-    return &table_for(name, level).index->shape;
-}
-
 void var_set(const VarName& clean, int32_t value, int level, int& hint)
 {
     const std::string_view name = clean.text;
@@ -460,7 +451,8 @@ void locals_clear(int level)
 struct LevelEntry {
     uint64_t key = 0;
     uint32_t shape = 0;
-    bool full = false;  // every binding stored (no argument was 0)
+    uint32_t generation = 0;  // game_state_generation then
+    bool full = false;        // every binding stored (no argument was 0)
 };
 LevelEntry level_entries[frame_count];
 
@@ -500,7 +492,7 @@ namespace {
         ++index.used;
     }
     index.dirty = std::max(index.dirty, index.used);
-    last = {key, index.shape, index.used == int(bindings.size())};
+    last = {key, index.shape, game_state_generation, index.used == int(bindings.size())};
 }
 
 }  // namespace
@@ -509,20 +501,24 @@ void locals_enter(int level, std::span<const LocalBinding> bindings, const int32
 {
     if (level < 0 || level >= frame_count)
         return;
-    const VarTable table = local_table(level);
     LevelEntry& last = level_entries[level];
-    if (key != 0 && last.key == key && last.shape == table.index->shape && last.full && index_current(table)) {
+    // The same shape stamp under the same state block: no rebuild, emptying,
+    // insert or removal since, so the index is current as it was left
+    // (script_bench 210.6M -> 205.0M instructions, callgrind, with the reading of arguments inline).
+    if (key != 0 && last.key == key && last.shape == local_indexes[size_t(level)].shape &&
+        last.generation == game_state_generation && last.full) {
+        VarEntry* entries = game_state.locals[level];
         const size_t count = bindings.size();
         size_t i = 0;
         while (i < count && arguments[bindings[i].argument] != 0)
             ++i;
         if (i == count) {
             for (i = 0; i < count; ++i)
-                table.entries[i].value = arguments[bindings[i].argument];
+                entries[i].value = arguments[bindings[i].argument];
             return;
         }
     }
-    locals_enter_afresh(table, last, bindings, arguments, key);
+    locals_enter_afresh(local_table(level), last, bindings, arguments, key);
 }
 
 void persistent_vars_clear()

@@ -40,13 +40,6 @@ void var_set(const VarName& name, int32_t value, int level, int& hint);
 // slot here. Lets the expression evaluator read and change a variable in
 // a few instructions instead of a full lookup.
 VarEntry* var_hinted_entry(const VarName& name, int level, int hint);
-// The shape counter of the table that holds `name` at `level`: raised
-// whenever the names the table holds may change (an entry added or
-// removed, the table emptied or its index rebuilt), so an entry found
-// through var_hinted_entry stays the name's while the counter stays.
-// Names with no table entry ("@end_" / "@ext_") get var_no_shape.
-const uint32_t* var_table_shape(const VarName& name, int level);
-inline const uint32_t var_no_shape = 0;
 
 // The "@end_" / "@ext_" table, stored in the system configuration file.
 // Handing it out marks its index stale: the next lookup rebuilds it, so

@@ -166,13 +166,12 @@ const std::optional<std::pair<int32_t, int32_t>>& jpeg_header(std::string_view p
     if (entry.name && same_without_case(*entry.name, path)) return entry.value;
     entry.name = std::string(path);
     entry.value.reset();
-    FileStream* file = file_open(path);
+    const std::vector<uint8_t> data = file_read_whole(path);
     {
         IoBusy busy;
         JpegDecoder decoder;
-        if (decoder.open(file)) entry.value = std::pair{decoder.width(), decoder.height()};
+        if (decoder.open(std::span<const uint8_t>(data))) entry.value = std::pair{decoder.width(), decoder.height()};
     }
-    file_close(file);
     return entry.value;
 }
 

@@ -59,8 +59,9 @@ void allocate(VideoBuffer& b, bool zeroed)
     if (bytes > max_buffer_bytes)
         out_of_memory();
     try {
-        b.pixel_store = zeroed ? std::make_unique<uint8_t[]>(static_cast<size_t>(bytes))
-                               : std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(bytes));
+        const auto size = static_cast<size_t>(bytes);
+        b.pixel_store.reset(zeroed ? new (std::align_val_t{64}) uint8_t[size]()
+                                   : new (std::align_val_t{64}) uint8_t[size]);
         if (b.is8bit)
             b.palette_store = std::make_unique<Palette>(default_palette());
     } catch (const std::bad_alloc&) {

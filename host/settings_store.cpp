@@ -1,11 +1,12 @@
 #include "host/settings_store.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <vector>
 
 #include "host/atomic_file.h"
 #include "host/decimal_value.h"
+#include "host/file_stamp.h"
 #include "host/ini_file.h"
 #include "host/platform.h"
 
@@ -50,15 +51,34 @@ std::filesystem::path config_folder()
     return host_installed() ? host().paths.config_dir : std::filesystem::path();
 }
 
-bool read_text(const std::filesystem::path& path, std::string& text)
+// The settings files are read from memory while their stamps stay, and a
+// value set to what it was writes nothing (atomic_file_read and
+// atomic_file_write): the sample game's play-through opened its settings
+// file 79 times.
+bool read_text(const std::filesystem::path& path, std::string& text) { return atomic_file_read(path, text); }
+
+// The config folder's names, listed again when the folder changes.
+StampedCache<std::vector<std::string>> folder_names;
+
+std::vector<std::string> list_names(const std::filesystem::path& folder)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// The text of the INI file holding `key`: the file of that very name when
+// it reads (one look at the disk), else the one its folder lists under
+// another case.
+bool read_settings(const SettingsKey& key, std::string& text)
+{
+    const std::filesystem::path exact = config_folder() / plain_file_name(key.ini_name);
+    if (read_text(exact, text))
+        return true;
+    const std::filesystem::path path = settings_file(key);
+    return path != exact && read_text(path, text);
 }
 
 int write_value(const SettingsKey& key, std::string_view name, std::string_view text, bool durable)
@@ -66,7 +86,8 @@ int write_value(const SettingsKey& key, std::string_view name, std::string_view 
     if (config_folder().empty())
         return -1;
     std::error_code error;
-    std::filesystem::create_directories(config_folder(), error);
+    if (!file_stamp(config_folder()))
+        std::filesystem::create_directories(config_folder(), error);
     const std::filesystem::path path = settings_file(key);
     std::string old_text;
     read_text(path, old_text);
@@ -95,10 +116,14 @@ std::filesystem::path settings_file(const SettingsKey& key)
 {
     const std::filesystem::path folder = config_folder();
     const std::string name = plain_file_name(key.ini_name);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (same_name(entry.path().filename().string(), name))
-            return entry.path();
+    if (file_stamp(folder / name))
+        return folder / name;
+    const std::optional<FileStamp> stamp = file_stamp(folder);
+    if (!stamp)
+        return folder / name;
+    for (const std::string& entry : *folder_names.get(folder, *stamp, list_names))
+        if (same_name(entry, name))
+            return folder / entry;
     return folder / name;
 }
 
@@ -106,7 +131,7 @@ int settings_get_string(const SettingsKey& key, std::string_view name, std::stri
                         size_t size)
 {
     std::string text, value;
-    if (!config_folder().empty() && read_text(settings_file(key), text) &&
+    if (!config_folder().empty() && read_settings(key, text) &&
         IniFile(text).get(plain_section_name(key.section), name, value) == IniLookup::string) {
         out = cut(value, size);
         return 0;

@@ -1,13 +1,18 @@
 // The archive slot table: up to 8 registered archives (.PAK files) or
-// folders, searched in slot order by the file layer.
+// folders, searched in slot order by the file layer. A registered archive
+// stays open; each lookup in it first checks the archive's stamp, and an
+// archive replaced or rewritten on disk is opened and read again.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace r72 {
+
+class ReadOnlyFile;
 
 constexpr int archive_slot_count = 8;
 
@@ -29,11 +34,17 @@ struct SlotHit {
     std::string path;     // host path of the archive, or of the file below a folder
     uint32_t offset = 0;  // archive members: where the data start
     int32_t size = -1;    // archive members: the member size, else -1
+    // The open archive, or the file below a folder when the lookup was
+    // asked to open it; null when the archive is not there now (it opens
+    // by `path` once it is back).
+    std::shared_ptr<ReadOnlyFile> file;
 };
 
 // The slot lookup of `name` (Shift-JIS) over the slots 0..7; the first hit
-// wins. `include_archives` false searches the folder slots only.
-std::optional<SlotHit> pak_lookup(std::string_view name, bool include_archives = true);
+// wins. `include_archives` false searches the folder slots only. A file
+// below a folder is a hit when it opens for reading; with `open_files` the
+// hit holds it open.
+std::optional<SlotHit> pak_lookup(std::string_view name, bool include_archives = true, bool open_files = false);
 
 // Number of slots in use (for tests and diagnostics).
 int pak_slots_used();

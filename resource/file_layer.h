@@ -12,17 +12,25 @@
 //
 // Every open, read, seek and close runs inside the busy bracket
 // (host/io_busy.h), so the timer's callbacks never interleave with them.
+//
+// Archives stay open while they are registered and members are read from
+// them at their positions; an archive replaced on disk is opened again.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace r72 {
 
-using FileStream = std::FILE;
+class ReadOnlyFile;
+
+// An open file of the layer: a member of an open archive or a file of its
+// own, read through a small buffer; a writing mode writes a new file.
+struct FileStream;
 
 // Called with the path that failed to open; nonzero asks for another try.
 using OpenFailureHook = int (*)(std::string_view path);
@@ -87,12 +95,20 @@ std::string disk_path_find(std::string_view name);
 // True when the host path names a regular file that opens for reading
 // (tried inside the busy bracket and closed again).
 bool disk_file_readable(const std::string& host_path);
+// Opens the file that `name` stands for on disk (found as disk_path_find
+// finds it) and sets `path` to its host path; null when there is none or it
+// does not open.
+std::shared_ptr<ReadOnlyFile> disk_file_open(std::string_view name, std::string* path = nullptr);
 // The host path to create `name` at: existing folders are matched as above
 // and a new final name is written in UTF-8.
 std::string disk_path_for_writing(std::string_view name);
 
+// Forgets the folder listings kept (they are checked against the folders'
+// stamps on every use; this only frees them).
+void disk_path_forget();
+
 // Resets the layer: no hooks, no save folder, no pending offset, the slot
-// table cleared (for tests and a fresh start).
+// table cleared, no folder listings kept (for tests and a fresh start).
 void file_layer_reset();
 
 }  // namespace r72

@@ -1,9 +1,7 @@
 #include "save/save_folder.h"
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "host/atomic_file.h"
@@ -102,27 +100,17 @@ fs::path save_path(std::string_view name)
 
 bool save_file_read(const fs::path& path, std::string& bytes)
 {
-    io_busy_enter();
-    std::ifstream in(path, std::ios::binary);
-    bool ok = bool(in);
-    if (ok) {
-        std::ostringstream text;
-        text << in.rdbuf();
-        bytes = std::move(text).str();
-    }
-    io_busy_leave();
-    return ok;
+    IoBusy busy;
+    return atomic_file_read(path, bytes);
 }
 
 bool save_file_write(const fs::path& path, std::string_view bytes)
 {
-    io_busy_enter();
+    IoBusy busy;
     std::error_code error;
-    if (path.has_parent_path())
+    if (path.has_parent_path() && !fs::is_directory(path.parent_path(), error))
         fs::create_directories(path.parent_path(), error);
-    const bool ok = atomic_file_write(path, bytes, true);
-    io_busy_leave();
-    return ok;
+    return atomic_file_write(path, bytes, true);
 }
 
 }  // namespace r72

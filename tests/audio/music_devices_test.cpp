@@ -210,7 +210,7 @@ TEST(MidiSynth, UnheardFilesEndAtTheSameRenderAsHeardOnes)
         std::vector<int16_t> block(1500 * 2), unheard_block(1500 * 2);
         double loudest = 0;
         int ended_at = -1;
-        for (int piece = 0; piece < 160; ++piece) {
+        for (int piece = 0; piece < 240; ++piece) {
             heard.render(block.data(), 1500);
             unheard.render(unheard_block.data(), 1500);
             loudest = std::max(loudest, rms(block));
@@ -221,7 +221,7 @@ TEST(MidiSynth, UnheardFilesEndAtTheSameRenderAsHeardOnes)
         if (loop)
             EXPECT_EQ(ended_at, -1);
         else
-            EXPECT_GT(ended_at, 40) << "the notes last 1.4 s, then die away";
+            EXPECT_GT(ended_at, 40) << "the notes last 1.4 s, then die away (within 6 s with the small font)";
     }
 }
 
@@ -338,7 +338,8 @@ TEST(MidiSynth, LoudMusicPlayedSoftlyIsScaledBeforeItIsRounded)
     if (font.empty())
         GTEST_SKIP() << "no General MIDI sound font installed";
     const char* loud = "part 0 0 127 127\nC3+G3+C4+E4+G4+C5+E5:1\npart 1 0 127 127\nC3+G3+C4+E4+G4+C5+E5:1\n"
-                       "part 2 61 127 127\nC3+G3+C4+E4+G4+C5+E5:1\npart 3 19 127 127\nC3+G3+C4+E4+G4+C5+E5:1";
+                       "part 2 61 127 127\nC3+G3+C4+E4+G4+C5+E5:1\npart 3 19 127 127\nC3+G3+C4+E4+G4+C5+E5:1\n"
+                       "part 4 48 127 127\nC3+G3+C4+E4+G4+C5+E5:1";
     auto play_at = [&](int32_t volume) {
         Mixer mixer;
         MidiSynth synth(44100);
@@ -365,11 +366,17 @@ TEST(MidiSynth, LoudMusicPlayedSoftlyIsScaledBeforeItIsRounded)
             most = std::max(most, std::abs(static_cast<int>(s)));
         return most;
     };
-    EXPECT_GT(clipped(play_at(0)), 100) << "the chord is loud enough to clip at full volume";
-    const auto soft = play_at(-1200), softer = play_at(-1800);  // gains 0.251 and 0.126
+    // The chord's true peak (how loud depends on the font), from a render
+    // far below clipping; the soft volume then puts it at 80% of full scale.
+    auto gain = [](int32_t volume) { return std::pow(10.0, volume / 2000.0); };
+    const double true_peak = peak(play_at(-3000)) / gain(-3000);
+    EXPECT_GT(true_peak, 32767 * 1.5) << "the chord is loud enough to clip at full volume";
+    EXPECT_GT(clipped(play_at(0)), 0);
+    const auto volume = static_cast<int32_t>(std::lround(2000 * std::log10(0.8 * 32767 / true_peak)));
+    const auto soft = play_at(volume), softer = play_at(volume - 600);
     EXPECT_EQ(clipped(soft), 0);
-    EXPECT_GT(peak(soft), 32767 * 0.251 * 1.2);
-    EXPECT_NEAR(rms(softer) / rms(soft), std::pow(10.0, -600 / 2000.0), 0.01);
+    EXPECT_GT(peak(soft), 32767 * gain(volume) * 1.2) << "louder than a full-scale signal lowered as much";
+    EXPECT_NEAR(rms(softer) / rms(soft), gain(-600), 0.01);
 }
 
 TEST(MidiSynth, WithoutFontNothingPlays)

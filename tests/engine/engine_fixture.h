@@ -53,6 +53,16 @@ inline std::vector<uint8_t> read_test_script(std::string_view name)
     return found->second;
 }
 
+// Statements a test's scripts may run: a loop whose guard never lets go
+// ends there, and the test fails on what it left, instead of hanging.
+constexpr int64_t test_step_limit = 20'000'000;
+
+inline void interpreter_reset()
+{
+    interp = InterpreterState{};
+    interp.steps_left = test_step_limit;
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,7 +81,7 @@ protected:
         script_cache_set_reader(read_test_script);
         script_files.clear();
         files_read.clear();
-        interp = InterpreterState{};
+        interpreter_reset();
         script_services() = ScriptServices{};
         engine_statements_install();
     }

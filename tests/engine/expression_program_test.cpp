@@ -48,15 +48,18 @@ protected:
         script_files[name + ".hgo"] = script_file_write(script::compile_script(source));
     }
 
-    // A fresh engine state, the given decoding, then `run`.
-    Outcome run_with(int decode_run, const std::function<int32_t()>& run)
+    // A fresh engine state, the given decoding, then `run`; with the test's
+    // step limit, or none when `limited` is false.
+    Outcome run_with(int decode_run, const std::function<int32_t()>& run, bool limited = true)
     {
         game_state_clear();
         string_area_clear();
         persistent_vars_clear();
         script_cache_clear();
         expr_programs_clear();
-        interp = InterpreterState{};
+        interpreter_reset();
+        if (!limited)
+            interp.steps_left = -1;
         boxes->shown.clear();
         expr_programs_set_decode_run(decode_run);
         Outcome outcome;
@@ -66,12 +69,18 @@ protected:
         return outcome;
     }
 
-    // The run with decoding off, and checks that both decoded runs match it.
+    // The run with decoding off, and checks that both decoded runs match
+    // it, with steps counted and, once that matched, without a limit (the
+    // paths that count nothing).
     Outcome expect_same(const std::function<int32_t()>& run, const std::string& what)
     {
         const Outcome plain = run_with(0, run);
-        EXPECT_TRUE(run_with(1, run) == plain) << what << " (decoded at once)";
-        EXPECT_TRUE(run_with(2, run) == plain) << what << " (decoded on the second run)";
+        for (const auto& [decode_run, how] : {std::pair{1, "decoded at once"}, std::pair{2, "decoded on the second run"}}) {
+            const bool same = run_with(decode_run, run) == plain;
+            EXPECT_TRUE(same) << what << " (" << how << ")";
+            if (same && interp.steps_left != 0)
+                EXPECT_TRUE(run_with(decode_run, run, false) == plain) << what << " (" << how << ", no step limit)";
+        }
         return plain;
     }
 };
@@ -195,6 +204,21 @@ function $main() {
     }
     return t;
 })", 7830},
+        {"calls with missing and extra arguments, overflow, string operands, a local and a global of one name", R"(
+function one(_a) { return _a + 1; }
+function pair(_a, _b) { return _a * 10 + _b; }
+function $main() {
+    _i = 0;  t = 0;  k = 3;
+    while (_i < 8) {
+        _k = pair(_i, 1, 99, _i * 3);
+        k = pair(_k % 7);
+        t += _k + k + one() + one(_i, 7) + one(2147483647) + pair(-2147483648, -1);
+        _s = string_literal("abcd");
+        t += one(string_length(_s)) + pair(_s != 0, _k == k) + one(one(_i));
+        _i++;
+    }
+    return t + _k + k;
+})", 821},
         {"long names and persistent names", R"(
 function $main() {
     _i = 0;

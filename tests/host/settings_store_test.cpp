@@ -138,3 +138,36 @@ TEST(DebugMode, ComesFromTheFixedKeyOrTheCommandLine)
         EXPECT_EQ(debug_mode(), 1);
     }
 }
+
+// The settings file is kept in memory while its stamp stays; a change that
+// another program makes to it is seen by the next read, however soon, and a
+// write of the same value after it writes again.
+TEST(SettingsStore, ChangesMadeByAnotherProgramAreSeenAtOnce)
+{
+    const auto rewrite = [](const std::filesystem::path& path, const std::string& text) {
+        write_file(path.parent_path() / "other.tmp", text);
+        std::filesystem::rename(path.parent_path() / "other.tmp", path);
+    };
+    const struct {
+        const char* what;
+        void (*change)(const std::filesystem::path& file, decltype(rewrite)& rewrite);
+        int expected;
+    } cases[] = {
+        {"rewritten at its size", [](const auto& file, auto&) { write_file(file, "[R72SYS_SEC]\nMusic=\"8\"\n"); }, 8},
+        {"replaced", [](const auto& file, auto& rewrite) { rewrite(file, "[R72SYS_SEC]\nMusic=\"12\"\n"); }, 12},
+        {"removed", [](const auto& file, auto&) { std::filesystem::remove(file); }, 2},
+        {"renamed to another case",
+         [](const auto& file, auto&) { std::filesystem::rename(file, file.parent_path() / "morveljp.ini"); }, 7},
+    };
+    for (const auto& c : cases) {
+        TestHost host;
+        const std::filesystem::path file = host.config() / "MORVELJP.INI";
+        ASSERT_EQ(settings_set("Music", "7"), 0);
+        ASSERT_EQ(settings_get_int("Music", 2), 7);
+        c.change(file, rewrite);
+        EXPECT_EQ(settings_get_int("Music", 2), c.expected) << c.what;
+        ASSERT_EQ(settings_set("Music", "7"), 0);
+        EXPECT_EQ(settings_get_int("Music", 2), 7) << c.what;
+        EXPECT_NE(read_file(settings_file(settings_key())).find("Music=\"7\""), std::string::npos) << c.what;
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "host/engine_exit.h"
 #include "host/headless/headless_platform.h"
@@ -321,4 +322,104 @@ TEST_F(FileLayer, StartupArchivesAskForTheDiscOnAFailedOpen)
     EXPECT_EQ(exit_code_of([] { file_open("gone.txt"); }), 1);
     EXPECT_NE(last_box().find("製品CD-ROMから起動してください"), std::string::npos) << last_box();
     EXPECT_TRUE(cancelled);
+}
+
+// A change made on disk between two lookups is seen by the second one, however
+// soon it follows: the folder listings and the open archives that are kept
+// are checked against the stamps of their folders and files.
+TEST_F(FileLayer, ChangesOnDiskAreSeenByTheNextLookup)
+{
+    const auto archive = [](const char* path, const char* text) {
+        write_archive(path, ArchiveLayout::ac, {{"m.txt", text}});
+    };
+    const auto replace = [](const fs::path& path, auto make) {
+        make("new.tmp");
+        fs::rename("new.tmp", path);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> change;
+        const char* name;
+        const char* expected;  // null: not found
+    } cases[] = {
+        {"the folder gains the file", [] {}, [] { write_file("gained.txt", "new"); }, "gained.txt", "new"},
+        {"the folder gains it under another case", [] {}, [] { write_file("OTHER.TXT", "new"); }, "other.txt", "new"},
+        {"a subfolder gains it", [] { write_file("sub/x.txt", "x"); }, [] { write_file("sub/Deep.txt", "new"); },
+         "SUB\\deep.txt", "new"},
+        {"the save folder gains it",
+         [] {
+             write_file("save/x.txt", "x");
+             file_set_save_folder("save");
+             file_set_path_override_hook(save_folder_override);
+             write_file("saved.txt", "loose");
+         },
+         [] { write_file("save/SAVED.TXT", "new"); }, "saved.txt", "new"},
+        {"the file is removed", [] { write_file("gone.txt", "old"); }, [] { fs::remove("gone.txt"); }, "gone.txt",
+         nullptr},
+        {"the file is rewritten at its size", [] { write_file("same.txt", "old"); },
+         [] { write_file("same.txt", "new"); }, "same.txt", "new"},
+        {"a folder slot gains it", [] { write_file("slot/x.txt", "x"); pak_register_folder("slot"); },
+         [] { write_file("slot/In.txt", "new"); }, "in.txt", "new"},
+        {"the archive is replaced", [&] { archive("a.pak", "old"); pak_register("a.pak"); },
+         [&] { replace("a.pak", [&](const char* path) { archive(path, "newer"); }); }, "m.txt", "newer"},
+        {"the archive is rewritten at its size", [&] { archive("b.pak", "old"); pak_register("b.pak"); },
+         [&] { archive("b.pak", "new"); }, "m.txt", "new"},
+        {"the archive is removed", [&] { archive("c.pak", "old"); pak_register("c.pak"); },
+         [] { fs::remove("c.pak"); }, "m.txt", nullptr},
+        {"the archive comes back", [&] { archive("d.pak", "old"); pak_register("d.pak"); fs::remove("d.pak"); },
+         [&] { archive("d.pak", "back"); }, "m.txt", "back"},
+    };
+    for (const auto& c : cases) {
+        file_layer_reset();
+        c.before();
+        // Each lookup form once before the change, so that all is kept.
+        file_exists(c.name);
+        if (FileStream* stream = file_open_quiet(c.name)) file_close(stream);
+        c.change();
+        EXPECT_EQ(file_exists(c.name), c.expected ? 1 : 0) << c.what;
+        FileStream* stream = file_open_quiet(c.name);
+        EXPECT_EQ(stream != nullptr, c.expected != nullptr) << c.what;
+        if (!stream || !c.expected) {
+            if (stream) file_close(stream);
+            continue;
+        }
+        std::string text(static_cast<size_t>(file_size()), '\0');
+        text.resize(file_read(text.data(), 1, text.size(), stream));
+        file_close(stream);
+        EXPECT_EQ(text, c.expected) << c.what;
+    }
+}
+
+// A stream reads at its own position whatever other streams of the same
+// archive do, and small reads, seeks back and reads past the end behave as
+// stdio's would.
+TEST_F(FileLayer, StreamsOfOneArchiveReadIndependently)
+{
+    std::string big(10000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+    write_archive("game.pak", ArchiveLayout::ac, {{"big.txt", big}, {"small.txt", "small"}});
+    pak_register("game.pak");
+    FileStream* first = file_open("big.txt");
+    const long start = file_tell(first);
+    FileStream* second = file_open("small.txt");
+    char text[6] = {};
+    EXPECT_EQ(file_read(text, 1, 3, first), 3u);
+    EXPECT_EQ(file_read(text + 3, 1, 2, second), 2u);
+    EXPECT_EQ(std::string(text, 5), "abcsm");
+    std::string rest(big.size() - 3, '\0');
+    EXPECT_EQ(file_read(rest.data(), 1, rest.size(), first), rest.size());
+    EXPECT_EQ(rest, big.substr(3));
+    EXPECT_EQ(file_seek(first, start + 27, SEEK_SET), 0);
+    EXPECT_EQ(file_read(text, 2, 1, first), 1u);
+    EXPECT_EQ(std::string(text, 2), "bc");
+    EXPECT_EQ(file_seek(first, -1, SEEK_CUR), 0);
+    EXPECT_EQ(file_read(text, 1, 1, first), 1u);
+    EXPECT_EQ(text[0], 'c');
+    EXPECT_EQ(file_seek(first, -2, SEEK_END), 0);
+    EXPECT_EQ(file_read(text, 4, 1, first), 0u) << "two bytes are left: no whole item of four";
+    EXPECT_EQ(file_tell(first), static_cast<long>(fs::file_size("game.pak")));
+    EXPECT_NE(file_seek(first, -1, SEEK_SET), 0);
+    file_close(first);
+    file_close(second);
 }

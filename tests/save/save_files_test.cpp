@@ -113,6 +113,38 @@ TEST_F(SaveFixture, AnUnforcedWriteOfTheSameBytesLeavesTheFile)
     EXPECT_NE(inode(), first);
 }
 
+// A write that would leave the file as it is is not made, also where writes
+// are forced to the disk; but a file changed by another program since it
+// was read is written again, and so is one written before without being
+// forced to the disk when a forced write comes.
+TEST_F(SaveFixture, AWriteOfTheSameBytesIsMadeOnlyWhenTheFileDiffers)
+{
+    const auto path = folder / "same.ini";
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    atomic_file_set_durability(true);
+    ASSERT_TRUE(atomic_file_write(path, "a=1\n", true));
+    auto before = inode();
+    ASSERT_TRUE(atomic_file_write(path, "a=1\n", true));
+    EXPECT_EQ(inode(), before) << "the same bytes";
+
+    test::write_file(path, "a=2\n");
+    ASSERT_TRUE(atomic_file_write(path, "a=1\n", true));
+    EXPECT_EQ(test::read_file(path), "a=1\n") << "changed by another program";
+
+    atomic_file_set_durability(false);
+    ASSERT_TRUE(atomic_file_write(path, "a=3\n", true));
+    atomic_file_set_durability(true);
+    before = inode();
+    ASSERT_TRUE(atomic_file_write(path, "a=3\n", true));
+    EXPECT_NE(inode(), before) << "written before without being forced to the disk";
+    before = inode();
+    ASSERT_TRUE(atomic_file_write(path, "a=3\n", true));
+    EXPECT_EQ(inode(), before) << "forced to the disk since";
+}
+
 TEST_F(SaveFixture, AFileOfTheWrongSizeOrMagicIsRefusedWithoutTouchingTheSnapshot)
 {
     std::strcpy(state_snapshot.title, "kept");
