@@ -77,7 +77,7 @@ int adpcm_frames_per_block(const SoundFormat& format)
 }
 
 bool adpcm_decode(const SoundFormat& format, std::span<const uint8_t> data, std::vector<uint8_t>& out,
-                  std::string& error, const std::function<bool()>& abort)
+                  std::string& error, const std::function<bool()>& abort, bool silent)
 {
     out.clear();
     const int channels = format.channels;
@@ -112,6 +112,8 @@ bool adpcm_decode(const SoundFormat& format, std::span<const uint8_t> data, std:
             state[c].coefficient1 = table[index][0];
             state[c].coefficient2 = table[index][1];
         }
+        if (silent)
+            continue;
         p += channels;
         for (int c = 0; c < channels; ++c, p += 2)
             state[c].delta = s16(p);

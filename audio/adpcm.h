@@ -17,8 +17,10 @@ namespace r72 {
 // (little-endian, interleaved). `format` must carry the coefficient table
 // in its extra bytes. `abort`, when given, is asked after every 64 blocks;
 // true stops the decode. False with `error` on a bad format or block.
+// `silent`: the blocks are checked as they would be decoded, but the
+// samples are left 0 (a sound nobody hears needs only its length).
 bool adpcm_decode(const SoundFormat& format, std::span<const uint8_t> data, std::vector<uint8_t>& out,
-                  std::string& error, const std::function<bool()>& abort = {});
+                  std::string& error, const std::function<bool()>& abort = {}, bool silent = false);
 
 // Frames (samples per channel) in one block of the format.
 int adpcm_frames_per_block(const SoundFormat& format);

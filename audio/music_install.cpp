@@ -67,8 +67,8 @@ void link_voice()
 {
     VoiceServices& s = voice_services();
     s.sound_ready = sound_ready;
-    s.slot_load = [](const std::string& name) {
-        SoundSlot* slot = sound_slot_load(name, MixerChannel::voice);
+    s.slot_load = [](const std::string& name, bool samples_wanted) {
+        SoundSlot* slot = sound_slot_load(name, MixerChannel::voice, samples_wanted);
         if (!slot)
             return -1;
         if (voice_slot)

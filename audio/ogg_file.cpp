@@ -316,7 +316,7 @@ private:
 std::optional<std::vector<long>> ogg_pass_steps(std::span<const uint8_t> file, int channels, uint32_t rate)
 {
     PacketReader r;
-    char* buffer = ogg_sync_buffer(&r.sync, static_cast<long>(file.size()));
+    char* buffer = file.empty() ? nullptr : ogg_sync_buffer(&r.sync, static_cast<long>(file.size()));
     if (!buffer)
         return std::nullopt;
     std::memcpy(buffer, file.data(), file.size());
@@ -520,22 +520,31 @@ size_t OggStream::take_block(size_t wanted, std::vector<uint8_t>* out)
     return length;
 }
 
-bool ogg_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& error)
+bool ogg_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& error, bool silent)
 {
     auto stream = OggStream::open_memory(std::vector<uint8_t>(file.begin(), file.end()), false, error);
     if (!stream)
         return false;
+    if (silent)
+        stream->set_heard(false);
     out.format = stream->format();
     out.data.clear();
     constexpr size_t step = 131072;
+    size_t length = 0;
     while (!stream->ended()) {
-        std::vector<uint8_t> block = stream->next_block(step);
+        if (silent) {
+            length += stream->skip_block(step);
+        } else {
+            std::vector<uint8_t> block = stream->next_block(step);
+            out.data.insert(out.data.end(), block.begin(), block.end());
+        }
         if (stream->failed()) {
             error = "a damaged Ogg Vorbis stream";
             return false;
         }
-        out.data.insert(out.data.end(), block.begin(), block.end());
     }
+    if (silent)
+        out.data.resize(length);
     return true;
 }
 

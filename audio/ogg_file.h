@@ -22,8 +22,9 @@ int16_t vorbis_sample(float x);
 // Decodes a whole Ogg Vorbis file image (chained streams one after
 // another, as long as they keep the first one's channels and rate) to
 // 16-bit PCM. False with `error` when it is not Ogg Vorbis or does not
-// decode.
-bool ogg_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& error);
+// decode. `silent`: silence of the decoded length, counted as an unheard
+// stream counts its passes (a sound nobody hears needs only its length).
+bool ogg_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& error, bool silent = false);
 
 // The frames of each decode step (OggStream::next_block's) of a whole pass
 // over a plain Ogg Vorbis file with these channels and rate, found from

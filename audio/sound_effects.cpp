@@ -41,7 +41,7 @@ void se_play(std::string_view name, int32_t loop)
         return;
     if (!links.mouse_button_down())
         links.discard_mouse_events();
-    current = sound_slot_load(name);
+    current = sound_slot_load(name, MixerChannel::effect, false);
     if (!current)
         return;
     sound_slot_set_volume(current, se_volume());

@@ -51,7 +51,7 @@ bool read_file(std::string_view name, std::vector<uint8_t>& out)
     return ok;
 }
 
-SoundSlot* load(std::string_view name, MixerChannel channel)
+SoundSlot* load(std::string_view name, MixerChannel channel, bool samples_wanted)
 {
     load_aborted = false;
     SoundSlot* slot = nullptr;
@@ -78,7 +78,8 @@ SoundSlot* load(std::string_view name, MixerChannel channel)
             load_aborted = true;
         return load_aborted;
     };
-    if (!sound_decode(bytes, ogg, sound, error, checks_abort ? std::function<bool()>(abort) : nullptr)) {
+    const bool silent = !samples_wanted && !mixer().heard();
+    if (!sound_decode(bytes, ogg, sound, error, checks_abort ? std::function<bool()>(abort) : nullptr, silent)) {
         sound_debug("%s: %s", path.c_str(), error.c_str());
         return nullptr;
     }
@@ -107,9 +108,9 @@ void forget_buffer(SoundBuffer* buffer)
 }  // namespace
 
 bool sound_decode(std::span<const uint8_t> file, bool ogg, DecodedSound& out, std::string& error,
-                  const std::function<bool()>& abort)
+                  const std::function<bool()>& abort, bool silent)
 {
-    return ogg ? ogg_decode(file, out, error) : wav_decode(file, out, error, abort);
+    return ogg ? ogg_decode(file, out, error, silent) : wav_decode(file, out, error, abort, silent);
 }
 
 int sound_slots_init()
@@ -130,11 +131,11 @@ void sound_set_load_abort_hook(LoadAbortHook hook) { abort_hook = hook ? hook : 
 
 bool sound_load_aborted() { return load_aborted; }
 
-SoundSlot* sound_slot_load(std::string_view name, MixerChannel channel)
+SoundSlot* sound_slot_load(std::string_view name, MixerChannel channel, bool samples_wanted)
 {
     if (!ready)
         return nullptr;
-    return load(name, channel);
+    return load(name, channel, samples_wanted);
 }
 
 SoundSlot* sound_slot_load_quiet(std::string_view name, MixerChannel channel)
@@ -143,7 +144,7 @@ SoundSlot* sound_slot_load_quiet(std::string_view name, MixerChannel channel)
         return nullptr;
     const LoadAbortHook previous = abort_hook;
     abort_hook = never_abort;
-    SoundSlot* slot = load(name, channel);
+    SoundSlot* slot = load(name, channel, true);
     abort_hook = previous;
     return slot;
 }

@@ -43,7 +43,11 @@ bool sound_load_aborted();
 // Loads "name.ogg" when it exists, else "name.wav" (the name's extension
 // replaced), into the first free slot. Null when no slot is free, the file
 // is missing or damaged (a line in debug mode), or the load was stopped.
-SoundSlot* sound_slot_load(std::string_view name, MixerChannel channel = MixerChannel::effect);
+// Without `samples_wanted`, a run nobody hears (Mixer::heard) keeps
+// silence of the sound's length: its file is checked as a decode would,
+// but not decoded.
+SoundSlot* sound_slot_load(std::string_view name, MixerChannel channel = MixerChannel::effect,
+                           bool samples_wanted = true);
 // The same with the never-aborting hook for its duration.
 SoundSlot* sound_slot_load_quiet(std::string_view name, MixerChannel channel = MixerChannel::effect);
 void sound_slot_play(SoundSlot* slot, bool loop);
@@ -55,9 +59,10 @@ int sound_slot_free(SoundSlot* slot);
 // Slots in use (tests).
 int sound_slots_used();
 
-// Decodes a sound file image by its kind: Ogg Vorbis when `ogg`, else WAV.
+// Decodes a sound file image by its kind: Ogg Vorbis when `ogg`, else WAV;
+// `silent` as for wav_decode and ogg_decode.
 bool sound_decode(std::span<const uint8_t> file, bool ogg, DecodedSound& out, std::string& error,
-                  const std::function<bool()>& abort = {});
+                  const std::function<bool()>& abort = {}, bool silent = false);
 
 // Forgets the slots (a fresh engine in tests).
 void sound_slots_reset();

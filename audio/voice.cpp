@@ -12,7 +12,7 @@ VoiceServices default_services()
 {
     VoiceServices s;
     s.sound_ready = [] { return false; };
-    s.slot_load = [](const std::string&) { return -1; };
+    s.slot_load = [](const std::string&, bool) { return -1; };
     s.slot_play = [](int, bool) {};
     s.slot_stop = [](int) {};
     s.slot_free = [](int) {};
@@ -127,10 +127,10 @@ void voice_start_pending()
         if (state.alternative) {
             std::string alternative = voice_alternative_name(state.pending);
             if (services.file_exists(alternative))
-                slot = services.slot_load(alternative);
+                slot = services.slot_load(alternative, !target.empty());
         }
         if (slot < 0)
-            slot = services.slot_load(state.pending);
+            slot = services.slot_load(state.pending, !target.empty());
         if (slot >= 0) {
             state.slot = slot;
             state.levels.clear();

@@ -28,7 +28,9 @@ struct VoicePcm {
 
 struct VoiceServices {
     std::function<bool()> sound_ready;
-    std::function<int(const std::string& name)> slot_load;  // -1: none
+    // -1: none. Without `samples_wanted` (no lip-sync), a run nobody hears
+    // may keep only the voice's length.
+    std::function<int(const std::string& name, bool samples_wanted)> slot_load;
     std::function<void(int slot, bool loop)> slot_play;
     std::function<void(int slot)> slot_stop;
     std::function<void(int slot)> slot_free;

@@ -80,7 +80,7 @@ bool wav_layout(std::span<const uint8_t> file, WavLayout& out, std::string& erro
 }
 
 bool wav_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& error,
-                const std::function<bool()>& abort)
+                const std::function<bool()>& abort, bool silent)
 {
     WavLayout layout;
     if (!wav_layout(file, layout, error))
@@ -96,7 +96,7 @@ bool wav_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& e
         return true;
     }
     out.format = SoundFormat::pcm(layout.format.channels, layout.format.rate, 16);
-    return adpcm_decode(layout.format, data, out.data, error, abort);
+    return adpcm_decode(layout.format, data, out.data, error, abort, silent);
 }
 
 }  // namespace r72

@@ -25,8 +25,9 @@ struct WavLayout {
 // precedes the "data" chunk, or the format is not one the engine plays.
 bool wav_layout(std::span<const uint8_t> file, WavLayout& out, std::string& error);
 
-// Decodes a whole WAV file image to PCM. `abort` as for adpcm_decode.
+// Decodes a whole WAV file image to PCM. `abort` and `silent` as for
+// adpcm_decode.
 bool wav_decode(std::span<const uint8_t> file, DecodedSound& out, std::string& error,
-                const std::function<bool()>& abort = {});
+                const std::function<bool()>& abort = {}, bool silent = false);
 
 }  // namespace r72

@@ -6,6 +6,7 @@
 
 #include "audio/adpcm.h"
 #include "audio/ogg_file.h"
+#include "audio/sound_slots.h"
 #include "audio/wav_file.h"
 #include "tools/sound_synth.h"
 
@@ -249,6 +250,46 @@ TEST(OggFile, AnUnheardStreamKeepsTheHeardBlockSizesAndEnds)
                 given += std::max<size_t>(expected.size(), 1);
             }
         }
+    }
+}
+
+// A sound nobody hears is only checked, as a decode would check it, and
+// kept as silence of its decoded length; a file a decode refuses is
+// refused all the same.
+TEST(SoundFiles, ASilentDecodeGivesSilenceOfTheDecodedLength)
+{
+    const auto samples = tone(2, 22050, 0.3);
+    auto bad_predictor = tool::wav_adpcm_image(samples, 2, 22050);
+    bad_predictor[bad_predictor.size() - 1024] = 0x7F;  // a block's predictor index
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool ogg;
+        bool refused;
+        bool decoded;  // PCM is copied as it is, not left silent
+    } cases[] = {
+        {"16-bit WAV", tool::wav_pcm_image(samples, 2, 22050, 16), false, false, true},
+        {"8-bit WAV", tool::wav_pcm_image(ramp(999), 1, 11025, 8), false, false, true},
+        {"ADPCM WAV", tool::wav_adpcm_image(samples, 2, 22050), false, false, false},
+        {"ADPCM WAV with a bad block", bad_predictor, false, true, false},
+        {"Ogg Vorbis", ogg_image(samples, 2, 22050), true, false, false},
+        {"mono Ogg Vorbis", ogg_image(tone(1, 44100, 0.2), 1, 44100), true, false, false},
+        {"not Ogg Vorbis", tool::wav_pcm_image(ramp(100), 1, 22050, 16), true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DecodedSound decoded, silent;
+        std::string error, silent_error;
+        ASSERT_EQ(sound_decode(c.file, c.ogg, decoded, error), !c.refused) << error;
+        ASSERT_EQ(sound_decode(c.file, c.ogg, silent, silent_error, {}, true), !c.refused);
+        EXPECT_EQ(silent_error, error);
+        if (c.refused)
+            continue;
+        EXPECT_EQ(silent.format.channels, decoded.format.channels);
+        EXPECT_EQ(silent.format.rate, decoded.format.rate);
+        EXPECT_EQ(silent.format.bits, decoded.format.bits);
+        EXPECT_EQ(silent.data.size(), decoded.data.size());
+        EXPECT_TRUE(silent.data == (c.decoded ? decoded.data : std::vector<uint8_t>(decoded.data.size(), 0)));
     }
 }
 

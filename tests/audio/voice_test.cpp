@@ -149,7 +149,7 @@ protected:
         voice_state_reset();
         VoiceServices& s = voice_services();
         s.sound_ready = [] { return true; };
-        s.slot_load = [this](const std::string& name) {
+        s.slot_load = [this](const std::string& name, bool) {
             log.push_back("load " + name);
             return files.count(name) ? 3 : -1;
         };
