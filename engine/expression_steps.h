@@ -220,6 +220,10 @@ public:
     Runner& operator=(const Runner&) = delete;
 
     inline int32_t run();
+    // What run() does for the steps of `v = f(...)` (a variable, a call, a
+    // plain assignment to that variable and the close), without their
+    // dispatch.
+    inline int32_t run_assign_call();
 
 private:
     [[gnu::always_inline]] static int32_t get(ProgramVar& var, int level) { return program_var_get(var, level); }
@@ -342,6 +346,23 @@ private:
             __builtin_unreachable();
         }
     }
+}
+
+[[gnu::always_inline]] inline int32_t Runner::run_assign_call()
+{
+    const Step* steps = program_.steps.data();
+    ProgramVar& var = *steps[0].variable;
+    values_[0] = get(var, level_);
+    values_[1] = call(steps[1]);
+    if (interp.unwind)
+        return values_[0];
+    if (!still_at(steps[1].end)) {
+        frame_ = &current_frame();
+        return hand_over(steps[1]);
+    }
+    set(var, values_[1], game_state.level);
+    frame_->pc = steps[3].end;
+    return values_[1];
 }
 
 }  // namespace decoded
