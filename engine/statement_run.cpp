@@ -272,16 +272,19 @@ bool statement_run_eval(int32_t& last)
             continue;
         case RunKind::variable_step:
             frame->pc = step->start + 2;
-            value = decoded::program_var_get(*step->var, level);
-            decoded::program_var_set(*step->var, int32_t(uint32_t(value) + uint32_t(step->literal)), level);
+            decoded::program_var_update(*step->var, level, [&](int32_t old) {
+                value = old;
+                return int32_t(uint32_t(old) + uint32_t(step->literal));
+            });
             frame->pc = step->end;
             if (!(step = after(step)))
                 goto done;
             continue;
         case RunKind::variable_assign_literal:
             frame->pc = step->start + 2;
-            value = apply_assignment(step->op, decoded::program_var_get(*step->var, level), step->literal);
-            decoded::program_var_set(*step->var, value, level);
+            value = decoded::program_var_update(*step->var, level, [&](int32_t old) {
+                return apply_assignment(step->op, old, step->literal);
+            });
             frame->pc = step->end;
             if (!(step = after(step)))
                 goto done;
