@@ -48,10 +48,11 @@ struct RunStep {
     decoded::ProgramVar* var = nullptr;
     uint16_t op = 0;
     int32_t literal = 0;
-    // An expression that cannot call, followed by a conditional jump: while
-    // steps are not counted the jump is taken with it, no dispatch of its
-    // own (script_bench 206.2M -> 197.6M instructions, callgrind, with
-    // `v = f(...)` run without its steps' dispatch).
+    // An expression that cannot call, followed by a jump: while steps are
+    // not counted the jump is taken with it, no dispatch of its own
+    // (script_bench 206.2M -> 197.6M instructions, callgrind, with
+    // `v = f(...)` run without its steps' dispatch; with the jumps that
+    // always go, 191.9M -> 190.1M).
     bool then_jump = false;
 };
 
@@ -165,7 +166,8 @@ std::unique_ptr<Run> decode_run(const uint8_t* code, int32_t size, int32_t pos)
     }
     for (size_t i = 0; i + 1 < steps.size(); ++i)
         steps[i].then_jump = steps[i].kind <= RunKind::variable_assign_literal && !steps[i].checked &&
-                             (steps[i + 1].kind == RunKind::jump_if_zero || steps[i + 1].kind == RunKind::jump_if_nonzero);
+                             (steps[i + 1].kind == RunKind::jump_if_zero || steps[i + 1].kind == RunKind::jump_if_nonzero ||
+                              steps[i + 1].kind == RunKind::jump);
     return run;
 }
 
@@ -236,14 +238,14 @@ bool statement_run_eval(int32_t& last)
     // callgrind). The first statement was checked by the loop.
     bool counting = interp.steps_left >= 0;
     bool watch = false;
-    // The step after an expression step: past the conditional jump that
-    // follows it, taken or not, while steps are not counted; null when the
-    // jump leaves the run (the pc set to its target).
+    // The step after an expression step: past the jump that follows it,
+    // taken or not, while steps are not counted; null when the jump leaves
+    // the run (the pc set to its target).
     const auto after = [&](const RunStep* from) -> const RunStep* {
         if (!from->then_jump || counting)
             return from + 1;
         const RunStep* jump = from + 1;
-        if ((jump->kind == RunKind::jump_if_zero) != (value == 0))
+        if (jump->kind != RunKind::jump && (jump->kind == RunKind::jump_if_zero) != (value == 0))
             return from + 2;
         if (jump->next >= 0)
             return steps + jump->next;
