@@ -210,6 +210,22 @@ using Program = ExprProgram;
         var_set(var.name(), value, level, var.hint);
 }
 
+// A decoded variable read and then written with change(its value), through
+// one look-up of its entry: what program_var_get and then program_var_set
+// do when nothing runs between them (script_bench 196.8M -> 195.1M
+// instructions, callgrind).
+template <typename Change>
+[[gnu::always_inline]] inline int32_t program_var_update(ProgramVar& var, int level, Change change)
+{
+    VarEntry* entry = var.find(level);
+    const int32_t value = change(entry ? entry->value : var_get(var.name(), level, var.hint));
+    if (entry && value != 0)
+        entry->value = value;
+    else
+        var_set(var.name(), value, level, var.hint);
+    return value;
+}
+
 class Runner {
 public:
     // The caller keeps the program from being replaced while it runs
@@ -220,6 +236,10 @@ public:
     Runner& operator=(const Runner&) = delete;
 
     inline int32_t run();
+    // What run() does for the steps of `v = f(...)` (a variable, a call, a
+    // plain assignment to that variable and the close), without their
+    // dispatch.
+    inline int32_t run_assign_call();
 
 private:
     [[gnu::always_inline]] static int32_t get(ProgramVar& var, int level) { return program_var_get(var, level); }
@@ -342,6 +362,23 @@ private:
             __builtin_unreachable();
         }
     }
+}
+
+[[gnu::always_inline]] inline int32_t Runner::run_assign_call()
+{
+    const Step* steps = program_.steps.data();
+    ProgramVar& var = *steps[0].variable;
+    values_[0] = get(var, level_);
+    values_[1] = call(steps[1]);
+    if (interp.unwind)
+        return values_[0];
+    if (!still_at(steps[1].end)) {
+        frame_ = &current_frame();
+        return hand_over(steps[1]);
+    }
+    set(var, values_[1], game_state.level);
+    frame_->pc = steps[3].end;
+    return values_[1];
 }
 
 }  // namespace decoded

@@ -102,9 +102,9 @@ namespace {
 // stored at once, one name compare instead of two, and a body that is one
 // returned expression run without a loop of its own (script_bench 503.7M
 // -> 456.3M instructions, callgrind).
-[[gnu::always_inline]] inline int32_t script_call_entered(std::string_view function, const CalleeEntry& callee)
+[[gnu::always_inline]] inline int32_t script_call_entered(std::string_view function, const CalleeEntry& callee,
+                                                          ScriptServices& services)
 {
-    ScriptServices& services = script_services();
     // The statement loop would do nothing between the bindings but read
     // them: no unwind or return waiting, no trace, no output to reveal, and
     // a step limit that cannot run out on the bindings and the body's
@@ -155,7 +155,9 @@ namespace {
     if (!returned)
         last = script_run_loop(last);
     interp.expression = saved_expression;
-    frame_pop(0);
+    // frame_pop(0): no clicks passed on, only the level lowered.
+    if (game_state.level > 0)
+        --game_state.level;
 
     // The caller's frame keeps the name compared above while its file
     // stays current and the state block is not replaced.
@@ -205,12 +207,13 @@ namespace {
 int32_t decoded::Runner::call(const Step& step)
 {
     ProgramCall& site = program_.calls[size_t(step.var)];
+    ScriptServices& services = script_services();
     read_call_arguments(site, step);
     const bool own_file = code_area_epoch == program_.epoch && current_code.bytes == program_.code;
     int32_t result;
     if (own_file && site.entry >= 0) {
         // What script_find_function answers for a function of the current file.
-        result = script_call_entered(site.name, site.callee);
+        result = script_call_entered(site.name, site.callee, services);
     } else {
         ScriptFrame record;
         if (script_find_function(site.name, 1, record) != 0) {
@@ -223,7 +226,7 @@ int32_t decoded::Runner::call(const Step& step)
         }
         result = script_call_nested(record);
     }
-    script_services().mark_read();
+    services.mark_read();
     return result;
 }
 

@@ -27,6 +27,9 @@ enum class RunKind : uint8_t {
     variable_operator_literal,
     variable_step,
     variable_assign_literal,
+    // `v = f(...)`: the steps run without their dispatch (see then_jump
+    // for the measure).
+    variable_assign_call,
     jump_if_zero,
     jump_if_nonzero,
     jump,
@@ -45,6 +48,12 @@ struct RunStep {
     decoded::ProgramVar* var = nullptr;
     uint16_t op = 0;
     int32_t literal = 0;
+    // An expression that cannot call, followed by a jump: while steps are
+    // not counted the jump is taken with it, no dispatch of its own
+    // (script_bench 206.2M -> 197.6M instructions, callgrind, with
+    // `v = f(...)` run without its steps' dispatch; with the jumps that
+    // always go, 191.9M -> 190.1M).
+    bool then_jump = false;
 };
 
 // Gives an expression statement one of the shapes run without the runner
@@ -53,6 +62,14 @@ void classify(RunStep& statement)
 {
     const std::vector<decoded::Step>& steps = statement.program->steps;
     using decoded::StepKind;
+    if (steps.size() == 4 && steps[0].kind == StepKind::variable && steps[1].kind == StepKind::call &&
+        steps[2].kind == StepKind::assign && steps[2].code == kAssign && steps[2].var == steps[0].var &&
+        steps[3].kind == StepKind::close && steps[0].top == 0 && steps[1].top == 1) {
+        statement.kind = RunKind::variable_assign_call;
+        return;
+    }
+    if (statement.checked)
+        return;
     if (steps.size() == 2 && decoded::generic_step_kind(steps[0].kind) == StepKind::variable_binary_literal &&
         steps[1].kind == StepKind::close) {
         statement.kind = RunKind::variable_operator_literal;
@@ -119,8 +136,7 @@ std::unique_ptr<Run> decode_run(const uint8_t* code, int32_t size, int32_t pos)
             bool fixed = false;
             step.end = expr_program_end(*step.program, fixed);
             step.checked = !fixed;
-            if (fixed)
-                classify(step);
+            classify(step);
             steps.push_back(std::move(step));
             if (steps.back().end < 0)
                 break;  // where it ends is known only when it has run
@@ -148,6 +164,10 @@ std::unique_ptr<Run> decode_run(const uint8_t* code, int32_t size, int32_t pos)
         if (target != steps.end() && target->start == step.end)
             step.next = int32_t(target - steps.begin());
     }
+    for (size_t i = 0; i + 1 < steps.size(); ++i)
+        steps[i].then_jump = steps[i].kind <= RunKind::variable_assign_literal && !steps[i].checked &&
+                             (steps[i + 1].kind == RunKind::jump_if_zero || steps[i + 1].kind == RunKind::jump_if_nonzero ||
+                              steps[i + 1].kind == RunKind::jump);
     return run;
 }
 
@@ -218,6 +238,20 @@ bool statement_run_eval(int32_t& last)
     // callgrind). The first statement was checked by the loop.
     bool counting = interp.steps_left >= 0;
     bool watch = false;
+    // The step after an expression step: past the jump that follows it,
+    // taken or not, while steps are not counted; null when the jump leaves
+    // the run (the pc set to its target).
+    const auto after = [&](const RunStep* from) -> const RunStep* {
+        if (!from->then_jump || counting)
+            return from + 1;
+        const RunStep* jump = from + 1;
+        if (jump->kind != RunKind::jump && (jump->kind == RunKind::jump_if_zero) != (value == 0))
+            return from + 2;
+        if (jump->next >= 0)
+            return steps + jump->next;
+        frame->pc = jump->end;
+        return nullptr;
+    };
     // One switch per statement, the run's exit and jumps among its cases
     // (script_bench 223.1M -> 210.6M instructions, callgrind).
     for (;;) {
@@ -235,35 +269,43 @@ bool statement_run_eval(int32_t& last)
         case RunKind::variable_operator_literal:
             value = apply_operator(step->op, decoded::program_var_get(*step->var, level), step->literal);
             frame->pc = step->end;
-            ++step;
+            if (!(step = after(step)))
+                goto done;
             continue;
         case RunKind::variable_step:
             frame->pc = step->start + 2;
-            value = decoded::program_var_get(*step->var, level);
-            decoded::program_var_set(*step->var, int32_t(uint32_t(value) + uint32_t(step->literal)), level);
+            decoded::program_var_update(*step->var, level, [&](int32_t old) {
+                value = old;
+                return int32_t(uint32_t(old) + uint32_t(step->literal));
+            });
             frame->pc = step->end;
-            ++step;
+            if (!(step = after(step)))
+                goto done;
             continue;
         case RunKind::variable_assign_literal:
             frame->pc = step->start + 2;
-            value = apply_assignment(step->op, decoded::program_var_get(*step->var, level), step->literal);
-            decoded::program_var_set(*step->var, value, level);
+            value = decoded::program_var_update(*step->var, level, [&](int32_t old) {
+                return apply_assignment(step->op, old, step->literal);
+            });
             frame->pc = step->end;
-            ++step;
+            if (!(step = after(step)))
+                goto done;
             continue;
-        case RunKind::expression: {
+        case RunKind::expression:
+        case RunKind::variable_assign_call: {
             frame->pc = step->start + 2;
             // The steps run inline here: no call, and the run's frame and
             // level stay in registers (script_bench 419.1M -> 400.7M instructions, callgrind).
             decoded::Runner runner(*step->program, *frame, level);
-            value = runner.run();
+            value = step->kind == RunKind::expression ? runner.run() : runner.run_assign_call();
             if (step->checked) [[unlikely]] {
                 if (step->end < 0 || !still_at(run, frame, step->end))
                     goto done;  // the bytes go on from where the expression left the pc
                 watch = true;
                 counting = interp.steps_left >= 0;
             }
-            ++step;
+            if (!(step = after(step)))
+                goto done;
             continue;
         }
         case RunKind::jump_if_zero:

@@ -445,15 +445,6 @@ void locals_clear(int level)
     reset_empty(index, game_state_generation);
 }
 
-// The binding set that last entered each level's table, and the table's
-// shape right after; while the shape stays, the table holds exactly the
-// names that set stored (and nothing past them).
-struct LevelEntry {
-    uint64_t key = 0;
-    uint32_t shape = 0;
-    uint32_t generation = 0;  // game_state_generation then
-    bool full = false;        // every binding stored (no argument was 0)
-};
 LevelEntry level_entries[frame_count];
 
 // A call's parameters straight into the table it has just emptied, with
@@ -492,12 +483,12 @@ namespace {
         ++index.used;
     }
     index.dirty = std::max(index.dirty, index.used);
-    last = {key, index.shape, game_state_generation, index.used == int(bindings.size())};
+    last = {key, index.shape, var_clock, game_state_generation, index.used == int(bindings.size())};
 }
 
 }  // namespace
 
-void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key)
+void locals_enter_table(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key)
 {
     if (level < 0 || level >= frame_count)
         return;
@@ -507,6 +498,7 @@ void locals_enter(int level, std::span<const LocalBinding> bindings, const int32
     // (script_bench 210.6M -> 205.0M instructions, callgrind, with the reading of arguments inline).
     if (key != 0 && last.key == key && last.shape == local_indexes[size_t(level)].shape &&
         last.generation == game_state_generation && last.full) {
+        last.clock = var_clock;
         VarEntry* entries = game_state.locals[level];
         const size_t count = bindings.size();
         size_t i = 0;

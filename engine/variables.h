@@ -62,7 +62,43 @@ struct LocalBinding {
 // bindings of distinct local names: the nonzero values fill the first
 // entries in order, with no search. `key` names the binding set for as
 // long as the set lives and is never reused (0: none).
-void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key = 0);
+inline void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key = 0);
+// The binding set that last entered each level's table, the table's shape
+// and var_clock right after; while the shape stays, the table holds exactly
+// the names that set stored (and nothing past them).
+struct LevelEntry {
+    uint64_t key = 0;
+    uint32_t shape = 0;
+    uint32_t clock = 0;
+    uint32_t generation = 0;  // game_state_generation then
+    bool full = false;        // every binding stored (no argument was 0)
+};
+extern LevelEntry level_entries[frame_count];
+// locals_enter's work once its inline test fails.
+void locals_enter_table(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key);
+
+inline void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key)
+{
+    // The same bindings again with no table changed at all since (the
+    // clock stays) and nonzero arguments: only the values are written,
+    // inline (script_bench 195.1M -> 191.9M instructions, callgrind).
+    if (key != 0 && uint32_t(level) < uint32_t(frame_count)) {
+        const LevelEntry& last = level_entries[level];
+        if (last.key == key && last.clock == var_clock && last.generation == game_state_generation && last.full) {
+            const size_t count = bindings.size();
+            size_t i = 0;
+            while (i < count && arguments[bindings[i].argument] != 0)
+                ++i;
+            if (i == count) {
+                VarEntry* entries = game_state.locals[level];
+                for (i = 0; i < count; ++i)
+                    entries[i].value = arguments[bindings[i].argument];
+                return;
+            }
+        }
+    }
+    locals_enter_table(level, bindings, arguments, key);
+}
 // Clears the persistent table.
 void persistent_vars_clear();
 

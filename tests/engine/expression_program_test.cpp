@@ -421,15 +421,23 @@ TEST_F(DecodedExpressions, CallsThatEndAnotherWayGiveTheSameState)
     static void (*on_hit)(int);
     ASSERT_TRUE(statement_handler_set(probe, [](uint16_t) { on_hit(++hits); }));
     add_source("init", "function $main() { return 0; }");
-    add_source("start", R"(
+    const std::string functions = R"(
 function probe_in(_a) { grp_update_lock;  return _a + 1; }
 function ret(_a) { return probe_in(_a) * 2; }
 function body(_a, _b) { _c = _a + _b;  grp_update_lock;  return _c; }
+)";
+    // The calls inside a longer expression, and as whole statements `v = f(...)`.
+    const std::string mains[] = {R"(
 function $main() {
     _i = 0;
     while (_i < 6) { x += ret(_i) + body(_i, 2) * 100;  _i++; }
     return x;
-})");
+})", R"(
+function $main() {
+    _i = 0;
+    while (_i < 6) { _r = ret(_i);  g = probe_in(_r);  _r = body(_i, g);  x += _r + g;  _i++; }
+    return x;
+})"};
     const std::pair<const char*, void (*)(int)> cases[] = {
         {"unwind inside a call", [](int hit) { interp.unwind = hit == 5; }},
         {"load of a snapshot taken inside a call",
@@ -451,13 +459,16 @@ function $main() {
         pending = false;
         var_set("flushes", var_get("flushes", 0) + 1, 0);
     };
-    for (const auto& [what, behaviour] : cases) {
-        on_hit = behaviour;
-        expect_same([] {
-            hits = reads = 0;
-            pending = reads_show_text = false;
-            return script_run_file("start", 0);
-        }, what);
+    for (const std::string& main : mains) {
+        add_source("start", functions + main);
+        for (const auto& [what, behaviour] : cases) {
+            on_hit = behaviour;
+            expect_same([] {
+                hits = reads = 0;
+                pending = reads_show_text = false;
+                return script_run_file("start", 0);
+            }, what);
+        }
     }
     statement_handler_set(probe, nullptr);
 }
