@@ -140,11 +140,24 @@ inline void copy_run(uint8_t* to, const uint8_t* from, size_t n)
     for (; i < n; ++i) to[i] = from[i];
 }
 
+#if defined(__SSE2__)
+// 16 bytes of 0xFF, then 16 of 0: loaded from 16 - n, the mask of a
+// vector's first n bytes.
+constexpr std::array<uint8_t, 32> first_bytes_mask = [] {
+    std::array<uint8_t, 32> mask{};
+    for (int i = 0; i < 16; ++i) mask[i] = 0xFF;
+    return mask;
+}();
+#endif
+
 }  // namespace
 
 WipeOrder::WipeOrder(const VideoBuffer& mask, const VideoBuffer& old, const VideoBuffer& fresh, int width,
                      int height)
-    : old_(old.pixels), fresh_(fresh.pixels)
+    : old_(old.pixels),
+      fresh_(fresh.pixels),
+      old_size_(static_cast<size_t>(old.pitch) * old.height),
+      fresh_size_(static_cast<size_t>(fresh.pitch) * fresh.height)
 {
     std::array<uint32_t, 256> count{};
     for (int y = 0; y < height; ++y) mask_runs(mask.row(y), width, [&](uint8_t f, int, int) { ++count[f]; });
@@ -176,8 +189,32 @@ void WipeOrder::apply(const WipeFrame& frame, bool reverse, VideoBuffer& target)
         }
         // wipe_blend(a, b, w) with the old and new bytes in their places.
         const int old_weight = reverse ? frame.weight[f] : 256 - frame.weight[f];
+#if defined(__SSE2__)
+        // A run shorter than a vector, with a whole vector readable at its
+        // start in all three pictures, is blended as 16 bytes of which the
+        // target keeps its own past the run (most runs are a few pixels:
+        // the wipes' blends a third of the instructions of the row blend
+        // with its byte-by-byte end).
+        const __m128i wo = _mm_set1_epi16(static_cast<int16_t>(old_weight));
+        const __m128i wn = _mm_set1_epi16(static_cast<int16_t>(256 - old_weight));
+        for (; run != end; ++run) {
+            if (run->bytes >= 16 || run->at + 16 > old_size_ || run->from + 16 > fresh_size_) {
+                wipe_blend_bytes(old_ + run->at, fresh_ + run->from, pixels + run->at, run->bytes, old_weight);
+                continue;
+            }
+            auto* out = reinterpret_cast<__m128i*>(pixels + run->at);
+            const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old_ + run->at));
+            const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh_ + run->from));
+            const __m128i inside =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(first_bytes_mask.data() + 16 - run->bytes));
+            const __m128i mixed = blend_bytes_sse2(o, n, wo, wn);
+            const __m128i kept = _mm_loadu_si128(out);
+            _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(inside, mixed), _mm_andnot_si128(inside, kept)));
+        }
+#else
         for (; run != end; ++run)
             wipe_blend_bytes(old_ + run->at, fresh_ + run->from, pixels + run->at, run->bytes, old_weight);
+#endif
     }
 }
 

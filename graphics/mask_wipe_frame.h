@@ -73,6 +73,7 @@ private:
     std::vector<Run> runs_;
     const uint8_t* old_ = nullptr;
     const uint8_t* fresh_ = nullptr;
+    size_t old_size_ = 0, fresh_size_ = 0;  // bytes of each picture's rows
 };
 
 }  // namespace r72
