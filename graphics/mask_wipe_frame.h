@@ -47,23 +47,33 @@ void wipe_rows(const WipeFrame& frame, bool reverse, const VideoBuffer& mask, co
 void wipe_blend_bytes(const uint8_t* old, const uint8_t* fresh, uint8_t* out, size_t n, int old_weight);
 void wipe_blend_bytes_scalar(const uint8_t* old, const uint8_t* fresh, uint8_t* out, size_t n, int old_weight);
 
-// The pixels of a width x height area grouped by their mask value (in
-// reading order within a value), with their old and new bytes gathered in
-// the same order, so that a frame blends each value's pixels in one row.
+// The pixels of a width x height area grouped by their mask value, as
+// runs of one value along a row (in reading order within a value), so
+// that each frame visits only the runs of the values it changes, with one
+// copy or blend per run straight from the old and new pictures. Made once
+// per wipe, it costs a look at each mask byte and an entry per run: masks
+// are gradients, so runs hold a few pixels each (against gathering every
+// pixel's bytes: 17M instructions less on the sample game's play-through).
 class WipeOrder {
 public:
-    // `old` is a copy of the target: the same size and layout.
+    // `old` is a copy of the target: the same size and layout. Both
+    // pictures must stay in place while the order is used.
     WipeOrder(const VideoBuffer& mask, const VideoBuffer& old, const VideoBuffer& fresh, int width, int height);
     // The same result as wipe_rows with the mask and pictures this order
     // was made from.
-    void apply(const WipeFrame& frame, bool reverse, VideoBuffer& target);
+    void apply(const WipeFrame& frame, bool reverse, VideoBuffer& target) const;
 
 private:
-    std::array<uint32_t, 257> first_{};  // where each value's pixels start
-    // Written whole by the constructor (blended_ by each blend before it is
-    // read), so made without zeroing: 4 MB less to clear per 640 x 480 wipe.
-    std::unique_ptr<uint32_t[]> offsets_;  // each pixel's byte offset in the target
-    std::unique_ptr<uint8_t[]> old_bytes_, new_bytes_, blended_;  // 3 bytes a pixel
+    struct Run {
+        uint32_t at;     // byte offset of its first pixel in the target (and old)
+        uint32_t from;   // and in the new picture
+        uint32_t bytes;  // 3 a pixel
+    };
+    std::array<uint32_t, 257> first_{};  // where each value's runs start
+    std::vector<Run> runs_;
+    const uint8_t* old_ = nullptr;
+    const uint8_t* fresh_ = nullptr;
+    size_t old_size_ = 0, fresh_size_ = 0;  // bytes of each picture's rows
 };
 
 }  // namespace r72

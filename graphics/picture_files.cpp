@@ -6,6 +6,7 @@
 #include "graphics/ed8_decode.h"
 #include "graphics/edt_decode.h"
 #include "graphics/graphics_links.h"
+#include "graphics/picture_cache.h"
 #include "graphics/jpeg_decode.h"
 #include "graphics/picture_blit.h"
 #include "graphics/picture_bytes.h"
@@ -219,20 +220,17 @@ void edt_draw_at_depth(std::string_view path, int32_t x, int32_t y, int depth)
 {
     VideoBuffer* target = page_current();
     if (!target || target->is8bit) return;
-    const std::vector<uint8_t> file = file_read_whole(path);
-    EdtHeader header;
-    if (edt_read_header(file, header) != PictureError::none) return;
+    const std::shared_ptr<const DecodedPicture> picture = edt_decoded(path);
+    if (picture->header_error != PictureError::none) return;
+    const EdtHeader& header = picture->edt;
     if (picture_clip(x, y, header.width, header.height, target->width, target->height).empty()) return;
     if (header.is_difference) {
         if (depth >= max_base_depth) return;
         edt_draw_at_depth(base_path_of(path, header.base_name), x, y, depth + 1);
     }
-    PictureImage image;
-    if (PictureError error = edt_decode(file, image);
-        error == PictureError::bad_header || error == PictureError::too_large)
-        return;
-    edt_draw_image(image, x, y, header.is_difference ? &header.key : nullptr);
-    remember_header(caches().edt, path, std::move(header));
+    if (picture->error == PictureError::bad_header || picture->error == PictureError::too_large) return;
+    edt_draw_image(picture->image, x, y, header.is_difference ? &header.key : nullptr);
+    remember_header(caches().edt, path, header);
 }
 
 }  // namespace
@@ -295,14 +293,12 @@ int picture_has_transparency(std::string_view name)
 
 void ed8_draw(std::string_view path, int32_t x, int32_t y, int32_t anti_page, int32_t anti_x, int32_t anti_y)
 {
-    const std::vector<uint8_t> file = file_read_whole(path);
-    PictureImage image;
-    const PictureError error = ed8_decode(file, image);
+    const std::shared_ptr<const DecodedPicture> picture = ed8_decoded(path);
+    const PictureError error = picture->error;
     if (error == PictureError::bad_magic || error == PictureError::bad_header || error == PictureError::too_large)
         return;
-    ed8_draw_image(image, x, y, anti_page, anti_x, anti_y);
-    if (Ed8Header header; ed8_read_header(file, header) == PictureError::none)
-        remember_header(caches().ed8, path, std::move(header));
+    ed8_draw_image(picture->image, x, y, anti_page, anti_x, anti_y);
+    if (picture->header_error == PictureError::none) remember_header(caches().ed8, path, picture->ed8);
 }
 
 void edt_draw(std::string_view path, int32_t x, int32_t y)
@@ -372,6 +368,7 @@ std::optional<std::string> multiply_companion_find(std::string_view name)
 void picture_caches_clear()
 {
     caches() = PictureCaches{};
+    picture_cache_clear();
 }
 
 void pictures_install()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "graphics/palette.h"
@@ -35,13 +36,13 @@ struct VideoBuffer {
 
     uint8_t* row(int y) const { return pixels + static_cast<size_t>(y) * pitch; }
 
-    // Owned memory behind `pixels` and `palette`. The pixels start on a
-    // cache line, so rows whose pitch is a multiple of 64 bytes never split
-    // a vector load across two lines.
-    struct AlignedDelete {
-        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{64}); }
+    // Owned memory behind `pixels` and `palette`. The pixels start at the
+    // first 64-byte line of their store, so rows whose pitch is a multiple
+    // of 64 bytes never split a vector load across two lines.
+    struct FreeDelete {
+        void operator()(uint8_t* p) const { std::free(p); }
     };
-    std::unique_ptr<uint8_t[], AlignedDelete> pixel_store;
+    std::unique_ptr<uint8_t[], FreeDelete> pixel_store;
     std::unique_ptr<Palette> palette_store;
 };
 

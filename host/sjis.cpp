@@ -2,9 +2,10 @@
 
 #include <iconv.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <memory>
-#include <vector>
 
 namespace r72 {
 
@@ -85,42 +86,57 @@ Converter& from_utf8()
 
 bool is_lead(unsigned byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
-// Every Shift-JIS code converted once to UTF-32.
-std::vector<char32_t> make_code_point_table()
-{
-    std::vector<char32_t> table(65536, 0);
-    iconv_t cd = iconv_open("UTF-32LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return table;
-    auto convert = [&](const char* bytes, size_t length) -> char32_t {
+// One Shift-JIS code (one or two bytes) to UTF-32; 0 where CP932 has none.
+class CodePointConverter {
+public:
+    CodePointConverter() : cd_(iconv_open("UTF-32LE", "CP932")) {}
+    ~CodePointConverter()
+    {
+        if (cd_ != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd_);
+    }
+    CodePointConverter(const CodePointConverter&) = delete;
+    CodePointConverter& operator=(const CodePointConverter&) = delete;
+
+    char32_t convert(const char* bytes, size_t length)
+    {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            return 0;
         char* in = const_cast<char*>(bytes);
         size_t in_left = length;
         unsigned char out_bytes[8] = {};
         char* out = reinterpret_cast<char*>(out_bytes);
         size_t out_left = sizeof out_bytes;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1) || in_left != 0 ||
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd_, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1) || in_left != 0 ||
             out_left != sizeof out_bytes - 4)
             return 0;
         return char32_t(out_bytes[0] | out_bytes[1] << 8 | out_bytes[2] << 16 | out_bytes[3] << 24);
-    };
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        if (is_lead(byte))
-            continue;
-        const char single = static_cast<char>(byte);
-        table[byte] = convert(&single, 1);
     }
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!is_lead(lead))
-            continue;
-        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            table[lead << 8 | trail] = convert(pair, 2);
-        }
+
+private:
+    iconv_t cd_;
+};
+
+char32_t convert_code(uint16_t code)
+{
+    thread_local CodePointConverter converter;
+    if (code < 0x100) {
+        if (is_lead(code))
+            return 0;
+        const char single = static_cast<char>(code);
+        return converter.convert(&single, 1);
     }
-    iconv_close(cd);
-    return table;
+    const unsigned lead = code >> 8, trail = code & 0xFF;
+    if (!is_lead(lead) || trail < 0x40 || trail > 0xFC)
+        return 0;
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    return converter.convert(pair, 2);
 }
+
+// Each code converted on its first use: a game shows a few hundred of the
+// 11,500 codes, and converting them all up front cost 8.9M instructions.
+// Threads racing on one entry store the same value.
 
 }  // namespace
 
@@ -130,8 +146,14 @@ std::string utf8_to_sjis(std::string_view utf8) { return from_utf8().convert(utf
 
 char32_t sjis_code_point(uint16_t code)
 {
-    static const std::vector<char32_t> table = make_code_point_table();
-    return table[code];
+    // Each entry holds its code point + 1; 0 until converted.
+    static std::array<std::atomic<uint32_t>, 65536> table{};
+    uint32_t known = table[code].load(std::memory_order_relaxed);
+    if (known == 0) {
+        known = uint32_t(convert_code(code)) + 1;
+        table[code].store(known, std::memory_order_relaxed);
+    }
+    return char32_t(known - 1);
 }
 
 }  // namespace r72

@@ -13,8 +13,8 @@ std::string utf8_to_sjis(std::string_view utf8);
 
 // The Unicode code point of one Shift-JIS character: a single byte
 // (0x00..0xFF) or a lead byte and a trail byte as lead * 256 + trail.
-// 0 for a code that names no character. Answered from a table made once,
-// so a page of text costs lookups.
+// 0 for a code that names no character. Answered from a table that each
+// code enters when first asked for, so a page of text costs lookups.
 char32_t sjis_code_point(uint16_t code);
 
 }  // namespace r72

@@ -30,28 +30,43 @@ struct Picture {
 
 // The grouped pixels give the row-by-row result at every frame of whole
 // wipes, both ways, from a hard edge to the softest band, on a picture
-// smaller than its mask and with a width that is no multiple of 4.
+// smaller than its mask and with a width that is no multiple of 4, for
+// masks of every shape of runs: random values, runs of random lengths
+// (some as long as a row), a gradient across and one value everywhere.
 TEST(MaskWipeFrame, GroupedPixelsEqualTheRowByRowPass)
 {
     std::mt19937 random(25);
     const int width = 37, height = 23;
     Picture mask(width + 5, height + 2, true, random), old(width, height, false, random),
         fresh(width, height, false, random);
-    for (int softness : {255, 64, 7, 1}) {
-        for (bool reverse : {false, true}) {
-            Picture by_rows(width, height, false, random), by_order(width, height, false, random);
-            by_order.bytes = by_rows.bytes;
-            WipeOrder order(mask.buffer, old.buffer, fresh.buffer, width, height);
-            const int limit = 255 / softness + softness + 256, band = 256 / softness;
-            int done = reverse ? 0 : 256;
-            for (int t = 0;; t = std::min(limit, t + 1 + static_cast<int>(random() % 40))) {
-                const int lo = 256 - (reverse ? limit - t : t), hi = lo + band;
-                const WipeFrame frame = wipe_frame(reverse, lo, hi, done, softness);
-                wipe_rows(frame, reverse, mask.buffer, old.buffer, fresh.buffer, by_rows.buffer, width, height);
-                order.apply(frame, reverse, by_order.buffer);
-                ASSERT_EQ(by_order.bytes, by_rows.bytes) << softness << (reverse ? " reverse" : "") << " t " << t;
-                done = reverse ? lo : hi;
-                if (t >= limit) break;
+    for (int shape = 0; shape < 4; ++shape) {
+        uint8_t run_value = 0;
+        for (int y = 0, left = 0; y < mask.buffer.height; ++y)
+            for (int x = 0; x < mask.buffer.width; ++x) {
+                if (left-- <= 0) {
+                    run_value = static_cast<uint8_t>(random());
+                    left = static_cast<int>(random() % (random() % 4 == 0 ? 60 : 8));
+                }
+                uint8_t& m = mask.buffer.row(y)[x];
+                m = shape == 0 ? m : shape == 1 ? run_value : shape == 2 ? static_cast<uint8_t>(x * 255 / width) : 77;
+            }
+        for (int softness : {255, 64, 7, 1}) {
+            for (bool reverse : {false, true}) {
+                Picture by_rows(width, height, false, random), by_order(width, height, false, random);
+                by_order.bytes = by_rows.bytes;
+                WipeOrder order(mask.buffer, old.buffer, fresh.buffer, width, height);
+                const int limit = 255 / softness + softness + 256, band = 256 / softness;
+                int done = reverse ? 0 : 256;
+                for (int t = 0;; t = std::min(limit, t + 1 + static_cast<int>(random() % 40))) {
+                    const int lo = 256 - (reverse ? limit - t : t), hi = lo + band;
+                    const WipeFrame frame = wipe_frame(reverse, lo, hi, done, softness);
+                    wipe_rows(frame, reverse, mask.buffer, old.buffer, fresh.buffer, by_rows.buffer, width, height);
+                    order.apply(frame, reverse, by_order.buffer);
+                    ASSERT_EQ(by_order.bytes, by_rows.bytes)
+                        << "shape " << shape << " softness " << softness << (reverse ? " reverse" : "") << " t " << t;
+                    done = reverse ? lo : hi;
+                    if (t >= limit) break;
+                }
             }
         }
     }

@@ -1,13 +1,16 @@
 #include "graphics/picture_files.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "graphics/ed8_encode.h"
 #include "graphics/edt_encode.h"
 #include "graphics/page_commands.h"
 #include "graphics/palette.h"
+#include "graphics/picture_cache.h"
 #include "graphics/screen_gate.h"
 #include "resource/archive.h"
 #include "resource/archive_writer.h"
@@ -263,6 +266,73 @@ TEST_F(PictureFiles, ADifferenceImageDrawsItsBaseFirst)
     write("pic/loop.edt", out);
     picture_draw("pic\\loop", 0, 0);
     EXPECT_EQ(pixel(35, 3, 2), (std::array<uint8_t, 3>{0x77, 0x77, 0x77}));
+}
+
+// A picture drawn again comes from the decoded cache, yet follows its file
+// through every change: new bytes of the same size with the very same
+// time (a stamp alike in everything: a recent file's bytes are compared),
+// a file of another size, and a file whose time is set back to long ago
+// (which the cache trusts, until its stamp changes).
+TEST_F(PictureFiles, ARedrawnPictureFollowsEveryChangeOfItsFile)
+{
+    const auto now = fs::file_time_type::clock::now();
+    const auto long_ago = now - std::chrono::hours(1);
+    struct Case {
+        const char* what;
+        PictureImage image;
+        std::optional<fs::file_time_type> time;
+    };
+    const Case cases[] = {
+        {"first", flat(4, 4, {1, 2, 3}), now},
+        {"same size and time", flat(4, 4, {9, 8, 7}), now},
+        {"another size", flat(6, 5, {4, 5, 6}), std::nullopt},
+        {"set back", flat(6, 5, {20, 21, 22}), long_ago},
+        {"set back, then changed", flat(6, 5, {30, 31, 32}), long_ago + std::chrono::seconds(1)},
+    };
+    CreateVIDPAGE(38, 8, 8, 1);
+    page_select(38);
+    for (const Case& c : cases) {
+        write("pic/again.edt", edt_file(c.image));
+        if (c.time) fs::last_write_time(folder_.path() / "pic/again.edt", *c.time);
+        for (int round = 0; round < 2; ++round) {
+            picture_draw("pic\\again", 0, 0);
+            EXPECT_EQ(pixel(38, 3, 3), c.image.colour_at(0, 0)) << c.what << " round " << round;
+        }
+        EXPECT_EQ(picture_cache_bytes(), c.image.pixels.size()) << c.what;
+    }
+    // The ED8 of a bust redrawn with another palette.
+    PictureImage bust = small_ed8(false);
+    write("pic/bust.ed8", ed8_file(bust));
+    picture_draw("pic\\bust", 0, 0);
+    bust.palette[4 + 2] = 90;
+    write("pic/bust.ed8", ed8_file(bust));
+    picture_draw("pic\\bust", 0, 0);
+    EXPECT_EQ(pixel(38, 1, 0), (std::array<uint8_t, 3>{0, 0, 90}));
+}
+
+// The decoded pixels kept stay within the budget: the pictures drawn
+// longest ago go first, and a picture larger than the budget is drawn but
+// not kept.
+TEST_F(PictureFiles, TheDecodedCacheStaysWithinItsBudget)
+{
+    const PictureImage small = flat(8, 8, {1, 1, 1});
+    const size_t each = small.pixels.size();
+    const size_t previous = picture_cache_set_budget(each * 2);
+    for (const char* name : {"a", "b", "c"}) write(std::string("pic/") + name + ".edt", edt_file(small));
+    write("pic/big.edt", edt_file(flat(16, 16, {2, 2, 2})));
+    CreateVIDPAGE(39, 16, 16, 1);
+    page_select(39);
+    struct Step {
+        const char* name;
+        size_t kept;
+    };
+    for (const Step& step : {Step{"pic\\a", each}, {"pic\\b", each * 2}, {"pic\\c", each * 2},
+                             {"pic\\big", each * 2}, {"pic\\a", each * 2}}) {
+        picture_draw(step.name, 0, 0);
+        EXPECT_EQ(picture_cache_bytes(), step.kept) << step.name;
+    }
+    EXPECT_EQ(pixel(39, 15, 15), (std::array<uint8_t, 3>{2, 2, 2}));
+    picture_cache_set_budget(previous);
 }
 
 TEST_F(PictureFiles, PicturesAreFoundInsideAnArchive)
