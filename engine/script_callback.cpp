@@ -8,6 +8,7 @@
 #include "engine/script_error.h"
 #include "engine/script_services.h"
 #include "engine/variables.h"
+#include "host/message_pump.h"
 
 namespace r72 {
 
@@ -24,6 +25,8 @@ int32_t script_callback(std::string_view name, int mode, std::span<const int32_t
         script_error_reportf("[%s]コールバック関数が発見できませんでした", std::string(name).c_str());
         return 0;
     }
+    // Script code may look at the pages: drawing put off is done first.
+    run_settle_hook();
     const int32_t saved_expression = interp.expression;
     interp.expression = 1;
     if (name == cg_mode_callback)

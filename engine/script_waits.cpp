@@ -41,6 +41,14 @@ uint32_t clock_distance(uint32_t a, uint32_t b) { return static_cast<uint32_t>(s
 
 bool busy_with_callback() { return callback_mark_flag != 0 || wait_count != 0; }
 
+// The wait's span for the idle services' wait_enter and wait_leave.
+struct WaitSpan {
+    WaitSpan() { idle_services().wait_enter(); }
+    ~WaitSpan() { idle_services().wait_leave(); }
+    WaitSpan(const WaitSpan&) = delete;
+    WaitSpan& operator=(const WaitSpan&) = delete;
+};
+
 int32_t rclick_call()
 {
     ++wait_count;
@@ -217,6 +225,7 @@ int32_t idle_step(int flag)
 
 int32_t click_wait()
 {
+    const WaitSpan span;
     IdleServices& idle = idle_services();
     ScriptServices& services = script_services();
     idle.music_idle();
@@ -287,6 +296,7 @@ void auto_wait()
 
 void timed_wait(int32_t ms)
 {
+    const WaitSpan span;
     IdleServices& idle = idle_services();
     ScriptServices& services = script_services();
     uint32_t start = engine_clock();
@@ -315,6 +325,7 @@ void release_wait()
     if (services.skip_mode_on())
         return;
     idle_services().voice_start_pending();
+    const WaitSpan span;
     while (input_held() != 0) {
         idle_step(0);
         if (interp.unwind) {

@@ -34,6 +34,10 @@ struct IdleServices {
     // else 0. A pending quick save.
     int (*quick_load_serve)() = [] { return 0; };
     void (*quick_save_serve)() = [] {};
+    // Around each click, timed and release wait: drawing that nobody can
+    // see meanwhile may be put off until the wait ends.
+    void (*wait_enter)() = [] {};
+    void (*wait_leave)() = [] {};
 };
 
 IdleServices& idle_services();

@@ -75,7 +75,12 @@ int update_lock_count() { return gate.update_locks; }
 
 int script_update_lock_count() { return gate.script_locks; }
 
-void script_update_lock_add(int delta) { gate.script_locks += delta; }
+void script_update_lock_add(int delta)
+{
+    // Compositions put off are done as the lock stood when they were due.
+    page_access();
+    gate.script_locks += delta;
+}
 
 void drawing_batch_open()
 {

@@ -97,7 +97,7 @@ TransitionSteps::TransitionSteps(bool replacing)
 {
     if (!unseen_) return;
     active_steps = this;
-    set_settle_hook(settle_active_steps);
+    add_settle_hook(settle_active_steps);
 }
 
 TransitionSteps::~TransitionSteps()
@@ -105,7 +105,7 @@ TransitionSteps::~TransitionSteps()
     if (!unseen_) return;
     settle();
     active_steps = outer_;
-    if (!outer_) set_settle_hook(nullptr);
+    if (!outer_) remove_settle_hook(settle_active_steps);
 }
 
 void TransitionSteps::step(std::function<void()> step)

@@ -126,11 +126,13 @@ int32_t create_buffer(int32_t width, int32_t height, int32_t number, bool is8bit
 
 int32_t CreateVideoBuffer(int32_t width, int32_t height, int32_t number, bool is8bit)
 {
+    page_access();
     return create_buffer(width, height, number, is8bit, true);
 }
 
 int32_t CreateVideoBufferUnfilled(int32_t width, int32_t height, int32_t number, bool is8bit)
 {
+    page_access();
     return create_buffer(width, height, number, is8bit, false);
 }
 
@@ -148,7 +150,15 @@ void DeleteVideoBuffer(int32_t number)
     *b = VideoBuffer{};
 }
 
+PageAccessHook page_access_hook = nullptr;
+
 VideoBuffer* page_find(int32_t number)
+{
+    page_access();
+    return page_peek(number);
+}
+
+VideoBuffer* page_peek(int32_t number)
 {
     if (number == no_buffer_number)
         return nullptr;
@@ -176,7 +186,11 @@ int video_buffer_count()
 
 int page_select(int32_t number) { return select(table().target, &VideoBuffer::is_target, number); }
 
-VideoBuffer* page_current() { return table().target; }
+VideoBuffer* page_current()
+{
+    page_access();
+    return table().target;
+}
 
 int32_t page_current_number() { return table().target ? table().target->number : no_buffer_number; }
 
@@ -188,7 +202,11 @@ int display_select(int32_t number)
     return result;
 }
 
-VideoBuffer* display_current() { return table().display; }
+VideoBuffer* display_current()
+{
+    page_access();
+    return table().display;
+}
 
 int32_t display_current_number() { return table().display ? table().display->number : no_buffer_number; }
 

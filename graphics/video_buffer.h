@@ -69,8 +69,21 @@ inline int32_t CreateVideoBuffer8(int32_t width, int32_t height, int32_t number)
 // display buffer leaves none.
 void DeleteVideoBuffer(int32_t number);
 
+// Drawing put off while nobody sees the screen (the sprites' compositions)
+// is done before anything looks a page up, makes or deletes one: this hook,
+// set only while such drawing waits, runs first (it may clear itself).
+using PageAccessHook = void (*)();
+extern PageAccessHook page_access_hook;
+inline void page_access()
+{
+    if (page_access_hook) page_access_hook();
+}
+
 // The buffer with this number, or null. Remembers the last four found.
 VideoBuffer* page_find(int32_t number);
+// page_find without running the page access hook: for the lookups of the
+// drawing that is put off itself, which read only a page's size.
+VideoBuffer* page_peek(int32_t number);
 // Number of live buffers.
 int video_buffer_count();
 

@@ -23,6 +23,7 @@ VIDPAGE* free_page_slot()
 
 VIDPAGE* vidpage_find(int32_t number)
 {
+    page_access();
     if (number == no_page_number)
         return nullptr;
     for (VIDPAGE& page : pages)

@@ -8,6 +8,7 @@
 #include "host/boxes.h"
 #include "host/engine_exit.h"
 #include "host/platform.h"
+#include "host/timer.h"
 #include "host/virtual_keys.h"
 
 namespace r72 {
@@ -18,7 +19,7 @@ std::array<WindowHook, window_hook_capacity> window_hooks{};
 std::array<IdleHook, idle_hook_capacity> idle_hooks{};
 PumpHook pre_pump_hook = nullptr;
 PumpHook paint_hook = nullptr;
-PumpHook settle_hook = nullptr;
+std::vector<PumpHook> settle_hooks;
 int64_t claimed_result = 0;
 int empty_pumps = 0;
 
@@ -144,17 +145,31 @@ void run_idle_hooks()
 
 void set_pre_pump_hook(PumpHook hook) { pre_pump_hook = hook; }
 void set_paint_hook(PumpHook hook) { paint_hook = hook; }
-void set_settle_hook(PumpHook hook) { settle_hook = hook; }
+void add_settle_hook(PumpHook hook)
+{
+    if (std::find(settle_hooks.begin(), settle_hooks.end(), hook) == settle_hooks.end())
+        settle_hooks.push_back(hook);
+}
+
+void remove_settle_hook(PumpHook hook) { std::erase(settle_hooks, hook); }
 
 void run_settle_hook()
 {
-    if (settle_hook)
-        settle_hook();
+    // A copy: a hook may remove itself (or set another) while it runs.
+    if (settle_hooks.empty())
+        return;
+    const std::vector<PumpHook> hooks = settle_hooks;
+    for (PumpHook hook : hooks)
+        hook();
 }
 
 int64_t window_dispatch(const WindowMessage& message)
 {
-    run_settle_hook();
+    // The wake-up of a timed wait, about one per waiting turn, asks no hook
+    // to look at the pages (none handles it): settling there would draw
+    // every put-off step after all.
+    if (message.id != wait_wake_message)
+        run_settle_hook();
     claimed_result = 0;
     int claimed = 0;
     // A hook may remove itself or others while it runs: walk a copy.
@@ -237,7 +252,7 @@ void message_pump_reset()
     idle_hooks.fill(nullptr);
     pre_pump_hook = nullptr;
     paint_hook = nullptr;
-    settle_hook = nullptr;
+    settle_hooks.clear();
     empty_pumps = 0;
     window_timers.clear();
     lookahead.reset();

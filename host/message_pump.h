@@ -46,7 +46,10 @@ void set_paint_hook(PumpHook hook);
 // look at the pages: before a message reaches the window hooks, before the
 // idle hooks, and when the engine ends. A transition nobody sees keeps its
 // steps undrawn until then (see graphics/transition_pacing.h).
-void set_settle_hook(PumpHook hook);
+// Several may be set (a transition's steps, the sprites' compositions);
+// each is set at most once and they run in the order set.
+void add_settle_hook(PumpHook hook);
+void remove_settle_hook(PumpHook hook);
 void run_settle_hook();
 
 // Offers a message to the window hooks, then to the default processing;

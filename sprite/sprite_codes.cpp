@@ -128,6 +128,9 @@ void join_sprite_layer()
     links.unwinding = [] { return interp.unwind != 0; };
     links.wait_turn = wait_turn;
     idle_services().sprite_animate = [] { sprite_update(false, nullptr); };
+    idle_services().wait_enter = sprite_wait_enter;
+    idle_services().wait_leave = sprite_wait_leave;
+    sprite_deferral_condition_set([] { return !callback_mark() && wait_counter() == 0; });
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ void sprite_table_clear()
 
 void sprite_set_cell(Sprite& sprite, int cell)
 {
-    const VideoBuffer* page = page_find(sprite.data_page);
+    const VideoBuffer* page = page_peek(sprite.data_page);
     const int page_width = page ? page->width : 0;
     int per_row = sprite.width > 0 ? page_width / sprite.width : 0;
     if (per_row == 0) per_row = 1;

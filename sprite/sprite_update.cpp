@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "graphics/screen_gate.h"
+#include "graphics/transitions.h"
 #include "graphics/video_buffer.h"
 #include "graphics/vidpage.h"
+#include "host/message_pump.h"
+#include "host/platform.h"
 #include "host/timer.h"
 #include "sprite/dirty_grid.h"
 #include "sprite/sprite_compose.h"
@@ -63,7 +67,11 @@ int32_t along(int32_t from, int32_t to, const Progress& p)
 
 void call_draw_callbacks(uint32_t now)
 {
-    if (sprite_links().unwinding() || draw_callback_guard.exchange(true)) return;
+    if (sprite_links().unwinding()) return;
+    // The callbacks are script code, which may look at the pages.
+    if (std::any_of(draw_callbacks.begin(), draw_callbacks.end(), [](const std::string& n) { return !n.empty(); }))
+        sprite_settle();
+    if (draw_callback_guard.exchange(true)) return;
     // A copy: the callbacks may change the slots.
     const auto names = draw_callbacks;
     for (const std::string& name : names)
@@ -95,6 +103,33 @@ void compose_marked(const DirtyGrid& grid)
     grid.for_each_block([](const Rect& block) { sprite_compose(screen_page, &block, true); });
 }
 
+// Compositions put off while nobody sees the screen: the cells they cover.
+// A composition draws each pixel from the background and the sprites as
+// they stand, so composing the cells once with the latest state gives the
+// pixels that composing them at every update would have left.
+DirtyGrid pending_grid;
+bool pending = false;
+int wait_depth = 0;
+bool (*deferral_allowed)() = [] { return true; };
+
+bool deferring()
+{
+    return wait_depth > 0 && host_installed() && host().window && !host().window->seen() && !transition_running() &&
+           script_update_lock_count() == 0 && deferral_allowed();
+}
+
+void defer(const DirtyGrid& grid)
+{
+    if (!pending) {
+        pending_grid = grid;
+        pending_grid.clear();
+        pending = true;
+        page_access_hook = sprite_settle;
+        add_settle_hook(sprite_settle);
+    }
+    grid.for_each_block([](const Rect& block) { pending_grid.mark(block); });
+}
+
 void call_move_callbacks()
 {
     if (sprite_links().unwinding()) return;
@@ -112,7 +147,7 @@ void call_move_callbacks()
 
 void resize_grid(DirtyGrid& grid)
 {
-    const VideoBuffer* screen = page_find(screen_page);
+    const VideoBuffer* screen = page_peek(screen_page);
     if (screen) grid.resize(screen->width, screen->height);
 }
 
@@ -132,10 +167,42 @@ void sprite_update(bool forced, const Rect* rect)
         sprite_collect_mode_set(false);
         step_sprites(now, grid);
         if (rect) grid.mark(*rect);
-        compose_marked(grid);
+        if (!rect && deferring())
+            defer(grid);
+        else
+            compose_marked(grid);
         call_move_callbacks();
     }
     update_guard.store(false);
+}
+
+void sprite_settle()
+{
+    if (!pending) return;
+    // Cleared first: the compositions look pages up, which comes back here.
+    pending = false;
+    page_access_hook = nullptr;
+    remove_settle_hook(sprite_settle);
+    const bool collecting = sprite_collect_mode();
+    sprite_collect_mode_set(false);
+    compose_marked(pending_grid);
+    sprite_collect_mode_set(collecting);
+}
+
+void sprite_wait_enter()
+{
+    ++wait_depth;
+}
+
+void sprite_wait_leave()
+{
+    sprite_settle();
+    if (wait_depth > 0) --wait_depth;
+}
+
+void sprite_deferral_condition_set(bool (*allowed)())
+{
+    deferral_allowed = allowed;
 }
 
 bool sprite_animation_step(Sprite& sprite, uint32_t now)
@@ -205,6 +272,8 @@ void sprite_draw_callback_remove(std::string_view name)
 
 void sprite_reset()
 {
+    sprite_settle();
+    wait_depth = 0;
     sprite_table_clear();
     last_update = 0;
     for (std::string& slot : draw_callbacks) slot.clear();

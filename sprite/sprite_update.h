@@ -22,6 +22,21 @@ constexpr uint32_t sprite_update_interval_ms = 11;
 // nested call returns at once.
 void sprite_update(bool forced, const Rect* rect);
 
+// While a wait of the scripts runs and nobody sees the screen (no frames,
+// capture or screen dump), an update only marks the cells it changed, and
+// they are composed once, by sprite_settle: before anything looks a page
+// up (graphics/video_buffer.h's page access hook), before the window hooks,
+// the idle hooks and the end of the engine (the settle hooks), before the
+// draw callbacks, and when the wait ends. What it buys: the background
+// restored and the sprites drawn once per wait instead of at every update.
+void sprite_settle();
+// Waits nest; compositions are put off only inside one, and only while
+// `allowed` (set by the script layer: not while a script callback runs)
+// says so.
+void sprite_wait_enter();
+void sprite_wait_leave();
+void sprite_deferral_condition_set(bool (*allowed)());
+
 // The steps of one sprite at time `now`; each is true when the sprite's
 // picture or position changed.
 bool sprite_animation_step(Sprite& sprite, uint32_t now);
