@@ -4,6 +4,7 @@
 // each update's time into a corner of the screen.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -232,4 +233,96 @@ function play() {
     // Levels 0 and 2 in turn for eight windows, the closed mouth for one
     // frame, then the rest.
     EXPECT_EQ(cells, (std::vector<int>{0, 2, 0, 2, 0, 2, 0, 2, 0, 3})) << run.output;
+}
+
+namespace {
+
+struct UnseenCase {
+    const char* name;
+    const char* play;   // the body of play(), run over the moving, animated and talking sprites
+    const char* input;  // the --input file ("" for none)
+};
+
+// Every file of a folder, by name.
+std::map<std::string, std::string> files_of(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = read_file(entry.path());
+    return files;
+}
+
+}  // namespace
+
+// A run nobody sees composes the sprites' changes once, when something
+// could look; whatever looks in the middle of a move, an animation or a
+// moving mouth (a pixel read, a page copy, a save, a capture, a
+// transition, a callback, the end of the run) finds what a run that shows
+// every frame holds.
+TEST(SpriteRun, AnUnseenRunLooksAtTheSamePixelsAsASeenOne)
+{
+    const UnseenCase cases[] = {
+        {"read_after_wait", "wait_ms(370); look();", ""},
+        {"read_in_timer_callback", "timer_callback(clock(), 230, \"look\"); click_wait();", ""},
+        {"read_in_draw_callback", "sprite_draw_callback(\"look_at\"); wait_ms(300); sprite_draw_callback_remove(\"look_at\");", ""},
+        {"page_copy", "wait_ms(410); grp_extcopy(0, 0, 0, 640, 480, 30, 0, 0); look_page(30);", ""},
+        {"lock", "wait_ms(290); grp_update_lock(); sprite_sprite_move(6, 300, 300, 0); grp_update_unlock(); wait_ms(40); look();", ""},
+        {"save", "wait_ms(330); save_to_slot(1); wait_ms(100); save_to_slot(2);", ""},
+        {"capture", "click_wait();", "450 key f7\n+10 text mid\n+10 key enter\n"},
+        {"transition", "wait_ms(260); grp_black_out(-5); look();", ""},
+        {"end_mid_wait", "click_wait();", ""},
+    };
+    for (const UnseenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptGame game(std::string("sprite_unseen_") + c.name, "VOICE 2\nCAPTURE 1\n");
+        game.file("talk.wav", voice_wav(8));
+        game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
+        game.script("start", std::string(game_start) + R"(
+function play() {
+    page_create(1001, 40, 10, 1);
+    grp_boxfill(1001, 0, 0, 10, 10, 0xFF0000);
+    grp_boxfill(1001, 10, 0, 10, 10, 0x00FF00);
+    grp_boxfill(1001, 20, 0, 10, 10, 0xFFFFFF);
+    grp_boxfill(1001, 30, 0, 10, 10, 0x00FFFF);
+    sprite_create(6, 1001, 0, 0, 10, 10);
+    sprite_sprite_move(6, 200, 200, 0);
+    sprite_create(7, 1001, 0, 0, 10, 10);
+    sprite_sprite_move(7, 230, 200, 0);
+    sprite_animate_define(7, 0, 40, 1, 40, 2, 40, -9999, 0);
+    voice_lipsync_register("talk", 6, 0, 1, 2, 3);
+    sprite_sprite_move(5, 400, 100, 1000);
+    )" + c.play + R"(
+    exit;
+}
+
+function look() { look_page(0); }
+
+function look_page(_page) {
+    mouth = grp_point_get(_page, 205, 205);
+    blink = grp_point_get(_page, 235, 205);
+    moved = -1;
+    _x = 0;
+    while (moved < 0 && _x < 440) {
+        if (grp_point_get(_page, _x, 110) == 0x0000FF) { moved = _x; }
+        _x = _x + 1;
+    }
+}
+
+function look_at(_now) { look(); seen_at = _now; }
+)");
+        const auto input = game.path() / "input.txt";
+        write_file(input, c.input);
+        auto run = [&](const std::string& saves, const std::string& extra) {
+            std::filesystem::create_directories(game.path() / saves);
+            return game.run("--max-ms 1500 --input " + shell_quote(input.string()) + " --save-dir " +
+                            shell_quote((game.path() / saves).string()) + extra);
+        };
+        const GameRun unseen = run("unseen", "");
+        const GameRun seen = run("seen", " --dump-screen " + shell_quote((game.path() / "screen.bmp").string()));
+        EXPECT_EQ(unseen.output, seen.output);
+        EXPECT_TRUE(unseen.state == seen.state);
+        EXPECT_EQ(unseen.global("moved"), seen.global("moved"));
+        EXPECT_EQ(unseen.global("mouth"), seen.global("mouth"));
+        EXPECT_TRUE(files_of(game.path() / "unseen") == files_of(game.path() / "seen"));
+    }
 }
