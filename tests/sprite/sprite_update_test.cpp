@@ -1,5 +1,8 @@
 #include "sprite/sprite_update.h"
 
+#include "graphics/vidpage.h"
+#include "host/message_pump.h"
+#include "host/platform.h"
 #include "sprite/dirty_grid.h"
 #include "sprite_fixture.h"
 
@@ -20,6 +23,90 @@ protected:
         sprite_update(false, nullptr);
     }
 };
+
+// A pixel as it stands, without composing what waits.
+Bgr peek(int32_t page, int x, int y)
+{
+    const uint8_t* p = page_peek(page)->row(y) + x * 3;
+    return {p[0], p[1], p[2]};
+}
+
+// While a wait runs unseen, updates only mark their cells; each way of
+// looking at the pages composes them first, as the updates would have.
+TEST_F(SpriteUpdateTest, AnUnseenWaitComposesTheMovesOnceSomethingLooks)
+{
+    struct Look {
+        const char* name;
+        void (*look)();
+    };
+    const Look looks[] = {
+        {"page_find", [] { page_find(0); }},
+        {"page_current", [] { page_current(); }},
+        {"display_current", [] { display_current(); }},
+        {"vidpage_find", [] { vidpage_find(1000); }},
+        {"new_page", [] { CreateVideoBuffer24(4, 4, 77); }},
+        {"update_lock", [] { script_update_lock_add(1); }},
+        {"settle_hooks", [] { run_settle_hook(); }},
+        {"wait_end", [] { sprite_wait_leave(); }},
+    };
+    make_page(background_page, screen_width, screen_height, 0x102040);
+    make_page(0, screen_width, screen_height, 0x102040);
+    const Bgr background = peek(0, 0, 0), red = peek(1000, 0, 0);
+    host().window->set_seen(false);
+    int64_t start = 2000;
+    for (const Look& c : looks) {
+        SCOPED_TRACE(c.name);
+        start += 1000;
+        sprite_reset();
+        Sprite& s = add_sprite(7, 1000, {0, 0, 4, 4}, 0, 0);
+        sprite_compose(0, nullptr, true);
+        start_move(s, 40, 20, 100);
+        sprite_wait_enter();
+        update_at(start);       // the clock starts
+        update_at(start + 50);  // half way: (20, 10)
+        EXPECT_EQ(peek(0, 21, 11), background) << "put off";
+        EXPECT_EQ(peek(0, 1, 1), red) << "put off";
+        c.look();
+        EXPECT_EQ(peek(0, 21, 11), red);
+        EXPECT_EQ(peek(0, 1, 1), background);
+        if (c.look == looks[7].look) sprite_wait_enter();
+        if (script_update_lock_count() != 0) script_update_lock_add(-1);
+        sprite_wait_leave();
+        DeleteVideoBuffer(77);
+    }
+}
+
+// Seen, outside a wait, or while the script layer says no (a callback
+// runs), every update composes at once.
+TEST_F(SpriteUpdateTest, UpdatesComposeAtOnceWhenTheyCannotWait)
+{
+    struct Case {
+        const char* name;
+        bool seen;
+        bool in_wait;
+        bool allowed;
+    };
+    const Case cases[] = {{"seen", true, true, true}, {"no_wait", false, false, true}, {"callback", false, true, false}};
+    make_page(background_page, screen_width, screen_height, 0x102040);
+    make_page(0, screen_width, screen_height, 0x102040);
+    const Bgr red = peek(1000, 0, 0);
+    int64_t start = 2000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start += 1000;
+        sprite_reset();
+        host().window->set_seen(c.seen);
+        sprite_deferral_condition_set(c.allowed ? +[] { return true; } : +[] { return false; });
+        Sprite& s = add_sprite(7, 1000, {0, 0, 4, 4}, 0, 0);
+        start_move(s, 40, 20, 100);
+        if (c.in_wait) sprite_wait_enter();
+        update_at(start);
+        update_at(start + 50);
+        EXPECT_EQ(peek(0, 21, 11), red);
+        if (c.in_wait) sprite_wait_leave();
+    }
+    sprite_deferral_condition_set([] { return true; });
+}
 
 TEST_F(SpriteUpdateTest, MoveStartsAtTheFirstUpdateAndEndsWithItsCallback)
 {
