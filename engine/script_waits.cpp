@@ -41,13 +41,6 @@ uint32_t clock_distance(uint32_t a, uint32_t b) { return static_cast<uint32_t>(s
 
 bool busy_with_callback() { return callback_mark_flag != 0 || wait_count != 0; }
 
-// The wait's span for the idle services' wait_enter and wait_leave.
-struct WaitSpan {
-    WaitSpan() { idle_services().wait_enter(); }
-    ~WaitSpan() { idle_services().wait_leave(); }
-    WaitSpan(const WaitSpan&) = delete;
-    WaitSpan& operator=(const WaitSpan&) = delete;
-};
 
 int32_t rclick_call()
 {

@@ -42,6 +42,15 @@ struct IdleServices {
 
 IdleServices& idle_services();
 
+// A wait's span: wait_enter of the idle services at its start, wait_leave
+// at its end, however it ends.
+struct WaitSpan {
+    WaitSpan() { idle_services().wait_enter(); }
+    ~WaitSpan() { idle_services().wait_leave(); }
+    WaitSpan(const WaitSpan&) = delete;
+    WaitSpan& operator=(const WaitSpan&) = delete;
+};
+
 // Installs the statement and value codes of the waits and timer callbacks.
 void script_waits_install();
 // The per-game reset: frees the timer callbacks, the click limit and the

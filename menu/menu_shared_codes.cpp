@@ -127,7 +127,12 @@ int32_t menu_select(const SelectorTable& table, int32_t initial)
     // While a menu waits, the player may save and load from it.
     permissions_apply();
     timer_callbacks_suspend();
-    const int32_t result = selector_run(table, initial);
+    int32_t result = 0;
+    {
+        // Like the script's waits, the menu's wait lets unseen sprite changes wait.
+        const WaitSpan span;
+        result = selector_run(table, initial);
+    }
     timer_callbacks_resume();
     running = outer;
     return result;

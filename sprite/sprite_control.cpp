@@ -117,8 +117,14 @@ void sprite_animate_define(int32_t number, std::span<const SpriteFrame> frames)
 
 void sprite_move_wait(int32_t number)
 {
-    while (moving(number))
-        if (sprite_links().wait_turn()) break;
+    {
+        struct Span {
+            Span() { sprite_wait_enter(); }
+            ~Span() { sprite_wait_leave(); }
+        } span;
+        while (moving(number))
+            if (sprite_links().wait_turn()) break;
+    }
     repaint_flush();
 }
 

@@ -265,12 +265,16 @@ TEST(SpriteRun, AnUnseenRunLooksAtTheSamePixelsAsASeenOne)
         {"read_after_wait", "wait_ms(370); look();", ""},
         {"read_in_timer_callback", "timer_callback(clock(), 230, \"look\"); click_wait();", ""},
         {"read_in_draw_callback", "sprite_draw_callback(\"look_at\"); wait_ms(300); sprite_draw_callback_remove(\"look_at\");", ""},
-        {"page_copy", "wait_ms(410); grp_extcopy(0, 0, 0, 640, 480, 30, 0, 0); look_page(30);", ""},
+        {"page_copy", "page_create(30, 640, 480, 1); wait_ms(410); grp_extcopy(0, 0, 0, 640, 480, 30, 0, 0); look_page(30);", ""},
         {"lock", "wait_ms(290); grp_update_lock(); sprite_sprite_move(6, 300, 300, 0); grp_update_unlock(); wait_ms(40); look();", ""},
         {"save", "wait_ms(330); save_to_slot(1); wait_ms(100); save_to_slot(2);", ""},
         {"capture", "click_wait();", "450 key f7\n+10 text mid\n+10 key enter\n"},
         {"transition", "wait_ms(260); grp_black_out(-5); look();", ""},
         {"end_mid_wait", "click_wait();", ""},
+        {"move_wait", "sprite_move_wait(5); look();", ""},
+        {"read_in_move_wait", "timer_callback(clock(), 270, \"look\"); sprite_move_wait(5);", ""},
+        {"menu", "ifmenu { item \"Only\" { look(); return; } }", "380 click 150 110\n"},
+        {"capture_in_menu", "ifmenu { item \"Only\" { return; } }", "300 key f7\n+10 text mid\n+10 key enter\n600 click 150 110\n"},
     };
     for (const UnseenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,6 +313,8 @@ function look_page(_page) {
 }
 
 function look_at(_now) { look(); seen_at = _now; }
+
+function $im_set_tagarea(_i, _t) { ifmenu_item_rect(100, 100, 200, 30); }
 )");
         const auto input = game.path() / "input.txt";
         write_file(input, c.input);
@@ -319,10 +325,13 @@ function look_at(_now) { look(); seen_at = _now; }
         };
         const GameRun unseen = run("unseen", "");
         const GameRun seen = run("seen", " --dump-screen " + shell_quote((game.path() / "screen.bmp").string()));
+        EXPECT_EQ(unseen.exit_code, seen.exit_code);
         EXPECT_EQ(unseen.output, seen.output);
         EXPECT_TRUE(unseen.state == seen.state);
         EXPECT_EQ(unseen.global("moved"), seen.global("moved"));
         EXPECT_EQ(unseen.global("mouth"), seen.global("mouth"));
         EXPECT_TRUE(files_of(game.path() / "unseen") == files_of(game.path() / "seen"));
+        if (std::string_view(c.input).find("f7") != std::string_view::npos)
+            EXPECT_TRUE(std::filesystem::exists(game.path() / "seen" / "mid.bmp")) << seen.output;
     }
 }
