@@ -22,6 +22,9 @@ public:
     virtual void reset() = 0;
     virtual bool playing() = 0;
     virtual void render(int16_t* samples, size_t frames, int32_t gain) = 0;
+    // Unheard: runs the synthesiser (its player, its notes) for `frames`
+    // frames, its output going nowhere.
+    virtual void run(size_t frames) = 0;
 };
 
 struct SynthModule {
