@@ -1,7 +1,8 @@
 // The MIDI synthesis module, r72-fluidsynth.so: the synthesiser built on
 // FluidSynth, which only this module links. MidiSynth loads it with the
-// sound font, so a run without MIDI music never loads FluidSynth and the
-// libraries behind it.
+// sound font when the music is heard, and for the first file played once
+// when it is not, so a run without MIDI music (or, unheard, with looping
+// music only) never loads FluidSynth and the libraries behind it.
 #pragma once
 
 #include <cstddef>
