@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "host/timer.h"
 #include "host/module_loader.h"
@@ -363,8 +364,8 @@ TEST(MovieDecoder, BadInputFailsOrEndsWithoutHanging)
 // Unseen and unheard, an MPEG-1 movie of the engine's encoder is only
 // counted, without the media module, and its timeline is the module's to
 // the step: each picture change, the sound's length, the end. Turned seen
-// midway, the module takes over where the count stood and goes on exactly
-// as if it had decoded all along.
+// or heard midway, the module takes over where the count stood and goes on
+// exactly as if it had decoded all along (its pictures, its sound).
 TEST(MovieDecoder, CountedMoviesFollowTheModulesTimeline)
 {
     struct Case {
@@ -391,7 +392,10 @@ TEST(MovieDecoder, CountedMoviesFollowTheModulesTimeline)
         format.audio = c.audio;
         make_movie_as(out / c.name, c.pictures, format);
         const std::string bytes = read_file(out / c.name);
-        for (const int64_t switch_ms : {int64_t{-1}, int64_t{0}, int64_t{400}, int64_t{1500}}) {
+        const std::pair<const char*, int64_t> turns[] = {{"never", -1}, {"seen", 0},    {"seen", 400},
+                                                         {"seen", 1500}, {"heard", 0},  {"heard", 700}};
+        for (const auto& [turn, switch_ms] : turns) {
+            const bool turns_seen = std::string(turn) == "seen";
             // counted: unseen and unheard (until switch_ms), else the module's unseen decoder
             auto timeline = [&](bool counted) {
                 MovieDecoder decoder;
@@ -404,33 +408,39 @@ TEST(MovieDecoder, CountedMoviesFollowTheModulesTimeline)
                 decoder.set_pictures_unseen();
                 if (counted) decoder.set_sound_unheard();
                 std::vector<std::vector<uint8_t>> seen;
-                std::vector<int16_t> sound;
+                std::vector<int16_t> sound, heard;  // heard: the sound taken from the switch on
                 bool switched = false;
                 for (int64_t ms = 0; ms < 20'000; ms += c.step_ms) {
                     if (switch_ms >= 0 && ms >= switch_ms && !switched) {
-                        EXPECT_TRUE(decoder.set_pictures_seen());
+                        if (turns_seen) {
+                            EXPECT_TRUE(decoder.set_pictures_seen());
+                        } else {
+                            decoder.set_sound_heard();
+                        }
                         switched = true;
                     }
                     events.push_back(decoder.advance_to(ms) ? 1 : 0);
-                    events.push_back(static_cast<int64_t>(decoder.audio_take(sound)));
+                    events.push_back(static_cast<int64_t>(decoder.audio_take(switched ? heard : sound)));
                     events.push_back(decoder.audio_decoded_ms());
                     events.push_back(decoder.has_picture());
-                    if (switched) seen.push_back(decoder.picture());
+                    if (switched && turns_seen) seen.push_back(decoder.picture());
                     if (decoder.ended_at(ms)) break;
                 }
                 if (counted && switch_ms < 0) {
                     EXPECT_TRUE(decoder.counted_only()) << c.name;
                 }
                 EXPECT_EQ(decoder.warning(), "") << c.name;
-                return std::pair(events, seen);
+                return std::tuple(events, seen, heard);
             };
             const auto counted = timeline(true), decoded = timeline(false);
-            const auto differ = std::mismatch(counted.first.begin(), counted.first.end(), decoded.first.begin(),
-                                              decoded.first.end());
-            EXPECT_EQ(counted.first.size(), decoded.first.size()) << c.name << " seen from " << switch_ms;
-            EXPECT_TRUE(differ.first == counted.first.end())
-                << c.name << " seen from " << switch_ms << ": step value " << (differ.first - counted.first.begin());
-            EXPECT_TRUE(counted.second == decoded.second) << c.name << " seen from " << switch_ms << ": pictures";
+            const auto& [events, seen, heard] = counted;
+            const auto& [decoded_events, decoded_seen, decoded_heard] = decoded;
+            const auto differ = std::mismatch(events.begin(), events.end(), decoded_events.begin(), decoded_events.end());
+            EXPECT_EQ(events.size(), decoded_events.size()) << c.name << " " << turn << " from " << switch_ms;
+            EXPECT_TRUE(differ.first == events.end())
+                << c.name << " " << turn << " from " << switch_ms << ": step value " << (differ.first - events.begin());
+            EXPECT_TRUE(seen == decoded_seen) << c.name << " " << turn << " from " << switch_ms << ": pictures";
+            EXPECT_TRUE(heard == decoded_heard) << c.name << " " << turn << " from " << switch_ms << ": sound";
         }
     }
 }
