@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "movie/media_module.h"
 #include "movie/mpeg_counter.h"
@@ -43,11 +44,14 @@ bool MovieDecoder::open_counted(const uint8_t* data, size_t size)
 bool MovieDecoder::open_file(const std::string& path, std::string& error)
 {
     counter_.reset();
+    path_ = path;
+    memory_ = nullptr;
+    // Only a file that starts with a pack header is read whole for the count.
     std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.good() || in.eof()) {
-        path_ = path;
-        memory_ = nullptr;
+    char start[4] = {};
+    if (in.read(start, 4) && std::string_view(start, 4) == std::string_view("\0\0\1\xBA", 4)) {
+        in.seekg(0);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (open_counted(bytes.data(), bytes.size()))
             return true;
     }

@@ -3,7 +3,9 @@
 // The decoder follows a clock the caller moves (milliseconds from the
 // movie's start), so a run on a virtual clock decodes the same frames every
 // time. The decoding itself is done by the media module (media_module.h),
-// loaded with the first decoder.
+// loaded with the first decoder that needs it: a movie nobody sees or
+// hears, of the kind the engine's encoder writes, is only counted
+// (mpeg_counter.h).
 #pragma once
 
 #include <cstddef>

@@ -307,7 +307,6 @@ std::vector<int64_t> reader_stamps(std::vector<PictureParser::Picture>& pictures
     std::vector<int64_t> out;
     int64_t cur_dts = pictures.front().dts;  // the first decoding stamp
     int64_t last_ip_pts = no_stamp, last_ip_duration = ticks;
-    int64_t buffer[2] = {no_stamp, no_stamp};
     for (auto& picture : pictures) {
         int64_t pts = picture.pts, dts = picture.dts;
         if (dts != no_stamp && dts == pts)
@@ -317,16 +316,11 @@ std::vector<int64_t> reader_stamps(std::vector<PictureParser::Picture>& pictures
         if (dts == no_stamp)
             dts = cur_dts;
         cur_dts = dts + last_ip_duration;
-        if (pts == no_stamp && static_cast<uint64_t>(cur_dts - picture.next_dts + 1) <= 2 &&
+        if (pts == no_stamp && static_cast<uint64_t>(cur_dts) - static_cast<uint64_t>(picture.next_dts) + 1 <= 2 &&
             picture.next_dts != picture.next_pts && picture.next_pts != no_stamp)
             pts = picture.next_dts;
         last_ip_duration = ticks;
         last_ip_pts = pts;
-        if (pts != no_stamp) {
-            buffer[0] = pts;
-            if (buffer[0] > buffer[1])
-                std::swap(buffer[0], buffer[1]);
-        }
         cur_dts = std::max(cur_dts, dts);
         picture.pts = pts;
         out.push_back(dts);
