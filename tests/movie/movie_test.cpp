@@ -361,6 +361,42 @@ TEST(MovieDecoder, BadInputFailsOrEndsWithoutHanging)
     }
 }
 
+// Only a file the built-in reader understands in full is counted; a cut or
+// damaged one, or one with pictures it does not know, goes to the module.
+TEST(MovieDecoder, OnlyWholePlainMoviesAreCounted)
+{
+    TempFolder out("counted_or_not");
+    make_movie(out / "clip.mpg", 30);
+    const std::string whole = read_file(out / "clip.mpg");
+    const auto nth = [&](const std::string& code, int n) {
+        size_t at = 0;
+        for (int i = 0; i < n; ++i)
+            at = whole.find(code, at + 1);
+        return at;
+    };
+    const std::string picture_code("\0\0\1\0", 4), sound_packet("\0\0\1\xC0", 4);
+    std::string bidirectional = whole;
+    bidirectional[nth(picture_code, 5) + 5] = static_cast<char>((whole[nth(picture_code, 5) + 5] & ~0x38) | 3 << 3);
+    std::string bad_sound = whole;
+    const size_t sound_at = nth(sound_packet, 1);
+    for (size_t i = sound_at + 8; i < sound_at + 40; ++i)
+        bad_sound[i] = '\x55';
+    const std::pair<const char*, std::string> cases[] = {
+        {"whole", whole},
+        {"cut in half", whole.substr(0, whole.size() / 2)},
+        {"cut by one byte", whole.substr(0, whole.size() - 1)},
+        {"a bidirectional picture", bidirectional},
+        {"damaged sound", bad_sound},
+        {"bytes after the end", whole + "tail"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        MovieDecoder decoder;
+        std::string error;
+        const bool opened = decoder.open_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+        EXPECT_EQ(opened && decoder.counted_only(), std::string(name) == "whole") << name;
+    }
+}
+
 // Unseen and unheard, an MPEG-1 movie of the engine's encoder is only
 // counted, without the media module, and its timeline is the module's to
 // the step: each picture change, the sound's length, the end. Turned seen
