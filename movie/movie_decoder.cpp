@@ -1,7 +1,7 @@
 #include "movie/movie_decoder.h"
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "movie/media_module.h"
@@ -50,9 +50,13 @@ bool MovieDecoder::open_file(const std::string& path, std::string& error)
     std::ifstream in(path, std::ios::binary);
     char start[4] = {};
     if (in.read(start, 4) && std::string_view(start, 4) == std::string_view("\0\0\1\xBA", 4)) {
+        // One read of the known size (a byte-wise read was ~3% of the
+        // sample game's play-through).
+        in.seekg(0, std::ios::end);
+        std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
         in.seekg(0);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (open_counted(bytes.data(), bytes.size()))
+        if (in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) &&
+            open_counted(bytes.data(), bytes.size()))
             return true;
     }
     return make_backend(error) && backend_->open_file(path, error);
