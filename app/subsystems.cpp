@@ -172,6 +172,7 @@ void link_movie_sound()
     MovieLinks& links = movie_links();
     links.sound_stop = sound_stop;
     links.sound_start = sound_start;
+    links.sound_heard = [] { return mixer().heard(); };
     links.capture_mix = capture_mix;
     links.sounds_and_music_stop = [] {
         se_stop();

@@ -62,15 +62,14 @@ public:
     void reset() override;
     bool playing() override;
     void render(int16_t* samples, size_t frames, int32_t gain) override;
+    void run(size_t frames) override;
 
 private:
     // The event handler of an unheard looping file.
     static int handle_unheard_loop(void* self, fluid_midi_event_t* event);
-    void make_synth();
     bool start_player(std::vector<uint8_t> data, bool loop);
     void stop_player();
     void reset_synth();
-    void do_deferred();
     // Chooses the programs noted for each channel.
     void choose_noted_programs();
     void note_program(int channel);
@@ -92,15 +91,6 @@ private:
     std::vector<uint8_t> file_;  // the data the player reads
     std::vector<float> rendered_;  // the synthesiser's output before it is scaled
     bool heard_;
-    // Unheard, until the first file played once: what was asked, in order.
-    struct Deferred {
-        enum Kind { play, run, drop, stop, reset } kind;
-        std::vector<uint8_t> data;  // play: the looping file
-        size_t frames;              // run
-    };
-    bool deferring_;
-    std::vector<Deferred> deferred_;
-    bool deferred_playing_ = false;
     bool font_tried_ = false;
     // Unheard: the font load_font took, and whether it was read since
     // (heard, it is read at once).
@@ -112,7 +102,7 @@ private:
     std::atomic<bool> font_loaded_ = false;
 };
 
-FluidMidiSynth::FluidMidiSynth(int rate, bool heard) : rate_(rate), heard_(heard), deferring_(!heard)
+FluidMidiSynth::FluidMidiSynth(int rate, bool heard) : rate_(rate), heard_(heard)
 {
     install_quiet_log();
     settings_ = new_fluid_settings();
@@ -135,26 +125,9 @@ FluidMidiSynth::FluidMidiSynth(int rate, bool heard) : rate_(rate), heard_(heard
         // locked in memory (420 mlock and munlock calls on the sample game).
         fluid_settings_setint(settings_, "synth.lock-memory", 0);
     }
-    // Unheard, the synthesiser is made when it is first needed (see
-    // do_deferred): a run of looping music never needs it (14M
-    // instructions on the sample game).
-    if (heard)
-        synth_ = new_fluid_synth(settings_);
-}
-
-// Unheard, makes the synthesiser; the channels' first programs, which the
-// font was to choose, are noted like those of the looping files.
-void FluidMidiSynth::make_synth()
-{
-    if (synth_ || !settings_)
-        return;
     synth_ = new_fluid_synth(settings_);
-    if (!synth_)
-        return;
-    fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_NONE);
-    if (font_loaded_)
-        for (int channel = 0; channel < static_cast<int>(noted_.size()); ++channel)
-            note_program(channel);
+    if (synth_ && !heard)
+        fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_NONE);
 }
 
 FluidMidiSynth::~FluidMidiSynth()
@@ -183,8 +156,13 @@ bool FluidMidiSynth::load_font(const std::string& path)
         if (heard_) {
             loaded = synth_ && fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
         } else {
-            loaded = settings_ && fluid_is_soundfont(path.c_str()) != 0;
+            loaded = synth_ && fluid_is_soundfont(path.c_str()) != 0;
             font_path_ = path;
+            // The channels' first programs, which the font was to choose,
+            // are noted like those of the looping files.
+            if (loaded)
+                for (int channel = 0; channel < static_cast<int>(noted_.size()); ++channel)
+                    note_program(channel);
         }
     }
     font_loaded_ = loaded;
@@ -283,23 +261,11 @@ bool FluidMidiSynth::play(std::vector<uint8_t> data, bool loop, std::string* err
     std::lock_guard lock(mutex_);
     if (!problem.empty() || !font_loaded_) {
         // What played before stops, its notes dying away.
-        if (deferring_) {
-            deferred_.push_back({Deferred::drop, {}, 0});
-            deferred_playing_ = false;
-        } else {
-            drop_player();
-        }
+        drop_player();
         if (error)
             *error = problem.empty() ? "no sound font" : problem;
         return false;
     }
-    if (deferring_ && loop) {
-        deferred_.push_back({Deferred::play, std::move(data), 0});
-        deferred_playing_ = true;
-        return true;
-    }
-    // The notes of a file played once sound after what the loops did.
-    do_deferred();
     if (!start_player(std::move(data), loop)) {
         if (error)
             *error = "the synthesiser refused the file";
@@ -334,33 +300,9 @@ bool FluidMidiSynth::start_player(std::vector<uint8_t> data, bool loop)
 
 void FluidMidiSynth::stop_player()
 {
-    if (deferring_) {
-        deferred_.push_back({Deferred::stop, {}, 0});
-        deferred_playing_ = false;
-        return;
-    }
     drop_player();
     if (synth_)
         fluid_synth_all_sounds_off(synth_, -1);
-}
-
-// Does what was deferred, in order; from then on nothing is.
-void FluidMidiSynth::do_deferred()
-{
-    if (!deferring_)
-        return;
-    deferring_ = false;
-    make_synth();
-    for (Deferred& step : deferred_) {
-        switch (step.kind) {
-        case Deferred::play: start_player(std::move(step.data), true); break;
-        case Deferred::run: fluid_synth_process(synth_, static_cast<int>(step.frames), 0, nullptr, 0, nullptr); break;
-        case Deferred::drop: drop_player(); break;
-        case Deferred::stop: stop_player(); break;
-        case Deferred::reset: reset_synth(); break;
-        }
-    }
-    deferred_.clear();
 }
 
 void FluidMidiSynth::stop()
@@ -372,10 +314,7 @@ void FluidMidiSynth::stop()
 void FluidMidiSynth::reset()
 {
     std::lock_guard lock(mutex_);
-    if (deferring_)
-        deferred_.push_back({Deferred::reset, {}, 0});
-    else
-        reset_synth();
+    reset_synth();
 }
 
 void FluidMidiSynth::reset_synth()
@@ -390,8 +329,6 @@ void FluidMidiSynth::reset_synth()
 bool FluidMidiSynth::playing()
 {
     std::lock_guard lock(mutex_);
-    if (deferring_)
-        return deferred_playing_;
     return player_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING;
 }
 
@@ -404,16 +341,8 @@ void FluidMidiSynth::render(int16_t* samples, size_t frames, int32_t gain)
     std::lock_guard lock(mutex_);
     if (!heard_) {
         std::fill(samples, samples + frames * 2, int16_t{0});
-        if (deferring_) {
-            if (deferred_.empty() || deferred_.back().kind != Deferred::run)
-                deferred_.push_back({Deferred::run, {}, 0});
-            deferred_.back().frames += frames;
-        } else if (synth_) {
-            // Unheard, the synthesiser runs (its player, its notes) without
-            // writing its output anywhere: ~2x fewer instructions than
-            // rendering into a buffer that is thrown away.
+        if (synth_)
             fluid_synth_process(synth_, static_cast<int>(frames), 0, nullptr, 0, nullptr);
-        }
         return;
     }
     if (!synth_) {
@@ -431,6 +360,15 @@ void FluidMidiSynth::render(int16_t* samples, size_t frames, int32_t gain)
         to_pcm16(rendered_.data(), count * 2, scale, samples + done * 2);
         done += count;
     }
+}
+
+// Unheard, the synthesiser runs without writing its output anywhere: ~2x
+// fewer instructions than rendering into a buffer that is thrown away.
+void FluidMidiSynth::run(size_t frames)
+{
+    std::lock_guard lock(mutex_);
+    if (font_loaded_ && synth_)
+        fluid_synth_process(synth_, static_cast<int>(frames), 0, nullptr, 0, nullptr);
 }
 
 }  // namespace r72

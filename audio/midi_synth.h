@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,13 +29,16 @@ public:
     // font's samples are loaded as programs choose them. What can be read
     // (playing(): a file played once ends when its last notes have died
     // away; a looping one plays until stopped) stays the same. As no note
-    // sounds before the first file played once, the synthesiser does
-    // nothing until then: what it is asked to do (play looping files, run
-    // for so many frames, stop, reset) is kept, and done just before that
-    // file, when the loops' controllers and programs come to matter. (The
-    // sample game's run, looping files only: 20M instructions saved.) The
-    // font is read then, and the programs chosen until then are only
-    // noted, and chosen (their samples loaded) just before the file.
+    // sounds before the first file played once, nothing is synthesised
+    // until then: load_font only checks the font's header, and what the
+    // synthesiser is asked to do (play looping files, run for so many
+    // frames, stop, reset) is recorded, to be done just before that file,
+    // when the loops' controllers and programs come to matter. A run of
+    // looping music thus never loads the synthesis module and the
+    // libraries behind it (the sample game's run: 33 shared objects, 18M
+    // instructions and 300 page faults less), and the synthesiser, once
+    // made, reads the font and chooses the loops' programs only as the
+    // file needs them.
     explicit MidiSynth(int rate, bool heard = true);
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
@@ -66,13 +70,33 @@ public:
     int rate() const { return rate_; }
 
 private:
+    // Unheard, until the first file played once: what was asked, in order
+    // (the frames of consecutive renders in one run).
+    struct Step {
+        enum Kind { play, run, drop, stop, reset } kind;
+        std::vector<uint8_t> data;  // play: the looping file
+        size_t frames = 0;          // run
+    };
+    // Loads the module, makes the backend with the font and does what was
+    // recorded; false (with nothing recorded any more) when either fails.
+    bool make_backend();
+    bool replay();
+    void record(Step::Kind kind);
+
     int rate_;
     bool heard_;
     bool font_tried_ = false;
-    std::unique_ptr<MidiSynthBackend> backend_;  // made with the font
+    std::unique_ptr<MidiSynthBackend> backend_;  // made with the font (unheard: when first needed)
     // Set once the font is in: until then every call answers as without a
     // font, touching no backend, so the slow load needs no lock.
     std::atomic<bool> font_loaded_ = false;
+    // Unheard: the font, the record while there is no backend, and whether
+    // a file plays by the record. The lock keeps the record (and the
+    // backend's making) apart from renders on the mixer's thread.
+    std::string font_path_;
+    std::mutex mutex_;
+    std::vector<Step> record_;
+    bool recorded_playing_ = false;
 };
 
 }  // namespace r72

@@ -1,7 +1,8 @@
 // The MIDI synthesis module, r72-fluidsynth.so: the synthesiser built on
 // FluidSynth, which only this module links. MidiSynth loads it with the
-// sound font, so a run without MIDI music never loads FluidSynth and the
-// libraries behind it.
+// sound font when the music is heard, and for the first file played once
+// when it is not, so a run without MIDI music (or, unheard, with looping
+// music only) never loads FluidSynth and the libraries behind it.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,9 @@ public:
     virtual void reset() = 0;
     virtual bool playing() = 0;
     virtual void render(int16_t* samples, size_t frames, int32_t gain) = 0;
+    // Unheard: runs the synthesiser (its player, its notes) for `frames`
+    // frames, its output going nowhere.
+    virtual void run(size_t frames) = 0;
 };
 
 struct SynthModule {

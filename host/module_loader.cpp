@@ -28,26 +28,34 @@ std::vector<fs::path> module_folders()
     return folders;
 }
 
-// Loads r72-NAME.so from the first folder holding it. Its symbols stay
-// local to it (RTLD_LOCAL); a library it needs that is missing fails here.
-void* load_module(const std::string& name, ModuleBinding binding, std::string& error)
+// The file r72-NAME.so in the first folder holding it; empty, with `error`
+// saying where it was looked for, when none does.
+fs::path find_module(const std::string& name, std::string& error)
 {
     const std::string file = "r72-" + name + ".so";
     std::string looked;
     for (const fs::path& folder : module_folders()) {
         const fs::path path = folder / file;
         std::error_code missing;
-        if (!fs::exists(path, missing)) {
-            looked += (looked.empty() ? "" : ", ") + folder.string();
-            continue;
-        }
-        if (void* handle = dlopen(path.c_str(), (binding == ModuleBinding::now ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL))
-            return handle;
-        const char* why = dlerror();
-        error = "cannot load the module " + path.string() + ": " + (why ? why : "unknown error");
-        return nullptr;
+        if (fs::exists(path, missing))
+            return path;
+        looked += (looked.empty() ? "" : ", ") + folder.string();
     }
     error = "the module " + file + " is missing (looked in " + looked + ")";
+    return {};
+}
+
+// Loads r72-NAME.so from the first folder holding it. Its symbols stay
+// local to it (RTLD_LOCAL); a library it needs that is missing fails here.
+void* load_module(const std::string& name, ModuleBinding binding, std::string& error)
+{
+    const fs::path path = find_module(name, error);
+    if (path.empty())
+        return nullptr;
+    if (void* handle = dlopen(path.c_str(), (binding == ModuleBinding::now ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL))
+        return handle;
+    const char* why = dlerror();
+    error = "cannot load the module " + path.string() + ": " + (why ? why : "unknown error");
     return nullptr;
 }
 
@@ -76,6 +84,11 @@ void* module_entry(const std::string& name, const char* entry, std::string& erro
     if (!function)
         error = "the module r72-" + name + ".so has no entry " + entry;
     return function;
+}
+
+bool module_present(const std::string& name, std::string& error)
+{
+    return !find_module(name, error).empty();
 }
 
 }  // namespace r72

@@ -30,7 +30,11 @@ enum class ModuleBinding {
 void* module_entry(const std::string& name, const char* entry, std::string& error,
                    ModuleBinding binding = ModuleBinding::lazy);
 
-// The same, cast to the entry function's type.
+// Whether module `name` is where module_entry looks, without loading it;
+// false with `error` as module_entry would say when it is missing.
+bool module_present(const std::string& name, std::string& error);
+
+// The same as module_entry, cast to the entry function's type.
 template <class Function>
 Function* module_function(const std::string& name, const char* entry, std::string& error,
                           ModuleBinding binding = ModuleBinding::lazy)

@@ -102,6 +102,7 @@ public:
     int64_t audio_decoded_ms() const override;
     bool ended_at(int64_t ms) const override;
     const std::string& warning() const override;
+    bool catch_up(const MoviePosition& at, std::vector<uint8_t>& picture_memory) override;
 
 private:
     struct State;
@@ -697,6 +698,31 @@ bool FfmpegDecoder::set_pictures_seen()
         fresh.picture_ms = old->picture_ms;
     }
     av_frame_free(&current);
+    return true;
+}
+
+bool FfmpegDecoder::catch_up(const MoviePosition& at, std::vector<uint8_t>& picture_memory)
+{
+    State& s = *state_;
+    if (!s.format)
+        return false;
+    if (picture_memory.size() == s.picture.size())
+        std::swap(s.picture, picture_memory);
+    while (!s.input_done && (s.packets_read < at.packets_read || at.input_done))
+        s.read_one();
+    while (s.pictures.size() > at.pictures_queued) {
+        av_frame_free(&s.pictures.front().frame);
+        s.pictures.pop_front();
+    }
+    s.has_picture = at.has_picture;
+    s.picture_ms = at.picture_ms;
+    const size_t waiting = std::min(s.samples.size(), at.sound_frames_waiting * 2);
+    s.samples.erase(s.samples.begin(), s.samples.end() - static_cast<std::ptrdiff_t>(waiting));
+    if (s.packets_read != at.packets_read || s.input_done != at.input_done || s.pictures.size() != at.pictures_queued ||
+        waiting != at.sound_frames_waiting * 2) {
+        s.warn("the movie came out differently when read again");
+        return false;
+    }
     return true;
 }
 

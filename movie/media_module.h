@@ -15,6 +15,18 @@
 
 namespace r72 {
 
+// Where a decoder stands in its movie: the packets read (in the order the
+// module's reader gives them out), the pictures queued ahead of the clock,
+// the one shown and the sound frames decoded but not yet taken.
+struct MoviePosition {
+    int64_t packets_read = 0;
+    bool input_done = false;
+    size_t pictures_queued = 0;
+    bool has_picture = false;
+    int64_t picture_ms = -1;
+    size_t sound_frames_waiting = 0;
+};
+
 // What MovieDecoder does, as the module implements it.
 class MovieDecoderBackend {
 public:
@@ -35,6 +47,10 @@ public:
     virtual int64_t audio_decoded_ms() const = 0;
     virtual bool ended_at(int64_t ms) const = 0;
     virtual const std::string& warning() const = 0;
+    // Just opened, reads on unseen to `at` as if it had been there all
+    // along, and takes over `picture_memory` (the memory the screen looks
+    // at); false (with a warning) when it came out elsewhere.
+    virtual bool catch_up(const MoviePosition& at, std::vector<uint8_t>& picture_memory) = 0;
 };
 
 // What MovieEncoder does, as the module implements it.

@@ -3,7 +3,9 @@
 // The decoder follows a clock the caller moves (milliseconds from the
 // movie's start), so a run on a virtual clock decodes the same frames every
 // time. The decoding itself is done by the media module (media_module.h),
-// loaded with the first decoder.
+// loaded with the first decoder that needs it: a movie nobody sees or
+// hears, of the kind the engine's encoder writes, is only counted
+// (mpeg_counter.h).
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,7 @@ struct MovieInfo {
 };
 
 class MovieDecoderBackend;
+class MpegCounter;
 
 class MovieDecoder {
 public:
@@ -53,6 +56,14 @@ public:
     // if they had been made all along (the movie is read again up to where
     // it stands). False, with a warning, when it cannot be read again.
     bool set_pictures_seen();
+    // For a run nobody hears: the sound keeps its length, its samples are
+    // silence. Unseen and unheard, an MPEG-1 movie the engine's encoder
+    // made is only counted, without the media module; when it turns seen
+    // or heard the module takes over where it stands.
+    void set_sound_unheard();
+    void set_sound_heard();
+    // True while the movie is only counted (no media module).
+    bool counted_only() const { return counter_ != nullptr; }
 
     // Decodes up to the moment `ms` of the movie. True when the picture
     // shown at that moment changed since the last call. Decoded sound
@@ -78,8 +89,17 @@ public:
 
 private:
     bool make_backend(std::string& error);
+    bool open_counted(const uint8_t* data, size_t size);
+    bool hand_over();
+    MovieDecoderBackend* active() const;
 
     std::unique_ptr<MovieDecoderBackend> backend_;  // null until opened
+    std::unique_ptr<MpegCounter> counter_;          // the movie while only counted
+    std::string path_;                              // what it opened (empty: memory)
+    const uint8_t* memory_ = nullptr;
+    size_t memory_size_ = 0;
+    bool unseen_ = false;
+    bool unheard_ = false;
 };
 
 }  // namespace r72

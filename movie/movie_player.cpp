@@ -151,6 +151,8 @@ bool open_movie_steps(const MovieRequest& request, bool& sound_stopped)
         if (!host().window->seen())
             opened->decoder.set_pictures_unseen();
     }
+    if (!links.sound_heard())
+        opened->decoder.set_sound_unheard();
     if (!opened->decoder.warning().empty() && script_debug_mode())
         report(request.file, opened->decoder.warning());
     opened->at = at;

@@ -30,6 +30,8 @@ struct MovieRequest {
 struct MovieLinks {
     void (*sound_stop)() = [] {};
     void (*sound_start)() = [] {};
+    // False when nobody hears the run (its sound only keeps its times).
+    bool (*sound_heard)() = [] { return true; };
     // Stops the sound effects and the music (a video capture starts).
     void (*sounds_and_music_stop)() = [] {};
     // A streaming voice of the mixer at 44100 Hz stereo, playing: open

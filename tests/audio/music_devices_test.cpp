@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 
 #include "audio/cd_device.h"
 #include "audio/command_queue.h"
@@ -409,6 +410,80 @@ TEST(MidiSynth, FluidSynthLoadsWithTheFont)
     EXPECT_FALSE(test::library_mapped("libfluidsynth"));
     EXPECT_TRUE(synth.load_font(font));
     EXPECT_TRUE(test::library_mapped("libfluidsynth"));
+}
+
+// Unheard, looping music needs no synthesiser: neither the module nor
+// FluidSynth is loaded until a file played once comes, and playing()
+// answers from what was asked meanwhile.
+TEST(MidiSynth, UnheardLoopsLoadNoSynthesiserUntilAFilePlayedOnce)
+{
+    const std::string font = sound_font_find("");
+    if (font.empty())
+        GTEST_SKIP() << "no General MIDI sound font installed";
+    if (test::library_mapped("libfluidsynth"))
+        GTEST_SKIP() << "an earlier test of this process loaded it";
+    MidiSynth synth(44100, false);
+    ASSERT_TRUE(synth.load_font(font));
+    const auto loop = one_track({0, 0xC0, 48, 96, 0xB0, 7, 100});
+    std::vector<int16_t> block(1500 * 2, 7);
+    auto run = [&] {
+        for (int piece = 0; piece < 8; ++piece) synth.render(block.data(), 1500);
+    };
+    const std::vector<std::pair<std::function<void()>, bool>> steps = {
+        {[&] { EXPECT_TRUE(synth.play(loop, true)); }, true},
+        {run, true},
+        {[&] { synth.reset(); }, true},
+        {[&] { synth.stop(); }, false},
+        {[&] { EXPECT_TRUE(synth.play(loop, true)); }, true},
+        {[&] { EXPECT_FALSE(synth.play(bytes({'M', 'T'}), true)); }, false},
+        {run, false},
+    };
+    for (size_t step = 0; step < steps.size(); ++step) {
+        steps[step].first();
+        EXPECT_EQ(synth.playing(), steps[step].second) << "step " << step;
+    }
+    EXPECT_EQ(rms(block), 0.0);
+    for (const char* library : {"libfluidsynth", "r72-fluidsynth.so"})
+        EXPECT_FALSE(test::library_mapped(library)) << library;
+    EXPECT_TRUE(synth.play(one_track({0, 0x90, 60, 100, 96, 0x80, 60, 0}), false));
+    EXPECT_TRUE(test::library_mapped("libfluidsynth"));
+    EXPECT_TRUE(synth.playing());
+}
+
+// Unheard, only the font's header is read; a file that is no font, or
+// cannot be read that far, is refused as FluidSynth would refuse it.
+TEST(SoundFont, HeaderCheckTakesWhatFluidSynthTakes)
+{
+    test::TempFolder folder("sound_font_header");
+    struct Case {
+        const char* what;
+        std::string contents;
+        bool ok;
+        const char* complaint;
+    };
+    const std::string size("\x10\0\0\0", 4);
+    const Case cases[] = {
+        {"a SoundFont", "RIFF" + size + "sfbk" + "LIST", true, ""},
+        {"downloadable sounds", "RIFF" + size + "DLS ", true, ""},
+        {"another RIFF file", "RIFF" + size + "WAVE", false, ""},
+        {"no RIFF", "MThd" + size, false,
+         "fluid_is_soundfont(): expected RIFF chunk id '0x46464952' but got '0x6468544D'."},
+        {"too short for the id", "RI", false, "fluid_is_soundfont(): failed to read RIFF chunk id."},
+        {"too short for the form", "RIFF" + size + "sf", false, "fluid_is_soundfont(): failed to read SFBK chunk id."},
+    };
+    for (const Case& c : cases) {
+        const auto path = folder / "font.sf2";
+        test::write_file(path, c.contents);
+        std::string complaint;
+        EXPECT_EQ(sound_font_header_ok(path.string(), complaint), c.ok) << c.what;
+        EXPECT_EQ(complaint, c.complaint) << c.what;
+    }
+    std::string complaint;
+    EXPECT_FALSE(sound_font_header_ok((folder / "none.sf2").string(), complaint));
+    EXPECT_EQ(complaint, "fluid_is_soundfont(): fopen() failed: 'File does not exist.'");
+    complaint.clear();
+    EXPECT_FALSE(sound_font_header_ok(folder.path().string(), complaint));
+    EXPECT_EQ(complaint, "fluid_is_soundfont(): fopen() failed: 'File is not regular, refusing to open it.'");
 }
 
 TEST(CdPlayer, LoopsWithoutGapAndResamples)

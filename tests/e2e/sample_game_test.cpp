@@ -23,9 +23,10 @@ struct SampleCopy {
         fs::copy(fs::path(R72_BINARY_DIR) / "games/sample", folder / "game", fs::copy_options::recursive);
         write_file(folder / "play.txt", play_input());
     }
-    ProgramResult run(const std::string& options) const
+    // `environment`: variables set for the engine ("NAME=value ...").
+    ProgramResult run(const std::string& options, const std::string& environment = "") const
     {
-        return run_program(shell_quote(engine_path()) + " --headless --save-dir " +
+        return run_program(environment + " " + shell_quote(engine_path()) + " --headless --save-dir " +
                            shell_quote((folder / "save").string()) + " --config-dir " +
                            shell_quote((folder / "config").string()) + " --input " +
                            shell_quote((folder / "play.txt").string()) + " " + options + " " +
@@ -191,4 +192,31 @@ TEST(SampleGame, FramesOfTwoRunsAreTheSame)
     EXPECT_NE(first.front(), first.back());
     EXPECT_EQ(first.size(), second.size());
     EXPECT_TRUE(first == second) << "the frames of two runs differ";
+}
+
+// The sample's MIDI music all loops, so nothing is ever synthesised
+// unheard: the whole play-through loads neither the synthesis module nor
+// FluidSynth, which a heard run loads as its music starts (the dynamic
+// loader names each library it loads).
+TEST(SampleGame, UnheardLoopingMusicLoadsNoSynthesiser)
+{
+    struct Case {
+        const char* what;
+        std::string options;
+        bool loads;
+    };
+    SampleCopy game("sample_no_synth");
+    const Case cases[] = {
+        {"unheard, to the end", "", false},
+        {"heard, into the first scene", "--max-ms 3000 --dump-audio " + shell_quote((game.folder / "a.wav").string()), true},
+    };
+    for (const Case& c : cases) {
+        if (c.loads && !engine_dumps_audio())
+            continue;
+        fs::remove_all(game.folder / "save");
+        const ProgramResult run = game.run(c.options + " 2>&1", "LD_DEBUG=files");
+        EXPECT_NE(run.output.find("file=libc.so.6"), std::string::npos) << c.what << ": no loader trace";
+        for (const char* library : {"libfluidsynth", "r72-fluidsynth.so"})
+            EXPECT_EQ(run.output.find(library) != std::string::npos, c.loads) << c.what << ": " << library;
+    }
 }

@@ -1,6 +1,8 @@
 // The movie decoder over arbitrary bytes: open, scale, decode pictures and
 // sound to the end; the same for the first half of the input, as a file
-// cut short; and once more with its pictures unseen until a few steps in.
+// cut short; once more with its pictures unseen until a few steps in; and
+// unseen and unheard (only counted, when the built-in reader takes the
+// file), turning seen a few steps in.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,7 +16,7 @@ namespace {
 constexpr int max_steps = 400;
 constexpr int64_t step_ms = 40;
 
-void decode(const uint8_t* data, size_t size, bool unseen_at_first = false)
+void decode(const uint8_t* data, size_t size, bool unseen_at_first = false, bool unheard = false)
 {
     r72::MovieDecoder decoder;
     std::string error;
@@ -24,6 +26,8 @@ void decode(const uint8_t* data, size_t size, bool unseen_at_first = false)
         decoder.set_output_size(33, 17);
     if (unseen_at_first)
         decoder.set_pictures_unseen();
+    if (unheard)
+        decoder.set_sound_unheard();
     std::vector<int16_t> sound;
     for (int step = 0; step < max_steps && !decoder.ended_at(step * step_ms); ++step) {
         if (unseen_at_first && step == 5)
@@ -41,5 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decode(data, size);
     decode(data, size / 2);
     decode(data, size, true);
+    decode(data, size, true, true);
     return 0;
 }

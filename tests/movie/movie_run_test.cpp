@@ -3,6 +3,7 @@
 // state and capture files checked.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/support/script_game.h"
@@ -94,6 +95,28 @@ TEST(MovieRun, PlaysAtTheRequestedRectangleToItsEnd)
     EXPECT_EQ(pixel(middle, 290, 202), 0u);
     // Once the movie is over the screen is the game's again.
     EXPECT_EQ(pixel(read_file(all.back()), 200, 100), 0u);
+}
+
+// Unseen and unheard, a movie of the engine's encoder plays to the same
+// moment without the media libraries (the dynamic loader names each library
+// it loads); heard, it loads them.
+TEST(MovieRun, AnUnseenUnheardMovieLoadsNoMediaLibraries)
+{
+    MovieGame m("movie_libraries", R"(movie_play_ex("clip.mpg", 100, 50, 200, 150, 1, 1))");
+    setenv("LD_DEBUG", "files", 1);
+    const GameRun unheard = m.game.run();
+    const GameRun heard = m.game.run("--dump-audio " + shell_quote((m.game.path() / "sound.wav").string()));
+    unsetenv("LD_DEBUG");
+    for (const GameRun* run : {&unheard, &heard}) {
+        EXPECT_EQ(run->exit_code, 0) << run->output;
+        EXPECT_EQ(run->global("went_on"), 1);
+        EXPECT_NE(run->output.find("file=libc.so.6"), std::string::npos) << "no loader trace";
+    }
+    EXPECT_EQ(unheard.global("ended") - unheard.global("started"), heard.global("ended") - heard.global("started"));
+    for (const char* library : {"libavcodec", "libavformat", "r72-ffmpeg.so"}) {
+        EXPECT_EQ(unheard.output.find(library), std::string::npos) << "unheard, loads " << library;
+        EXPECT_NE(heard.output.find(library), std::string::npos) << "heard, does not load " << library;
+    }
 }
 
 TEST(MovieRun, ASkipKeyEndsItEarlyAndUnskippableMoviesPlayOn)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "host/timer.h"
 #include "host/module_loader.h"
@@ -134,19 +135,28 @@ TEST(Wallpaper, CopiesAreNamedWithFourDigits)
 
 // A movie of `count` pictures at 29.97 a second: picture n is filled with
 // the grey level n * 16; the sound is a constant level per picture.
+void make_movie_as(const std::filesystem::path& path, int count, const MovieFormat& format);
+
 void make_movie(const std::filesystem::path& path, int count, bool audio = true)
 {
     MovieFormat format;
     format.width = 64;
     format.height = 48;
     format.audio = audio;
+    make_movie_as(path, count, format);
+}
+
+void make_movie_as(const std::filesystem::path& path, int count, const MovieFormat& format)
+{
+    const bool audio = format.audio;
+    const int width = format.width, height = format.height;
     MovieEncoder encoder;
     std::string error;
     ASSERT_TRUE(encoder.open(path.string(), format, error)) << error;
-    std::vector<uint8_t> pixels(static_cast<size_t>(frame_stride(64)) * 48);
+    std::vector<uint8_t> pixels(static_cast<size_t>(frame_stride(width)) * height);
     for (int n = 0; n < count; ++n) {
         std::fill(pixels.begin(), pixels.end(), static_cast<uint8_t>(n * 16));
-        ASSERT_TRUE(encoder.add_picture({pixels.data(), 64, 48, frame_stride(64)}));
+        ASSERT_TRUE(encoder.add_picture({pixels.data(), width, height, frame_stride(width)}));
         if (audio) {
             std::vector<int16_t> sound(capture_sound_frames(n + 1) * 2, 1000);
             ASSERT_TRUE(encoder.add_sound(sound.data(), sound.size() / 2));
@@ -348,6 +358,126 @@ TEST(MovieDecoder, BadInputFailsOrEndsWithoutHanging)
     MovieDecoder hurt;
     if (hurt.open_memory(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size(), error)) {
         EXPECT_GE(decode_all(hurt).ended_ms, 0);
+    }
+}
+
+// Only a file the built-in reader understands in full is counted; a cut or
+// damaged one, or one with pictures it does not know, goes to the module.
+TEST(MovieDecoder, OnlyWholePlainMoviesAreCounted)
+{
+    TempFolder out("counted_or_not");
+    make_movie(out / "clip.mpg", 30);
+    const std::string whole = read_file(out / "clip.mpg");
+    const auto nth = [&](const std::string& code, int n) {
+        size_t at = 0;
+        for (int i = 0; i < n; ++i)
+            at = whole.find(code, at + 1);
+        return at;
+    };
+    const std::string picture_code("\0\0\1\0", 4), sound_packet("\0\0\1\xC0", 4);
+    std::string bidirectional = whole;
+    bidirectional[nth(picture_code, 5) + 5] = static_cast<char>((whole[nth(picture_code, 5) + 5] & ~0x38) | 3 << 3);
+    std::string bad_sound = whole;
+    const size_t sound_at = nth(sound_packet, 1);
+    for (size_t i = sound_at + 8; i < sound_at + 40; ++i)
+        bad_sound[i] = '\x55';
+    const std::pair<const char*, std::string> cases[] = {
+        {"whole", whole},
+        {"cut in half", whole.substr(0, whole.size() / 2)},
+        {"cut by one byte", whole.substr(0, whole.size() - 1)},
+        {"a bidirectional picture", bidirectional},
+        {"damaged sound", bad_sound},
+        {"bytes after the end", whole + "tail"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        MovieDecoder decoder;
+        std::string error;
+        const bool opened = decoder.open_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+        EXPECT_EQ(opened && decoder.counted_only(), std::string(name) == "whole") << name;
+    }
+}
+
+// Unseen and unheard, an MPEG-1 movie of the engine's encoder is only
+// counted, without the media module, and its timeline is the module's to
+// the step: each picture change, the sound's length, the end. Turned seen
+// or heard midway, the module takes over where the count stood and goes on
+// exactly as if it had decoded all along (its pictures, its sound).
+TEST(MovieDecoder, CountedMoviesFollowTheModulesTimeline)
+{
+    struct Case {
+        const char* name;
+        int pictures, width, height, rate_num, rate_den;
+        bool audio;
+        int64_t step_ms;
+    };
+    const Case cases[] = {
+        {"short.mpg", 3, 64, 48, 30000, 1001, true, 7},
+        {"silent.mpg", 40, 64, 48, 30000, 1001, false, 7},
+        {"long.mpg", 150, 64, 48, 30000, 1001, true, 13},
+        {"pal.mpg", 60, 96, 64, 25, 1, true, 10},
+        {"film.mpg", 50, 48, 32, 24, 1, true, 33},
+        {"big_steps.mpg", 90, 320, 240, 30000, 1001, true, 250},
+    };
+    TempFolder out("counted");
+    for (const Case& c : cases) {
+        MovieFormat format;
+        format.width = c.width;
+        format.height = c.height;
+        format.rate_num = c.rate_num;
+        format.rate_den = c.rate_den;
+        format.audio = c.audio;
+        make_movie_as(out / c.name, c.pictures, format);
+        const std::string bytes = read_file(out / c.name);
+        const std::pair<const char*, int64_t> turns[] = {{"never", -1}, {"seen", 0},    {"seen", 400},
+                                                         {"seen", 1500}, {"heard", 0},  {"heard", 700}};
+        for (const auto& [turn, switch_ms] : turns) {
+            const bool turns_seen = std::string(turn) == "seen";
+            // counted: unseen and unheard (until switch_ms), else the module's unseen decoder
+            auto timeline = [&](bool counted) {
+                MovieDecoder decoder;
+                std::string error;
+                EXPECT_TRUE(decoder.open_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error))
+                    << error;
+                std::vector<int64_t> events{decoder.info().width, decoder.info().height, decoder.info().has_audio,
+                                            decoder.info().duration_ms};
+                decoder.set_output_size(40, 30);
+                decoder.set_pictures_unseen();
+                if (counted) decoder.set_sound_unheard();
+                std::vector<std::vector<uint8_t>> seen;
+                std::vector<int16_t> sound, heard;  // heard: the sound taken from the switch on
+                bool switched = false;
+                for (int64_t ms = 0; ms < 20'000; ms += c.step_ms) {
+                    if (switch_ms >= 0 && ms >= switch_ms && !switched) {
+                        if (turns_seen) {
+                            EXPECT_TRUE(decoder.set_pictures_seen());
+                        } else {
+                            decoder.set_sound_heard();
+                        }
+                        switched = true;
+                    }
+                    events.push_back(decoder.advance_to(ms) ? 1 : 0);
+                    events.push_back(static_cast<int64_t>(decoder.audio_take(switched ? heard : sound)));
+                    events.push_back(decoder.audio_decoded_ms());
+                    events.push_back(decoder.has_picture());
+                    if (switched && turns_seen) seen.push_back(decoder.picture());
+                    if (decoder.ended_at(ms)) break;
+                }
+                if (counted && switch_ms < 0) {
+                    EXPECT_TRUE(decoder.counted_only()) << c.name;
+                }
+                EXPECT_EQ(decoder.warning(), "") << c.name;
+                return std::tuple(events, seen, heard);
+            };
+            const auto counted = timeline(true), decoded = timeline(false);
+            const auto& [events, seen, heard] = counted;
+            const auto& [decoded_events, decoded_seen, decoded_heard] = decoded;
+            const auto differ = std::mismatch(events.begin(), events.end(), decoded_events.begin(), decoded_events.end());
+            EXPECT_EQ(events.size(), decoded_events.size()) << c.name << " " << turn << " from " << switch_ms;
+            EXPECT_TRUE(differ.first == events.end())
+                << c.name << " " << turn << " from " << switch_ms << ": step value " << (differ.first - events.begin());
+            EXPECT_TRUE(seen == decoded_seen) << c.name << " " << turn << " from " << switch_ms << ": pictures";
+            EXPECT_TRUE(heard == decoded_heard) << c.name << " " << turn << " from " << switch_ms << ": sound";
+        }
     }
 }
 
