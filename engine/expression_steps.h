@@ -140,7 +140,9 @@ struct ProgramVar {
         const uint32_t stale = (clock ^ var_clock) | (uint32_t(level ^ now_level) & level_mask);
         return stale == 0 ? entry : nullptr;
     }
-    VarEntry* find(int now_level)
+    // Inline at every use: a call costs more than the cached case itself
+    // (script_bench 186.5M -> 184.9M instructions, callgrind).
+    [[gnu::always_inline]] VarEntry* find(int now_level)
     {
         if (VarEntry* found = cached(now_level))
             return found;
