@@ -75,10 +75,11 @@ struct ScriptReentry {
     uint8_t resident = 0;
 };
 inline ScriptReentry script_reentry(int entry);
-inline void script_reenter_current(const ScriptReentry& reentry)
+// `frame` is the current frame, known to the caller (no level read).
+inline void script_reenter_current(const ScriptReentry& reentry, ScriptFrame& frame = current_frame())
 {
     *reentry.stamp = ++script_load_count;
-    current_frame().resident = reentry.resident;
+    frame.resident = reentry.resident;
 }
 
 // The current file's code area.

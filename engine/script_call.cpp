@@ -128,7 +128,7 @@ namespace {
     ScriptFrame& frame = current_frame();
     locals_enter(level, callee.bindings, interp.arguments, callee.key);
     // The pushed frame copied the file name just compared: no compare again.
-    script_reenter_current(reentry);
+    script_reenter_current(reentry, frame);
     const int32_t saved_expression = interp.expression;
     interp.expression = 1;
 
@@ -163,7 +163,7 @@ namespace {
     // stays current and the state block is not replaced.
     if (game_state.level == level - 1 && script_cache_current() == entry && code_area_epoch == epoch &&
         game_state_generation == generation)
-        script_reenter_current(reentry);
+        script_reenter_current(reentry, game_state.frames[level - 1]);
     else if (!script_reload_current())
         script_load(current_frame().file, 0);
     return last;
