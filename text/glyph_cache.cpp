@@ -11,6 +11,7 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -29,8 +30,10 @@ struct SizedFace {
     int32_t ascent = 0;
     std::unordered_map<char32_t, Glyph> glyphs;
     // The glyphs by Shift-JIS code, filled as they are asked for: a page
-    // of text costs one indexed load per character.
-    std::vector<const Glyph*> by_code;
+    // of text costs two indexed loads per character. One table of 256 per
+    // lead byte in use (a face touches a few), where one flat table of
+    // every code cost 512 KiB (128 page faults) per face.
+    std::array<std::unique_ptr<std::array<const Glyph*, 256>>, 256> by_code;
 };
 
 namespace {
@@ -195,13 +198,13 @@ SizedFace& glyph_face(const FaceRequest& asked)
 
 const Glyph& glyph_get(SizedFace& face, uint16_t code)
 {
-    if (face.by_code.empty())
-        face.by_code.resize(65536, nullptr);
-    if (const Glyph* known = face.by_code[code])
-        return *known;
-    const Glyph& glyph = glyph_make(face, code);
-    face.by_code[code] = &glyph;
-    return glyph;
+    auto& page = face.by_code[code >> 8];
+    if (!page)
+        page = std::make_unique<std::array<const Glyph*, 256>>();
+    const Glyph*& known = (*page)[code & 0xff];
+    if (!known)
+        known = &glyph_make(face, code);
+    return *known;
 }
 
 namespace {
