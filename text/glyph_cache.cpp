@@ -80,6 +80,7 @@ Rasteriser& rasteriser()
 }
 
 FontFile opened_file;  // the file of the last face open_face opened
+bool store_on = true;
 
 FT_Face open_face(const FontFile& file)
 {
@@ -281,7 +282,7 @@ const Glyph& glyph_make(SizedFace& face, uint16_t code)
 
     Glyph& glyph = face.glyphs[code_point];
     const FaceRequest* request = request_of(face);
-    GlyphStore* store = request ? &glyph_store(rasteriser().files[request->mincho ? 1 : 0]) : nullptr;
+    GlyphStore* store = request && store_on ? &glyph_store(rasteriser().files[request->mincho ? 1 : 0]) : nullptr;
     const GlyphKey key{face.bold, uint16_t(request ? request->height : 0), uint16_t(request ? request->width : 0),
                        code_point};
     if (store) {
@@ -316,6 +317,8 @@ void glyph_cache_clear()
     for (FaceFile& file : r.files)
         glyph_store_save(file);
 }
+
+void glyph_store_use(bool on) { store_on = on; }
 
 int64_t glyph_rasterised_count() { return rasteriser().rasterised; }
 
