@@ -133,8 +133,9 @@ FT_Face face_file(bool mincho)
     return file.face;
 }
 
-// What the glyphs of `file` are made from: FreeType's version, the font
-// file and its stamp; a change to any of them makes other glyphs.
+// What the glyphs of `file` are made from: this rasteriser, FreeType's
+// version, the font file and its stamp; a change to any of them makes
+// other glyphs.
 std::string glyph_source(const FaceFile& file)
 {
     FT_Int major = 0, minor = 0, patch = 0;
@@ -142,7 +143,7 @@ std::string glyph_source(const FaceFile& file)
     const std::optional<FileStamp> stamp = file_stamp(file.file.path);
     if (!stamp)
         return {};
-    return "freetype " + std::to_string(major) + '.' + std::to_string(minor) + '.' + std::to_string(patch) +
+    return std::string("r72 ") + R72_RASTERISER + "; freetype " + std::to_string(major) + '.' + std::to_string(minor) + '.' + std::to_string(patch) +
            "; mono; " + file.file.path + '#' + std::to_string(file.file.index) + "; " +
            std::to_string(stamp->device) + ' ' + std::to_string(stamp->inode) + ' ' + std::to_string(stamp->size) +
            ' ' + std::to_string(stamp->modified_ns) + ' ' + std::to_string(stamp->changed_ns);
