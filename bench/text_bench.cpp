@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,8 +77,17 @@ void draw_page(const std::vector<std::string>& text)
         r72::text_draw_page(target, text[size_t(i)], 0, i * line_height, 640, line_height, 0xFFFFFF, -1, -1);
 }
 
-void run_page(benchmark::State& state, bool antialias, bool cold)
+// Warm: every glyph in the cache; cold: every glyph rasterised again;
+// stored: every glyph drawn from the glyph store file (a new run).
+enum class Glyphs { warm, cold, stored };
+
+void run_page(benchmark::State& state, bool antialias, Glyphs glyphs)
 {
+    const bool cold = glyphs != Glyphs::warm;
+    const std::filesystem::path cache_home = std::filesystem::temp_directory_path() / "r72_text_bench_cache";
+    if (glyphs == Glyphs::stored)
+        setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
+    r72::glyph_store_use(glyphs == Glyphs::stored);
     start(antialias);
     const std::vector<std::string> text = page_lines();
     draw_page(text);
@@ -98,12 +109,19 @@ void run_page(benchmark::State& state, bool antialias, bool cold)
     state.counters["of_memcpy"] = memcpy_nanoseconds(bytes, rounds) / best;
     state.counters["best_us"] = best / 1000;
     stop();
+    r72::glyph_store_use(true);
+    if (glyphs == Glyphs::stored) {
+        r72::glyph_cache_clear();
+        std::filesystem::remove_all(cache_home);
+        unsetenv("XDG_CACHE_HOME");
+    }
 }
 
-void BM_text_page_plain_warm(benchmark::State& state) { run_page(state, false, false); }
-void BM_text_page_plain_cold(benchmark::State& state) { run_page(state, false, true); }
-void BM_text_page_antialiased_warm(benchmark::State& state) { run_page(state, true, false); }
-void BM_text_page_antialiased_cold(benchmark::State& state) { run_page(state, true, true); }
+void BM_text_page_plain_warm(benchmark::State& state) { run_page(state, false, Glyphs::warm); }
+void BM_text_page_plain_cold(benchmark::State& state) { run_page(state, false, Glyphs::cold); }
+void BM_text_page_plain_stored(benchmark::State& state) { run_page(state, false, Glyphs::stored); }
+void BM_text_page_antialiased_warm(benchmark::State& state) { run_page(state, true, Glyphs::warm); }
+void BM_text_page_antialiased_cold(benchmark::State& state) { run_page(state, true, Glyphs::cold); }
 
 // One line of 80 bytes: a new text each time, so the anti-aliased piece
 // renders its coverage every time.
@@ -132,6 +150,7 @@ void BM_text_piece_antialiased(benchmark::State& state) { run_piece(state, true)
 
 BENCHMARK(BM_text_page_plain_warm);
 BENCHMARK(BM_text_page_plain_cold)->Iterations(20);
+BENCHMARK(BM_text_page_plain_stored)->Iterations(20);
 BENCHMARK(BM_text_page_antialiased_warm);
 BENCHMARK(BM_text_page_antialiased_cold)->Iterations(10);
 BENCHMARK(BM_text_piece_plain);

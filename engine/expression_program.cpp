@@ -27,6 +27,8 @@ void ExprProgramDelete::operator()(ExprProgram* program) const { delete program;
 
 using namespace decoded;
 
+int expr_decode_run = 2;
+
 namespace {
 
 // One slot per expression start, by its address; a program is replaced
@@ -40,7 +42,6 @@ struct Slot {
 
 constexpr size_t slot_count = 1024;
 std::array<Slot, slot_count> slots;
-int decode_run = 2;
 
 Slot& slot_for(const uint8_t* at)
 {
@@ -341,7 +342,7 @@ int32_t decoded::Runner::hand_over(const Step& step)
 
 bool expr_program_eval(int32_t& result)
 {
-    if (decode_run == 0 || interp.unwind)
+    if (expr_decode_run == 0 || interp.unwind)
         return false;
     const int32_t pc = current_frame().pc;
     if (pc < 0 || pc >= current_code.size)
@@ -357,7 +358,7 @@ bool expr_program_eval(int32_t& result)
         slot.program.reset();
     }
     if (!slot.program) {
-        if (++slot.runs < decode_run)
+        if (++slot.runs < expr_decode_run)
             return false;
         slot.program = Decoder(current_code.bytes, current_code.size).decode(pc);
     }
@@ -389,9 +390,7 @@ int32_t expr_program_end(const ExprProgram& program, bool& fixed)
     return program.steps.back().end;
 }
 
-int expr_programs_decode_run() { return decode_run; }
-
-void expr_programs_set_decode_run(int run) { decode_run = run < 0 ? 0 : run; }
+void expr_programs_set_decode_run(int run) { expr_decode_run = run < 0 ? 0 : run; }
 
 void expr_programs_clear()
 {

@@ -32,8 +32,10 @@ bool expr_program_eval(int32_t& result);
 void expr_programs_set_decode_run(int run);
 // Drops every decoded form (and every decoded statement run).
 void expr_programs_clear();
-// The run set by expr_programs_set_decode_run.
-int expr_programs_decode_run();
+// The run set by expr_programs_set_decode_run, read inline (each call
+// and each decoded run asks for it).
+extern int expr_decode_run;
+inline int expr_programs_decode_run() { return expr_decode_run; }
 
 // One decoded expression, for owners other than this file's own slots
 // (engine/statement_run.h decodes runs of statements and runs their steps

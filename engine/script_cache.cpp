@@ -15,6 +15,7 @@
 namespace r72 {
 
 CodeArea current_code;
+CurrentScriptEntry current_script_entry;
 uint32_t code_area_epoch = 0;
 int64_t script_load_count = 0;
 
@@ -22,6 +23,12 @@ namespace {
 
 ScriptCacheEntry entries[script_cache_entries];
 int current_entry = -1;
+
+void set_current_entry(int index)
+{
+    current_entry = index;
+    current_script_entry = {index >= 0 ? &entries[index] : nullptr, index};
+}
 
 bool names_equal(const ScriptCacheEntry& entry, std::string_view name)
 {
@@ -52,7 +59,7 @@ std::string_view cached_name(std::string_view name)
 
 void make_current(int index)
 {
-    current_entry = index;
+    set_current_entry(index);
     ScriptCacheEntry& entry = entries[index];
     entry.stamp = script_load_count;
     current_code = {entry.file.code.data(), int32_t(entry.file.code.size())};
@@ -174,49 +181,7 @@ void script_load(std::string_view name, int resident)
     script_services().script_loaded(key, entry.size);
 }
 
-// Comparing the padded names saves the length, the lookup and the copy
-// of script_load's own fast path: about 30 of its 80 instructions
-// (callgrind, script_bench).
-namespace {
-
-// The two padded names compared in 8-byte words, inline: each call checks
-// its frame's file this way (fewer instructions than memcmp's call, callgrind).
-template <size_t... offsets>
-uint64_t words_differ(const char* a, const char* b, std::index_sequence<offsets...>)
-{
-    const auto word = [](const char* p) {
-        uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    };
-    return ((word(a + offsets * 8) ^ word(b + offsets * 8)) | ...);
-}
-
-bool same_name(const char (&a)[frame_file_name_size], const char (&b)[frame_file_name_size])
-{
-    constexpr size_t words = sizeof a / 8;
-    constexpr size_t tail = sizeof a % 8;
-    static_assert(tail == 4);
-    uint32_t x, y;
-    std::memcpy(&x, a + sizeof a - tail, tail);
-    std::memcpy(&y, b + sizeof b - tail, tail);
-    return (words_differ(a, b, std::make_index_sequence<words>{}) | (x ^ y)) == 0;
-}
-
-}  // namespace
-
-int script_current_for_frame()
-{
-    if (current_entry < 0)
-        return -1;
-    const ScriptCacheEntry& entry = entries[current_entry];
-    static_assert(sizeof entry.name == sizeof current_frame().file);
-    if (!entry.name_settled || !same_name(entry.name, current_frame().file))
-        return -1;
-    return current_entry;
-}
-
-ScriptReentry script_reentry(int entry)
+ScriptReentry script_reentry_of(int entry)
 {
     return {&entries[entry].stamp, uint8_t(entries[entry].resident)};
 }
@@ -281,13 +246,12 @@ void script_cache_clear()
     for (ScriptCacheEntry& entry : entries)
         entry = ScriptCacheEntry{};
     ++code_area_epoch;
-    current_entry = -1;
+    set_current_entry(-1);
     current_code = {};
 }
 
 const ScriptCacheEntry& script_cache_entry(int index) { return entries[index]; }
 
-int script_cache_current() { return current_entry; }
 
 int32_t script_cache_age(int index)
 {

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/game_state.h"
@@ -59,7 +61,7 @@ bool script_reload_current();
 // caller that knows the frame's file still names `entry` (the same entry
 // current, under the same code_area_epoch and state block, and no frame
 // file written since the check).
-int script_current_for_frame();
+inline int script_current_for_frame();
 void script_reenter(int entry);
 // Loads so far. An entry's age (loads since it was last made current) is
 // the count minus its stamp, so a load need not touch every entry.
@@ -72,11 +74,12 @@ struct ScriptReentry {
     int64_t* stamp = nullptr;
     uint8_t resident = 0;
 };
-ScriptReentry script_reentry(int entry);
-inline void script_reenter_current(const ScriptReentry& reentry)
+inline ScriptReentry script_reentry(int entry);
+// `frame` is the current frame, known to the caller (no level read).
+inline void script_reenter_current(const ScriptReentry& reentry, ScriptFrame& frame = current_frame())
 {
     *reentry.stamp = ++script_load_count;
-    current_frame().resident = reentry.resident;
+    frame.resident = reentry.resident;
 }
 
 // The current file's code area.
@@ -100,8 +103,68 @@ int script_function_exists(std::string_view function, int current_first);
 // Empties the cache.
 void script_cache_clear();
 const ScriptCacheEntry& script_cache_entry(int index);
-int script_cache_current();
+inline int script_cache_current();
 // Loads since the entry was last made current (0 for free and resident entries).
 int32_t script_cache_age(int index);
+
+// The current entry and its index (null and -1: none), kept by the cache:
+// the checks of every call within one file run inline from them.
+struct CurrentScriptEntry {
+    ScriptCacheEntry* entry = nullptr;
+    int index = -1;
+};
+extern CurrentScriptEntry current_script_entry;
+
+namespace detail {
+
+// The two padded names compared in 8-byte words, inline: each call checks
+// its frame's file this way (fewer instructions than memcmp's call, callgrind).
+template <size_t... offsets>
+uint64_t words_differ(const char* a, const char* b, std::index_sequence<offsets...>)
+{
+    const auto word = [](const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    return ((word(a + offsets * 8) ^ word(b + offsets * 8)) | ...);
+}
+
+inline bool same_name(const char (&a)[frame_file_name_size], const char (&b)[frame_file_name_size])
+{
+    constexpr size_t words = sizeof a / 8;
+    constexpr size_t tail = sizeof a % 8;
+    static_assert(tail == 4);
+    uint32_t x, y;
+    std::memcpy(&x, a + sizeof a - tail, tail);
+    std::memcpy(&y, b + sizeof b - tail, tail);
+    return (words_differ(a, b, std::make_index_sequence<words>{}) | (x ^ y)) == 0;
+}
+
+}  // namespace detail
+
+// Comparing the padded names saves the length, the lookup and the copy
+// of script_load's own fast path: about 30 of its 80 instructions
+// (callgrind, script_bench). Inline, with the entry's fields read where
+// they are: no calls on a call's way in and out (script_bench 190.1M -> 186.5M instructions, callgrind).
+inline int script_current_for_frame()
+{
+    const ScriptCacheEntry* entry = current_script_entry.entry;
+    static_assert(sizeof entry->name == sizeof current_frame().file);
+    if (!entry || !entry->name_settled || !detail::same_name(entry->name, current_frame().file))
+        return -1;
+    return current_script_entry.index;
+}
+
+ScriptReentry script_reentry_of(int entry);
+inline ScriptReentry script_reentry(int entry)
+{
+    if (entry != current_script_entry.index) [[unlikely]]
+        return script_reentry_of(entry);
+    ScriptCacheEntry& current = *current_script_entry.entry;
+    return {&current.stamp, uint8_t(current.resident)};
+}
+
+inline int script_cache_current() { return current_script_entry.index; }
 
 }  // namespace r72

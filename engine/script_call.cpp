@@ -79,6 +79,7 @@ CalleeEntry callee_entry_read(std::string_view function, int32_t entry)
         callee.bindings.push_back(binding);
         pc += 6 + int32_t(length) + 1;
     }
+    callee.binding_count = callee.bindings.size();
     callee.body = pc;
     callee.body_is_expression = code_is(pc, kExpressionOpen);
     callee.counted_steps = int64_t(callee.bindings.size()) + (callee.body_is_expression ? 1 : 0);
@@ -126,9 +127,9 @@ namespace {
     frame_push_named(callee.function);
     const int level = game_state.level;
     ScriptFrame& frame = current_frame();
-    locals_enter(level, callee.bindings, interp.arguments, callee.key);
+    locals_enter(level, std::span(callee.bindings.data(), callee.binding_count), interp.arguments, callee.key);
     // The pushed frame copied the file name just compared: no compare again.
-    script_reenter_current(reentry);
+    script_reenter_current(reentry, frame);
     const int32_t saved_expression = interp.expression;
     interp.expression = 1;
 
@@ -163,7 +164,7 @@ namespace {
     // stays current and the state block is not replaced.
     if (game_state.level == level - 1 && script_cache_current() == entry && code_area_epoch == epoch &&
         game_state_generation == generation)
-        script_reenter_current(reentry);
+        script_reenter_current(reentry, game_state.frames[level - 1]);
     else if (!script_reload_current())
         script_load(current_frame().file, 0);
     return last;
@@ -181,9 +182,9 @@ namespace {
     interp.reading_arguments = 1;
     const bool depth_full = expr_depth_full();
     const int level = game_state.level;
-    const size_t count = site.arguments.size();
-    for (size_t i = 0; i < count; ++i) {
-        const ProgramArgument& argument = site.arguments[i];
+    int i = 0;
+    for (auto at = site.arguments.begin(), last = site.arguments.end(); at != last; ++at, ++i) {
+        const ProgramArgument& argument = *at;
         // A literal or a variable changes nothing when read: no nested run
         // (about 100 instructions an argument, callgrind).
         if (argument.kind != ProgramArgument::Kind::expression && !depth_full) {
@@ -194,7 +195,7 @@ namespace {
         frame_->pc = argument.start;
         interp.arguments[i] = expr_eval();
         if (!still_at(argument.end)) {
-            read_arguments_from(int(i) + 1);
+            read_arguments_from(i + 1);
             return;
         }
     }

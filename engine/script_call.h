@@ -22,6 +22,10 @@ struct CalleeEntry {
     int32_t entry = -1;
     int32_t body = -1;
     std::vector<LocalBinding> bindings;
+    // Their count, kept: no division of the vector's byte size per call
+    // (with the arguments read by pointer, script_bench 176.2M -> 174.8M
+    // instructions, callgrind).
+    size_t binding_count = 0;
     uint64_t key = 0;  // names this set of bindings (locals_enter)
     // The decoded expression of a body that begins with an expression
     // statement (its items start at body + 2).

@@ -33,9 +33,11 @@ constexpr size_t title_max = 80;
 
 bool saving_enabled() { return save_settings().load_save != 0; }
 
-std::string game_state_bytes(const GameState& state)
+// The bytes of a save file are the record itself: written from where it
+// lies, without a copy.
+std::string_view game_state_bytes(const GameState& state)
 {
-    return std::string(reinterpret_cast<const char*>(&state), sizeof state);
+    return std::string_view(reinterpret_cast<const char*>(&state), sizeof state);
 }
 
 void stamp_snapshot()

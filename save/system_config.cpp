@@ -88,7 +88,9 @@ int config_write()
         return 0;
     std::memcpy(record.magic, config_magic, sizeof config_magic);
     std::memcpy(record.vars, persistent_vars(), sizeof record.vars);
-    if (save_file_write(save_path(save_settings().config_file), config_bytes(record)))
+    // Written from the record where it lies, without a copy.
+    const std::string_view bytes(reinterpret_cast<const char*>(&record), sizeof record);
+    if (save_file_write(save_path(save_settings().config_file), bytes))
         return 0;
     info_box(utf8_to_sjis("データの書き込みに失敗しました"));
     return 1;

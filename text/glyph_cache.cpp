@@ -11,15 +11,19 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "host/atomic_file.h"
+#include "host/file_stamp.h"
 #include "host/font_files.h"
 #include "host/settings_store.h"
 #include "host/sjis.h"
+#include "text/glyph_store.h"
 
 namespace r72 {
 
@@ -29,8 +33,10 @@ struct SizedFace {
     int32_t ascent = 0;
     std::unordered_map<char32_t, Glyph> glyphs;
     // The glyphs by Shift-JIS code, filled as they are asked for: a page
-    // of text costs one indexed load per character.
-    std::vector<const Glyph*> by_code;
+    // of text costs two indexed loads per character. One table of 256 per
+    // lead byte in use (a face touches a few), where one flat table of
+    // every code cost 512 KiB (128 page faults) per face.
+    std::array<std::unique_ptr<std::array<const Glyph*, 256>>, 256> by_code;
 };
 
 namespace {
@@ -40,6 +46,12 @@ constexpr int32_t max_glyph_size = 2048;
 struct FaceFile {
     bool looked_up = false;
     FT_Face face = nullptr;
+    FontFile file;  // the file `face` was opened from
+    // The glyphs of earlier runs (read on first use) and whether this run
+    // added any.
+    bool store_read = false;
+    bool store_changed = false;
+    GlyphStore store;
 };
 
 struct Rasteriser {
@@ -67,12 +79,16 @@ Rasteriser& rasteriser()
     return instance;
 }
 
+FontFile opened_file;  // the file of the last face open_face opened
+bool store_on = true;
+
 FT_Face open_face(const FontFile& file)
 {
     FT_Face face = nullptr;
     if (file.path.empty() || !rasteriser().library ||
         FT_New_Face(rasteriser().library, file.path.c_str(), file.index, &face) != 0)
         return nullptr;
+    opened_file = file;
     return face;
 }
 
@@ -111,8 +127,58 @@ FT_Face face_file(bool mincho)
     if (!file.looked_up) {
         file.looked_up = true;
         file.face = find_face(mincho);
+        if (file.face)
+            file.file = opened_file;
     }
     return file.face;
+}
+
+// What the glyphs of `file` are made from: this rasteriser, FreeType's
+// version, the font file and its stamp; a change to any of them makes
+// other glyphs.
+std::string glyph_source(const FaceFile& file)
+{
+    FT_Int major = 0, minor = 0, patch = 0;
+    FT_Library_Version(rasteriser().library, &major, &minor, &patch);
+    const std::optional<FileStamp> stamp = file_stamp(file.file.path);
+    if (!stamp)
+        return {};
+    return std::string("r72 ") + R72_RASTERISER + "; freetype " + std::to_string(major) + '.' + std::to_string(minor) + '.' + std::to_string(patch) +
+           "; mono; " + file.file.path + '#' + std::to_string(file.file.index) + "; " +
+           std::to_string(stamp->device) + ' ' + std::to_string(stamp->inode) + ' ' + std::to_string(stamp->size) +
+           ' ' + std::to_string(stamp->modified_ns) + ' ' + std::to_string(stamp->changed_ns);
+}
+
+GlyphStore& glyph_store(FaceFile& file)
+{
+    if (!file.store_read) {
+        file.store_read = true;
+        file.store = {};
+        file.store.source = glyph_source(file);
+        std::string bytes;
+        const std::filesystem::path path = glyph_store_path(file.file.path, file.file.index);
+        if (!file.store.source.empty() && !path.empty() && atomic_file_read(path, bytes)) {
+            std::optional<GlyphStore> kept = glyph_store_parse(bytes);
+            if (kept && kept->source == file.store.source)
+                file.store = std::move(*kept);
+        }
+    }
+    return file.store;
+}
+
+// Writes the glyphs this run added to the store file, and forgets the store.
+void glyph_store_save(FaceFile& file)
+{
+    if (file.store_changed && !file.store.source.empty()) {
+        const std::filesystem::path path = glyph_store_path(file.file.path, file.file.index);
+        if (!path.empty()) {
+            std::error_code error;
+            std::filesystem::create_directories(path.parent_path(), error);
+            atomic_file_write(path, glyph_store_format(file.store), false);
+        }
+    }
+    file.store_read = file.store_changed = false;
+    file.store = {};
 }
 
 // Selects the size of `sized` on its (shared) FreeType face.
@@ -195,13 +261,13 @@ SizedFace& glyph_face(const FaceRequest& asked)
 
 const Glyph& glyph_get(SizedFace& face, uint16_t code)
 {
-    if (face.by_code.empty())
-        face.by_code.resize(65536, nullptr);
-    if (const Glyph* known = face.by_code[code])
-        return *known;
-    const Glyph& glyph = glyph_make(face, code);
-    face.by_code[code] = &glyph;
-    return glyph;
+    auto& page = face.by_code[code >> 8];
+    if (!page)
+        page = std::make_unique<std::array<const Glyph*, 256>>();
+    const Glyph*& known = (*page)[code & 0xff];
+    if (!known)
+        known = &glyph_make(face, code);
+    return *known;
 }
 
 namespace {
@@ -216,24 +282,44 @@ const Glyph& glyph_make(SizedFace& face, uint16_t code)
         return found->second;
 
     Glyph& glyph = face.glyphs[code_point];
+    const FaceRequest* request = request_of(face);
+    GlyphStore* store = request && store_on ? &glyph_store(rasteriser().files[request->mincho ? 1 : 0]) : nullptr;
+    const GlyphKey key{face.bold, uint16_t(request ? request->height : 0), uint16_t(request ? request->width : 0),
+                       code_point};
+    if (store) {
+        const auto kept = store->glyphs.find(key);
+        if (kept != store->glyphs.end())
+            return glyph = kept->second;
+    }
     ++rasteriser().rasterised;
     // The FreeType face is shared by every size of its style.
-    if (const FaceRequest* request = request_of(face))
+    if (request)
         select_size(face, *request);
-    if (FT_Load_Char(face.face, code_point, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0)
-        return glyph;
-    FT_GlyphSlot slot = face.face->glyph;
-    if (face.bold)
-        FT_GlyphSlot_Embolden(slot);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
-        return glyph;
-    glyph = runs_of(slot->bitmap, slot->bitmap_left, face.ascent - slot->bitmap_top);
+    if (FT_Load_Char(face.face, code_point, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0) {
+        FT_GlyphSlot slot = face.face->glyph;
+        if (face.bold)
+            FT_GlyphSlot_Embolden(slot);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+            glyph = runs_of(slot->bitmap, slot->bitmap_left, face.ascent - slot->bitmap_top);
+    }
+    if (store) {
+        store->glyphs.emplace(key, glyph);
+        rasteriser().files[request->mincho ? 1 : 0].store_changed = true;
+    }
     return glyph;
 }
 
 }  // namespace
 
-void glyph_cache_clear() { rasteriser().sized.clear(); }
+void glyph_cache_clear()
+{
+    Rasteriser& r = rasteriser();
+    r.sized.clear();
+    for (FaceFile& file : r.files)
+        glyph_store_save(file);
+}
+
+void glyph_store_use(bool on) { store_on = on; }
 
 int64_t glyph_rasterised_count() { return rasteriser().rasterised; }
 

@@ -42,9 +42,16 @@ SizedFace& glyph_face(const FaceRequest& request);
 // The glyph of a Shift-JIS character code (a byte, or lead * 256 + trail).
 const Glyph& glyph_get(SizedFace& face, uint16_t code);
 
-// Forgets every face and glyph (the files found are kept).
+// Forgets every face and glyph (the files found are kept). The glyphs
+// rasterised since the last clear join the glyph store file of their font
+// file (see glyph_store.h), which later runs draw from.
 void glyph_cache_clear();
-// How many glyphs were rasterised since start (the cache misses).
+// Off, glyphs are neither drawn from the store file nor added to it (for
+// measuring the rasteriser). On by default.
+void glyph_store_use(bool on);
+
+// How many glyphs were rasterised since start (missing from the cache and
+// from the store file).
 int64_t glyph_rasterised_count();
 
 }  // namespace r72

@@ -246,6 +246,14 @@ function $main() {
     }
     return t + _i;
 })", 1290},
+        // The same bindings entered again, some arguments zero on later calls.
+        {"arguments that turn zero on later calls", R"(
+function pair(_a, _b) { return _a * 10 + _b + _c; }
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 6) { t = t * 3 + pair(_i % 3, 2 - _i % 3);  _i++; }
+    return t;
+})", 1988},
     };
     for (const Case& c : cases) {
         add_source("start", c.source);

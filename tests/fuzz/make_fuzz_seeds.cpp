@@ -23,6 +23,7 @@
 #include "save/read_data.h"
 #include "save/save_files.h"
 #include "save/system_config.h"
+#include "text/glyph_store.h"
 
 namespace fs = std::filesystem;
 
@@ -141,6 +142,24 @@ void save_seeds(const fs::path& folder)
             folder / "R72SYS98.SAW");
 }
 
+void glyph_store_seeds(const fs::path& folder)
+{
+    // Two glyphs of one font file: a bold kana with runs, an empty space.
+    r72::GlyphStore store;
+    store.source = "freetype 2.12.1; mono; /usr/share/fonts/ipag.ttf#0; 1 2 3 4 5";
+    r72::Glyph glyph;
+    glyph.runs = {{2, 1, 4}, {3, 0, 6}, {4, 2, 2}};
+    glyph.left = 0;
+    glyph.top = 2;
+    glyph.right = 6;
+    glyph.bottom = 5;
+    store.glyphs[{true, 20, 0, U'\u3042'}] = glyph;
+    store.glyphs[{false, 16, 8, U' '}] = {};
+    const std::string bytes = r72::glyph_store_format(store);
+    write(folder / "store", bytes.data(), bytes.size());
+    require(r72::glyph_store_parse(read(folder / "store")).has_value(), folder / "store");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -154,6 +173,7 @@ int main(int argc, char** argv)
         bmp_seeds(out / "bmp_read_fuzz");
         jpeg_seeds(out / "jpeg_decode_fuzz");
         save_seeds(out / "save_file_fuzz");
+        glyph_store_seeds(out / "glyph_store_fuzz");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

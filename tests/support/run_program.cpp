@@ -14,10 +14,10 @@ namespace r72::test {
 
 namespace {
 
-// Each program a test runs starts with player's settings and saves of its
-// own in a fresh folder, never the home folder's nor an earlier run's
-// (a run that needs them across runs names its folders on the command
-// line).
+// Each program a test runs starts with player's settings, saves and
+// caches (font files found, glyphs) of its own in a fresh folder, never the
+// home folder's nor an earlier run's (a run that needs them across runs
+// names its folders on the command line).
 class FreshHome {
 public:
     FreshHome()
@@ -27,6 +27,7 @@ public:
                 ("r72_home_" + std::to_string(getpid()) + "_" + std::to_string(++runs));
         setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (path_ / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (path_ / "cache").c_str(), 1);
     }
     ~FreshHome()
     {
