@@ -29,7 +29,8 @@ void sprite_update(bool forced, const Rect* rect);
 // the idle hooks and the end of the engine (the settle hooks), before the
 // draw callbacks, and when the wait ends. What it buys: the background
 // restored and the sprites drawn once per wait instead of at every update,
-// 15% of the sample game's unseen play-through (629M to 536M instructions).
+// a fifth of the sample game's unseen play-through (447M to 353M
+// instructions).
 void sprite_settle();
 // Waits nest; compositions are put off only inside one, and only while
 // `allowed` (set by the script layer: not while a script callback runs)
