@@ -14,6 +14,7 @@
 #include "host/input_tracker.h"
 #include "host/main_window.h"
 #include "host/message_queue.h"
+#include "host/sdl/display_lost.h"
 #include "host/sdl/sdl_joystick.h"
 #include "host/sdl/sdl_keymap.h"
 #include "host/sdl/sdl_ui.h"
@@ -531,6 +532,8 @@ std::unique_ptr<Platform> sdl_platform_create(const Options& options, std::strin
         error = "no display is available; run with --headless to play without a window";
         return nullptr;
     }
+    if (driver && SDL_strcmp(driver, "x11") == 0)
+        display_lost_handler_install();
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
     auto platform = std::make_unique<SdlPlatform>();

@@ -112,3 +112,37 @@ TEST(RecordRun, APlayRecordedInTheWindowReplaysHeadlessToTheSameStateAndScreen)
     ASSERT_EQ(screen.size(), 54u + 640 * 3 * 480);
     EXPECT_TRUE(screen == read_file(out / "replay_screen.bmp")) << "the screens differ; the record:\n" << play;
 }
+
+// The display going away under a running game ends it with a plain
+// message and the engine's failure code (Xlib's own handler made it crash
+// in a timer thread).
+TEST(RecordRun, ALostDisplayEndsTheGameWithAMessage)
+{
+    if (!present("Xvfb") || !present("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+
+    ScriptGame game("display_lost", "SCREEN_WIDTH 640\n");
+    game.script("init", "function $main() {\n}\nfunction $cb_init() {\n}\n")
+        .script("start", "function $main() {\n    timer_callback(clock(), 20, \"tick\");\n    click_wait;\n}\n"
+                         "function tick(_due) {\n    timer_callback(_due, 20, \"tick\");\n}\n");
+    TempFolder out("display_lost_out");
+    const std::string script =
+        "mkfifo display\n"
+        "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>display 2>/dev/null & server=$!\n"
+        "read number < display || exit 4\n"
+        "export DISPLAY=:$number\n"
+        "timeout 60 " + shell_quote(engine_path()) + run_options(out, "window") + " " +
+        shell_quote(game.path().string()) + " & pid=$!\n"
+        "for i in $(seq 1000); do engine=$(pgrep -P $pid) && break; done\n"
+        "w=$(timeout 30 xdotool search --sync --onlyvisible --pid \"$engine\" | head -n 1)\n"
+        "[ -n \"$w\" ] || { echo 'no window'; kill $pid $server; exit 3; }\n"
+        "kill $server\n"
+        "wait $pid\n"
+        "echo \"engine exit $?\"\n";
+    write_file(out / "drive.sh", script);
+    const ProgramResult run = run_program("cd " + shell_quote(out.path().string()) + " && bash drive.sh 2>&1");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("r72: the connection to the display was lost; the game ends"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("engine exit 1"), std::string::npos) << run.output;
+}
