@@ -430,8 +430,9 @@ TEST(MovieDecoder, CountedMoviesFollowTheModulesTimeline)
         const std::string bytes = read_file(out / c.name);
         const std::pair<const char*, int64_t> turns[] = {{"never", -1}, {"seen", 0},    {"seen", 400},
                                                          {"seen", 1500}, {"heard", 0},  {"heard", 700}};
-        for (const auto& [turn, switch_ms] : turns) {
+        for (const auto& [turn, turn_ms] : turns) {
             const bool turns_seen = std::string(turn) == "seen";
+            const int64_t switch_ms = turn_ms;  // a plain local: clang 14 lambdas cannot capture bindings
             // counted: unseen and unheard (until switch_ms), else the module's unseen decoder
             auto timeline = [&](bool counted) {
                 MovieDecoder decoder;
