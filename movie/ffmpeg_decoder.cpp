@@ -1,5 +1,7 @@
 #include "movie/media_module.h"
 
+#include "movie/best_effort_stamp.h"
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -15,6 +17,8 @@ extern "C" {
 }
 
 namespace r72 {
+
+static_assert(AV_NOPTS_VALUE == no_stamp, "the media libraries' missing stamp");
 
 namespace {
 
@@ -142,8 +146,7 @@ struct FfmpegDecoder::State {
     bool picture_pending = false;
     int64_t pending_pts = AV_NOPTS_VALUE;
     std::vector<uint8_t> sequence_header;
-    int64_t faulty_pts = 0, faulty_dts = 0;
-    int64_t last_pts = INT64_MIN, last_dts = INT64_MIN;
+    BestEffortStamp best_effort;  // the decoder's choice of each counted picture's time
 
     std::vector<int16_t> samples;
     int64_t audio_frames_decoded = 0;
@@ -329,27 +332,6 @@ struct FfmpegDecoder::State {
         }
     }
 
-    // The decoder's choice of a picture's time from its own packet's stamp
-    // and the stamp of the packet that brought it out.
-    int64_t best_effort_pts(int64_t reordered_pts, int64_t dts)
-    {
-        if (dts != AV_NOPTS_VALUE) {
-            faulty_dts += dts <= last_dts;
-            last_dts = dts;
-        } else if (reordered_pts != AV_NOPTS_VALUE) {
-            last_dts = reordered_pts;
-        }
-        if (reordered_pts != AV_NOPTS_VALUE) {
-            faulty_pts += reordered_pts <= last_pts;
-            last_pts = reordered_pts;
-        } else if (dts != AV_NOPTS_VALUE) {
-            last_pts = dts;
-        }
-        if ((faulty_pts <= faulty_dts || dts == AV_NOPTS_VALUE) && reordered_pts != AV_NOPTS_VALUE)
-            return reordered_pts;
-        return dts;
-    }
-
     // An MPEG-1 picture packet whose pictures nobody sees: the decoder would
     // give out the previous picture now, stamped from this packet, and this
     // one at the next packet or at the end. False for a packet this does not
@@ -358,7 +340,7 @@ struct FfmpegDecoder::State {
     {
         if (!data) {
             if (picture_pending)
-                queue_picture(nullptr, stamp_ms(best_effort_pts(pending_pts, AV_NOPTS_VALUE), video_stream));
+                queue_picture(nullptr, stamp_ms(best_effort.pick(pending_pts, AV_NOPTS_VALUE), video_stream));
             picture_pending = false;
             return true;
         }
@@ -399,7 +381,7 @@ struct FfmpegDecoder::State {
         if (pictures_in != 1 || slices == 0)
             return false;
         if (picture_pending)
-            queue_picture(nullptr, stamp_ms(best_effort_pts(pending_pts, data->dts), video_stream));
+            queue_picture(nullptr, stamp_ms(best_effort.pick(pending_pts, data->dts), video_stream));
         picture_pending = true;
         pending_pts = data->pts;
         return true;

@@ -1,5 +1,7 @@
 #include "movie/mpeg_scan.h"
 
+#include "movie/best_effort_stamp.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -9,7 +11,6 @@ namespace r72 {
 
 namespace {
 
-constexpr int64_t no_stamp = std::numeric_limits<int64_t>::min();
 constexpr uint32_t picture_code = 0x100, sequence_code = 0x1B3, group_code = 0x1B8, user_code = 0x1B2;
 
 bool is_slice(uint32_t code) { return code >= 0x101 && code <= 0x1AF; }
@@ -357,32 +358,6 @@ std::vector<int64_t> reader_stamps(std::vector<PictureParser::Picture>& pictures
     return out;
 }
 
-// The decoder's choice of a picture's time from its own stamp and the
-// decoding stamp of the packet that brings it out.
-struct BestEffort {
-    int64_t faulty_pts = 0, faulty_dts = 0, last_pts = std::numeric_limits<int64_t>::min(),
-            last_dts = std::numeric_limits<int64_t>::min();
-
-    int64_t pick(int64_t pts, int64_t dts)
-    {
-        if (dts != no_stamp) {
-            faulty_dts += dts <= last_dts;
-            last_dts = dts;
-        } else if (pts != no_stamp) {
-            last_dts = pts;
-        }
-        if (pts != no_stamp) {
-            faulty_pts += pts <= last_pts;
-            last_pts = pts;
-        } else if (dts != no_stamp) {
-            last_pts = dts;
-        }
-        if ((faulty_pts <= faulty_dts || dts == no_stamp) && pts != no_stamp)
-            return pts;
-        return dts;
-    }
-};
-
 int64_t rescale_near(int64_t a, int64_t b, int64_t c)
 {
     return a >= 0 ? (a * b + c / 2) / c : -((-a * b + c / 2) / c);
@@ -481,7 +456,7 @@ std::optional<MpegScan> mpeg_scan(const uint8_t* data, size_t size)
     const int64_t start = all.front().pts;
     const int64_t ticks = 90000 * rate_den / rate_num;
     const std::vector<int64_t> dts = reader_stamps(all, ticks);
-    BestEffort best;
+    BestEffortStamp best;
     size_t n = 0;
     for (MpegPacket& packet : scan.packets) {
         if (!packet.picture)
