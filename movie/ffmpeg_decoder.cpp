@@ -1,6 +1,7 @@
 #include "movie/media_module.h"
 
 #include "movie/best_effort_stamp.h"
+#include "movie/mpeg_picture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -344,41 +345,7 @@ struct FfmpegDecoder::State {
             picture_pending = false;
             return true;
         }
-        int pictures_in = 0;
-        int slices = 0;
-        const uint8_t* bytes = data->data;
-        const int size = data->size;
-        for (int i = 0; i + 3 < size; ++i) {
-            if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1)
-                continue;
-            const int code = bytes[i + 3];
-            if (code == 0x00) {
-                // Temporal reference (10 bits), then the coding type (3): I or P.
-                if (i + 5 >= size || pictures_in > 0 || slices > 0 || sequence_header.empty())
-                    return false;
-                const int type = (bytes[i + 5] >> 3) & 7;
-                if (type != 1 && !(type == 2 && picture_pending))
-                    return false;  // only I pictures, and P pictures after one
-                ++pictures_in;
-            } else if (code >= 0x01 && code <= 0xAF) {
-                if (pictures_in == 0)
-                    return false;
-                ++slices;
-            } else if (code == 0xB3) {
-                // A sequence header that changes the pictures' size or rate
-                // restarts the decoder.
-                if (pictures_in > 0 || i + 12 > size)
-                    return false;
-                const std::vector<uint8_t> header(bytes + i + 4, bytes + i + 12);
-                if (!sequence_header.empty() && header != sequence_header)
-                    return false;
-                sequence_header = header;
-            } else if (code != 0xB8 && code != 0xB2) {
-                return false;  // sequence end, extensions, anything else
-            }
-            i += 3;
-        }
-        if (pictures_in != 1 || slices == 0)
+        if (!plain_picture(data->data, static_cast<size_t>(std::max(data->size, 0)), !picture_pending, sequence_header))
             return false;
         if (picture_pending)
             queue_picture(nullptr, stamp_ms(best_effort.pick(pending_pts, data->dts), video_stream));

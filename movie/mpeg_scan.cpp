@@ -1,6 +1,7 @@
 #include "movie/mpeg_scan.h"
 
 #include "movie/best_effort_stamp.h"
+#include "movie/mpeg_picture.h"
 
 #include <algorithm>
 #include <array>
@@ -10,10 +11,6 @@
 namespace r72 {
 
 namespace {
-
-constexpr uint32_t picture_code = 0x100, sequence_code = 0x1B3, group_code = 0x1B8, user_code = 0x1B2;
-
-bool is_slice(uint32_t code) { return code >= 0x101 && code <= 0x1AF; }
 
 uint32_t read32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
 
@@ -273,46 +270,6 @@ private:
     int start_found_ = 0;
     uint32_t state_ = 0xFFFFFFFF;
 };
-
-// A picture the media module only counts: a constant sequence header, one
-// picture header (an I picture, or a P picture after the first), slices.
-bool plain_picture(const uint8_t* bytes, size_t size, bool first, std::vector<uint8_t>& sequence_header)
-{
-    int pictures_in = 0, slices = 0;
-    for (size_t i = 0; i + 3 < size; ++i) {
-        // The next 01 that could end a 00 00 01 prefix, found with memchr.
-        const void* one = std::memchr(bytes + i + 2, 1, size - i - 3);
-        if (!one)
-            break;
-        i = static_cast<size_t>(static_cast<const uint8_t*>(one) - bytes) - 2;
-        if (bytes[i] != 0 || bytes[i + 1] != 0)
-            continue;
-        const uint32_t code = 0x100 | bytes[i + 3];
-        if (code == picture_code) {
-            if (i + 5 >= size || pictures_in > 0 || slices > 0 || sequence_header.empty())
-                return false;
-            const int type = (bytes[i + 5] >> 3) & 7;
-            if (type != 1 && !(type == 2 && !first))
-                return false;
-            ++pictures_in;
-        } else if (is_slice(code)) {
-            if (pictures_in == 0)
-                return false;
-            ++slices;
-        } else if (code == sequence_code) {
-            if (pictures_in > 0 || i + 12 > size)
-                return false;
-            const std::vector<uint8_t> header(bytes + i + 4, bytes + i + 12);
-            if (!sequence_header.empty() && header != sequence_header)
-                return false;
-            sequence_header = header;
-        } else if (code != group_code && code != user_code) {
-            return false;
-        }
-        i += 3;
-    }
-    return pictures_in == 1 && slices > 0;
-}
 
 // An MPEG-1 layer II frame header at 44100 Hz: its length in bytes (0: not one).
 size_t sound_frame_size(uint32_t header, int& channels)
