@@ -90,6 +90,15 @@ CalleeEntry callee_entry_read(std::string_view function, int32_t entry)
         if (fixed && code_is(end, code::return_))
             callee.body_return = end;
     }
+    const ScriptCacheEntry* current = current_script_entry.entry;
+    if (callee.body_return >= 0 && current && current->name_settled && current->file.code.data() == current_code.bytes) {
+        callee.leaf_entry = current;
+        ScriptFrame& frame = callee.leaf_frame;
+        std::memcpy(frame.file, current->name, sizeof frame.file);
+        std::memcpy(frame.function, callee.function, sizeof frame.function);
+        frame.resident = uint8_t(current->resident);
+        frame.pc = callee.body + 2;
+    }
     static uint64_t keys = 0;
     callee.key = ++keys;
     return callee;
@@ -170,6 +179,55 @@ namespace {
     return last;
 }
 
+// What script_call_entered does for a leaf callee (see CalleeEntry), when
+// its checks at entry hold; false, changing nothing, when they do not.
+// The body cannot change the file, the level, the run state, the output
+// to reveal or the state block, and nothing it runs reads the expression
+// depth or interp.expression (it reads and writes variables and may
+// report a division or a full table); the read mark after the return
+// sets read bits and the read-skip flag only. So no nesting is counted or
+// flagged, nothing is checked again after the body, the return is not
+// read, the frame is copied whole from the callee's image, and the
+// caller's file, still current under the same entry, is entered again
+// without a look. Every write the general way makes to the frames, the
+// local tables, the step count and the cache's load stamps is made alike.
+// (script_bench 174.9M -> 160.9M instructions, callgrind.)
+[[gnu::always_inline]] inline bool script_call_leaf(const CalleeEntry& callee, ScriptServices& services,
+                                                    int32_t& result)
+{
+    // The caller's decoded run is in the callee's file (the call site's
+    // own file, under the same code area epoch): its entry is current.
+    ScriptCacheEntry& entry = *current_script_entry.entry;
+    const int level = game_state.level + 1;
+    const int64_t counted = callee.counted_steps;
+    // The step limit leaves room for the return's step too: -1, no limit,
+    // is never below. A decoded run implies decoding is on.
+    if (level >= frame_count || (interp.unwind | interp.return_count) != 0 ||
+        uint64_t(interp.steps_left) <= uint64_t(counted) || *services.moji_out_pending || expr_depth_full() ||
+        (host_installed() && host().options.trace) ||
+        !detail::same_name(callee.leaf_frame.file, game_state.frames[level - 1].file))
+        return false;
+    if (interp.steps_left > 0)
+        interp.steps_left -= counted;
+    ScriptFrame& frame = game_state.frames[level];
+    frame = callee.leaf_frame;
+    game_state.level = level;
+    entry.stamp = ++script_load_count;  // script_reenter_current: the resident flag is the image's
+    locals_enter(level, std::span(callee.bindings.data(), callee.binding_count), interp.arguments, callee.key);
+
+    decoded::Runner runner(*callee.body_expression, frame, level);
+    result = runner.run();
+    if (interp.steps_left > 0)
+        --interp.steps_left;  // the return statement's step
+    frame.pc += 2;
+    services.mark_read();
+    // frame_pop(0), and the caller's file entered again.
+    game_state.level = level - 1;
+    entry.stamp = ++script_load_count;
+    game_state.frames[level - 1].resident = uint8_t(entry.resident);
+    return true;
+}
+
 }  // namespace
 
 // The call step of a decoded expression, the call entered inline.
@@ -214,7 +272,8 @@ int32_t decoded::Runner::call(const Step& step)
     int32_t result;
     if (own_file && site.entry >= 0) {
         // What script_find_function answers for a function of the current file.
-        result = script_call_entered(site.name, site.callee, services);
+        if (!site.callee.leaf_entry || !script_call_leaf(site.callee, services, result))
+            result = script_call_entered(site.name, site.callee, services);
     } else {
         ScriptFrame record;
         if (script_find_function(site.name, 1, record) != 0) {
