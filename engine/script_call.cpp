@@ -254,7 +254,6 @@ namespace {
     if (interp.steps_left > 0)
         interp.steps_left -= counted;
     game_state.level = level;
-    entry.stamp = ++script_load_count;  // script_reenter_current: the resident flag is the image's
     locals_enter(level, std::span(callee.bindings.data(), callee.binding_count), interp.arguments, callee.key);
 
     decoded::Runner runner(*callee.body_expression, frame, level);
@@ -263,9 +262,13 @@ namespace {
         --interp.steps_left;  // the return statement's step
     frame.pc += 2;
     services.mark_read();
-    // frame_pop(0), and the caller's file entered again.
+    // frame_pop(0), and the caller's file entered again. The two entries of
+    // the file (the callee's, whose resident flag is in the image, and the
+    // caller's) raise the load count and the entry's stamp at once: nothing
+    // in between reads them (script_bench 153.0M -> 152.2M instructions, callgrind).
     game_state.level = level - 1;
-    entry.stamp = ++script_load_count;
+    script_load_count += 2;
+    entry.stamp = script_load_count;
     game_state.frames[level - 1].resident = uint8_t(entry.resident);
     return true;
 }
