@@ -9,17 +9,18 @@ namespace {
 std::unique_ptr<Platform> installed;
 }
 
-Platform& host()
+Platform* detail::installed_platform = nullptr;
+
+void detail::host_missing()
 {
-    if (!installed) {
-        std::fputs("r72: internal error: no host platform installed\n", stderr);
-        std::abort();
-    }
-    return *installed;
+    std::fputs("r72: internal error: no host platform installed\n", stderr);
+    std::abort();
 }
 
-bool host_installed() { return installed != nullptr; }
-
-void host_install(std::unique_ptr<Platform> platform) { installed = std::move(platform); }
+void host_install(std::unique_ptr<Platform> platform)
+{
+    installed = std::move(platform);
+    detail::installed_platform = installed.get();
+}
 
 }  // namespace r72

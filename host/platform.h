@@ -40,9 +40,20 @@ struct Platform {
 };
 
 // The installed platform. Calling host() before host_install is a
-// programming error and aborts.
-Platform& host();
-bool host_installed();
+// programming error and aborts. Both read inline: the interpreter asks on
+// every script call whether a trace is on (script_bench 149.6M -> 147.8M
+// instructions, callgrind).
+namespace detail {
+extern Platform* installed_platform;
+[[noreturn]] void host_missing();
+}  // namespace detail
+inline Platform& host()
+{
+    if (!detail::installed_platform) [[unlikely]]
+        detail::host_missing();
+    return *detail::installed_platform;
+}
+inline bool host_installed() { return detail::installed_platform != nullptr; }
 // Installs `platform`, replacing any earlier one; null uninstalls.
 void host_install(std::unique_ptr<Platform> platform);
 
