@@ -251,6 +251,10 @@ private:
     }
     void report_division(const Step& step);
     void read_call_arguments(const ProgramCall& site, const Step& step);
+    // The arguments from `first` on, which begins with one that needs a
+    // nested run; false when an argument left the pc elsewhere and the list
+    // was read on from there.
+    [[gnu::noinline]] bool read_call_arguments_from(const ProgramCall& site, size_t first);
     int32_t call(const Step& step);
     // After a nested expression or a call: true when the frame, its code
     // area and its pc are where the bytes would have left them.

@@ -280,16 +280,45 @@ namespace {
 // What read_arguments does, each argument's expression entered at its
 // known position (no codes read around it); when an argument leaves the
 // pc elsewhere, the list is read on from there as read_arguments would.
+// The leading literals and cached variables are read inline, in a loop
+// with no call in it; the rest, from the first argument that needs a
+// nested run or a variable look-up, out of line (script_bench 147.8M ->
+// 145.4M instructions, callgrind).
 [[gnu::always_inline]] inline void decoded::Runner::read_call_arguments(const ProgramCall& site, const Step& step)
+{
+    const int level = game_state.level;
+    const ProgramArgument* at = site.arguments.data();
+    const ProgramArgument* const last = at + site.arguments.size();
+    // A literal or a variable changes nothing when read: no nested run
+    // (about 100 instructions an argument, callgrind), and no reading flag
+    // raised, as nothing can see it. A variable whose entry is not cached
+    // is left to the loop out of line, with the rest.
+    if (!expr_depth_full()) {
+        int32_t* to = interp.arguments;
+        for (; at != last; ++at, ++to) {
+            if (at->kind == ProgramArgument::Kind::literal) {
+                *to = at->value;
+            } else if (const VarEntry* entry;
+                       at->kind == ProgramArgument::Kind::variable && (entry = at->variable->cached(level))) {
+                *to = entry->value;
+            } else {
+                break;
+            }
+        }
+    }
+    if (at != last && !read_call_arguments_from(site, size_t(at - site.arguments.data())))
+        return;
+    frame_->pc = step.end;
+    interp.reading_arguments = 0;
+}
+
+bool decoded::Runner::read_call_arguments_from(const ProgramCall& site, size_t first)
 {
     interp.reading_arguments = 1;
     const bool depth_full = expr_depth_full();
     const int level = game_state.level;
-    int i = 0;
-    for (auto at = site.arguments.begin(), last = site.arguments.end(); at != last; ++at, ++i) {
-        const ProgramArgument& argument = *at;
-        // A literal or a variable changes nothing when read: no nested run
-        // (about 100 instructions an argument, callgrind).
+    for (size_t i = first; i < site.arguments.size(); ++i) {
+        const ProgramArgument& argument = site.arguments[i];
         if (argument.kind != ProgramArgument::Kind::expression && !depth_full) {
             interp.arguments[i] = argument.kind == ProgramArgument::Kind::literal ? argument.value
                                                                                    : get(*argument.variable, level);
@@ -298,12 +327,11 @@ namespace {
         frame_->pc = argument.start;
         interp.arguments[i] = expr_eval();
         if (!still_at(argument.end)) {
-            read_arguments_from(i + 1);
-            return;
+            read_arguments_from(int(i) + 1);
+            return false;
         }
     }
-    frame_->pc = step.end;
-    interp.reading_arguments = 0;
+    return true;
 }
 
 // What the item reader does for a named function call, with the lookup in
