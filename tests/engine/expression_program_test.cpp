@@ -596,10 +596,15 @@ function down(_n) { if (_n == 0) return leaf(_n);  return down(_n - 1) + 1; }
 function $main() { t = down(17);  return t + down(18); }
 )"},
         // The probe leaves the next statement's expression at the deepest
-        // nesting: the callee's body is one level too deep.
+        // nesting: the callee's body is one level too deep, and so are the
+        // arguments, literals and variables too.
         {"a leaf call at the deepest expression nesting", R"(
 function tick() { return n++; }
 function $main() { _i = 0;  while (_i < 4) { if (_i == 2) grp_update_lock;  t += tick();  _i++; }  return t; }
+)"},
+        {"arguments at the deepest expression nesting", R"(
+function scale(_a, _b) { return _a * 3 + _b; }
+function $main() { _i = 0;  while (_i < 4) { if (_i == 2) grp_update_lock;  t += scale(_i, 2);  _i++; }  return t; }
 )"},
     };
     ASSERT_TRUE(statement_handler_set(probe, [](uint16_t) { expression_depth = expression_depth_max - 1; }));
