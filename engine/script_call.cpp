@@ -53,6 +53,46 @@ bool code_is(int32_t pc, uint16_t code) { return pc >= 0 && pc <= current_code.s
     ++game_state.level;
 }
 
+// 16 bytes of a frame, loaded, compared and stored as one value.
+using FrameBlock = uint64_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline FrameBlock frame_block(const char* at)
+{
+    FrameBlock block;
+    std::memcpy(&block, at, sizeof block);
+    return block;
+}
+
+// What a check that `below` names the file of `image` and then a copy of
+// `image` into `to` do, in one pass of 16-byte blocks, the image's file
+// name loaded once for both (script_bench 156.7M -> 154.3M instructions,
+// callgrind); false, with nothing written, when the names differ.
+[[gnu::always_inline]] inline bool frame_copy_if_named(ScriptFrame& to, const ScriptFrame& below,
+                                                       const ScriptFrame& image)
+{
+    static_assert(sizeof(ScriptFrame) == 113 && offsetof(ScriptFrame, file) == 0 && frame_file_name_size == 60);
+    const char* from = reinterpret_cast<const char*>(&image);
+    const char* name = below.file;
+    const FrameBlock f0 = frame_block(from), f1 = frame_block(from + 16), f2 = frame_block(from + 32),
+                     f3 = frame_block(from + 44);
+    const FrameBlock differ = (f0 ^ frame_block(name)) | (f1 ^ frame_block(name + 16)) |
+                              (f2 ^ frame_block(name + 32)) | (f3 ^ frame_block(name + 44));
+    if ((differ[0] | differ[1]) != 0)
+        return false;
+    const FrameBlock r0 = frame_block(from + 60), r1 = frame_block(from + 76), r2 = frame_block(from + 92),
+                     r3 = frame_block(from + 97);
+    char* out = reinterpret_cast<char*>(&to);
+    std::memcpy(out, &f0, 16);
+    std::memcpy(out + 16, &f1, 16);
+    std::memcpy(out + 32, &f2, 16);
+    std::memcpy(out + 44, &f3, 16);
+    std::memcpy(out + 60, &r0, 16);
+    std::memcpy(out + 76, &r1, 16);
+    std::memcpy(out + 92, &r2, 16);
+    std::memcpy(out + 97, &r3, 16);
+    return true;
+}
+
 }  // namespace
 
 CalleeEntry callee_entry_read(std::string_view function, int32_t entry)
@@ -89,6 +129,15 @@ CalleeEntry callee_entry_read(std::string_view function, int32_t entry)
         const int32_t end = expr_program_end(*callee.body_expression, fixed);
         if (fixed && code_is(end, code::return_))
             callee.body_return = end;
+    }
+    const ScriptCacheEntry* current = current_script_entry.entry;
+    if (callee.body_return >= 0 && current && current->name_settled && current->file.code.data() == current_code.bytes) {
+        callee.leaf_entry = current;
+        ScriptFrame& frame = callee.leaf_frame;
+        std::memcpy(frame.file, current->name, sizeof frame.file);
+        std::memcpy(frame.function, callee.function, sizeof frame.function);
+        frame.resident = uint8_t(current->resident);
+        frame.pc = callee.body + 2;
     }
     static uint64_t keys = 0;
     callee.key = ++keys;
@@ -170,6 +219,60 @@ namespace {
     return last;
 }
 
+// What script_call_entered does for a leaf callee (see CalleeEntry), when
+// its checks at entry hold; false, changing nothing, when they do not.
+// The body cannot change the file, the level, the run state, the output
+// to reveal or the state block, and nothing it runs reads the expression
+// depth or interp.expression (it reads and writes variables and may
+// report a division or a full table); the read mark after the return
+// sets read bits and the read-skip flag only. So no nesting is counted or
+// flagged, nothing is checked again after the body, the return is not
+// read, the frame is copied whole from the callee's image, and the
+// caller's file, still current under the same entry, is entered again
+// without a look. Every write the general way makes to the frames, the
+// local tables, the step count and the cache's load stamps is made alike.
+// (script_bench 174.9M -> 160.9M instructions, callgrind.)
+[[gnu::always_inline]] inline bool script_call_leaf(const CalleeEntry& callee, ScriptServices& services,
+                                                    int32_t& result)
+{
+    // The caller's decoded run is in the callee's file (the call site's
+    // own file, under the same code area epoch): its entry is current.
+    ScriptCacheEntry& entry = *current_script_entry.entry;
+    const int level = game_state.level + 1;
+    const int64_t counted = callee.counted_steps;
+    // The step limit leaves room for the return's step too: -1, no limit,
+    // is never below. A decoded run implies decoding is on.
+    if (level >= frame_count || (interp.unwind | interp.return_count) != 0 ||
+        uint64_t(interp.steps_left) <= uint64_t(counted) || *services.moji_out_pending || expr_depth_full() ||
+        (host_installed() && host().options.trace))
+        return false;
+    // The frame above is written whole by every way in; when the caller's
+    // frame names another file, the general way writes it again.
+    ScriptFrame& frame = game_state.frames[level];
+    if (!frame_copy_if_named(frame, game_state.frames[level - 1], callee.leaf_frame))
+        return false;
+    if (interp.steps_left > 0)
+        interp.steps_left -= counted;
+    game_state.level = level;
+    locals_enter(level, std::span(callee.bindings.data(), callee.binding_count), interp.arguments, callee.key);
+
+    decoded::Runner runner(*callee.body_expression, frame, level);
+    result = runner.run();
+    if (interp.steps_left > 0)
+        --interp.steps_left;  // the return statement's step
+    frame.pc += 2;
+    services.mark_read();
+    // frame_pop(0), and the caller's file entered again. The two entries of
+    // the file (the callee's, whose resident flag is in the image, and the
+    // caller's) raise the load count and the entry's stamp at once: nothing
+    // in between reads them (script_bench 153.0M -> 152.2M instructions, callgrind).
+    game_state.level = level - 1;
+    script_load_count += 2;
+    entry.stamp = script_load_count;
+    game_state.frames[level - 1].resident = uint8_t(entry.resident);
+    return true;
+}
+
 }  // namespace
 
 // The call step of a decoded expression, the call entered inline.
@@ -214,7 +317,8 @@ int32_t decoded::Runner::call(const Step& step)
     int32_t result;
     if (own_file && site.entry >= 0) {
         // What script_find_function answers for a function of the current file.
-        result = script_call_entered(site.name, site.callee, services);
+        if (!site.callee.leaf_entry || !script_call_leaf(site.callee, services, result))
+            result = script_call_entered(site.name, site.callee, services);
     } else {
         ScriptFrame record;
         if (script_find_function(site.name, 1, record) != 0) {

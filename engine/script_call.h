@@ -9,6 +9,7 @@
 
 #include "engine/expression_program.h"
 #include "engine/game_state.h"
+#include "engine/script_cache.h"
 #include "engine/variables.h"
 
 namespace r72 {
@@ -38,6 +39,16 @@ struct CalleeEntry {
     // The statements a step limit counts before the body's second
     // statement: the bindings and an expression the body begins with.
     int64_t counted_steps = 0;
+    // A leaf callee: its body is one expression with nothing in it that
+    // may leave the pc elsewhere (no call, no nested run, nothing handed
+    // over), then a return, in a file whose cache entry has a settled
+    // name. Such a call changes no file, level or run state but through
+    // the read mark it leaves, and is entered from `leaf_frame`: the frame
+    // the general way pushes, as it stands when the body starts (the file
+    // named as `leaf_entry` names it, the function, the entry's resident
+    // flag, the pc at the body's items, the rest zero).
+    const ScriptCacheEntry* leaf_entry = nullptr;
+    ScriptFrame leaf_frame{};
 };
 
 // Reads the bindings of `function` at `entry` of the current code area.

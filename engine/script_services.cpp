@@ -2,10 +2,6 @@
 
 namespace r72 {
 
-ScriptServices& script_services()
-{
-    static ScriptServices services;
-    return services;
-}
+constinit ScriptServices installed_script_services;
 
 }  // namespace r72

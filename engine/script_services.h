@@ -64,6 +64,10 @@ struct ScriptServices {
     void (*console_on)() = [] {};
 };
 
-ScriptServices& script_services();
+// The services in use, initialised at compile time: read inline, with no
+// call (two calls per script call, and one per statement run; script_bench
+// 154.3M -> 153.0M instructions, callgrind).
+extern ScriptServices installed_script_services;
+inline ScriptServices& script_services() { return installed_script_services; }
 
 }  // namespace r72

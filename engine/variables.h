@@ -81,10 +81,12 @@ inline void locals_enter(int level, std::span<const LocalBinding> bindings, cons
 {
     // The same bindings again with no table changed at all since (the
     // clock stays) and nonzero arguments: only the values are written,
-    // inline (script_bench 195.1M -> 191.9M instructions, callgrind).
+    // inline (script_bench 195.1M -> 191.9M instructions, callgrind). A
+    // replaced state block raises the clock too: the same clock is the
+    // same state block, no generation compared (script_bench 152.2M -> 149.6M).
     if (key != 0 && uint32_t(level) < uint32_t(frame_count)) {
         const LevelEntry& last = level_entries[level];
-        if (last.key == key && last.clock == var_clock && last.generation == game_state_generation && last.full) {
+        if (last.key == key && last.clock == var_clock && last.full) {
             // The values written as they are checked, in one pass: on a
             // zero argument the table is entered afresh, which rewrites
             // every entry written here (script_bench 178.4M -> 176.4M

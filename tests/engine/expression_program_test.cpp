@@ -246,6 +246,19 @@ function $main() {
     }
     return t + _i;
 })", 1290},
+        // Bodies of one returned expression, entered without a statement
+        // loop (a missing argument takes the slot's last value).
+        {"leaf callees: assignments, increments, division by zero, no parameters, zero and unset arguments", R"(
+function scale(_a, _b) { return _a * 3 + _b; }
+function put(_a) { return g = _a + g; }
+function tick() { return n++; }
+function half(_a) { return _a / (_a % 2) + _a % (_a & 1); }
+function own(_a) { return _b = _a * 2; }
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 6) { t += scale(_i, 2) + put(_i) + tick() + half(_i) + own(_i) + scale(0, _i) + scale(unset);  _i++; }
+    return t + g + n;
+})", 197},
         // The same bindings entered again, some arguments zero on later calls.
         {"arguments that turn zero on later calls", R"(
 function pair(_a, _b) { return _a * 10 + _b + _c; }
@@ -433,8 +446,10 @@ TEST_F(DecodedExpressions, CallsThatEndAnotherWayGiveTheSameState)
 function probe_in(_a) { grp_update_lock;  return _a + 1; }
 function ret(_a) { return probe_in(_a) * 2; }
 function body(_a, _b) { _c = _a + _b;  grp_update_lock;  return _c; }
+function leaf(_a) { return _a * 3 + 1; }
 )";
-    // The calls inside a longer expression, and as whole statements `v = f(...)`.
+    // The calls inside a longer expression, as whole statements `v = f(...)`,
+    // and calls of a leaf function, one inside another's arguments.
     const std::string mains[] = {R"(
 function $main() {
     _i = 0;
@@ -444,6 +459,11 @@ function $main() {
 function $main() {
     _i = 0;
     while (_i < 6) { _r = ret(_i);  g = probe_in(_r);  _r = body(_i, g);  x += _r + g;  _i++; }
+    return x;
+})", R"(
+function $main() {
+    _i = 0;
+    while (_i < 6) { x += leaf(_i) + leaf(probe_in(_i)) * 10 + leaf(leaf(_i) + x % 3) * 100;  _i++; }
     return x;
 })"};
     const std::pair<const char*, void (*)(int)> cases[] = {
@@ -509,7 +529,7 @@ function $main() {
     }
     return t;
 })");
-    for (int limit = 0; limit < 90; limit += 3) {
+    for (int limit = 0; limit < 90; ++limit) {
         const auto run = [limit] {
             interp.steps_left = limit;
             return script_run_file("start", 0);
@@ -545,6 +565,99 @@ function $main() {
     }, "other files");
     EXPECT_EQ(outcome.result, 2 * (400 + 6) + (400 + 6) + 1000 * 10);
     EXPECT_EQ(std::count(files_read.begin(), files_read.end(), "big1.hgo"), 4) << "big1 is pushed out each time";
+}
+
+// An engine exit, or a jump to a file the test does not serve, ends the
+// run with a result of its own.
+int32_t run_to_end()
+{
+    try {
+        return script_run_file("start", 0);
+    } catch (const EngineExit& exit) {
+        return -1000 - exit.code;
+    } catch (const std::runtime_error&) {
+        return -2000;
+    }
+}
+
+// Leaf calls where the frames or the expression nesting run out: the
+// general way reports, and so must the decoded one.
+TEST_F(DecodedExpressions, LeafCallsAtTheLimitsAreReportedTheSame)
+{
+    constexpr uint16_t probe = 0x2002;  // grp_update_lock: no operands
+    add_source("init", "function $main() { return 0; }");
+    const struct {
+        const char* what;
+        const char* source;
+    } cases[] = {
+        {"a leaf call one frame past the last", R"(
+function leaf(_a) { return _a + 1; }
+function down(_n) { if (_n == 0) return leaf(_n);  return down(_n - 1) + 1; }
+function $main() { t = down(17);  return t + down(18); }
+)"},
+        // The probe leaves the next statement's expression at the deepest
+        // nesting: the callee's body is one level too deep.
+        {"a leaf call at the deepest expression nesting", R"(
+function tick() { return n++; }
+function $main() { _i = 0;  while (_i < 4) { if (_i == 2) grp_update_lock;  t += tick();  _i++; }  return t; }
+)"},
+    };
+    ASSERT_TRUE(statement_handler_set(probe, [](uint16_t) { expression_depth = expression_depth_max - 1; }));
+    for (const auto& c : cases) {
+        add_source("start", c.source);
+        const auto run = [] {
+            expression_depth = 0;
+            const int32_t result = run_to_end();
+            expression_depth = 0;
+            return result;
+        };
+        const Outcome outcome = expect_same(run, c.what);
+        EXPECT_FALSE(outcome.reports.empty()) << c.what;
+    }
+    statement_handler_set(probe, nullptr);
+}
+
+TEST_F(DecodedExpressions, ATraceShowsTheSameStatements)
+{
+    add_source("start", R"(
+function leaf(_a) { return _a * 3 + 1; }
+function $main() { _i = 0;  while (_i < 3) { t += leaf(_i) + leaf(t);  _i++; }  return t; }
+)");
+    host().options.trace = true;
+    std::string plain;
+    for (int decode_run : {0, 1, 2}) {
+        testing::internal::CaptureStderr();
+        run_with(decode_run, [] { return script_run_file("start", 0); });
+        const std::string trace = testing::internal::GetCapturedStderr();
+        if (decode_run == 0)
+            plain = trace;
+        else
+            EXPECT_EQ(trace, plain) << "decode run " << decode_run;
+    }
+    EXPECT_NE(plain.find("start.hgo(leaf)"), std::string::npos) << plain;
+}
+
+// A caller whose frame names another file (as a state block written from
+// outside may leave it) calls into the file its frame names, as with the
+// bytes read directly; here a twin of the caller's file with another body.
+TEST_F(DecodedExpressions, ACallerFrameNamingAnotherFileCallsIntoIt)
+{
+    constexpr uint16_t probe = 0x2002;  // grp_update_lock: no operands
+    ASSERT_TRUE(statement_handler_set(probe, [](uint16_t) {
+        ScriptFrame& frame = current_frame();
+        std::memset(frame.file, 0, sizeof frame.file);
+        std::memcpy(frame.file, "twin.hgo", 8);
+    }));
+    const auto source = [](int times) {
+        return "function leaf(_a) { return _a * " + std::to_string(times) + " + 1; }\n"
+               "function $main() { _i = 0;  while (_i < 4) { if (_i == 2) grp_update_lock;  t += leaf(_i);  _i++; }"
+               "  return t; }";
+    };
+    add_source("start", source(3));
+    add_source("twin", source(5));
+    const Outcome outcome = expect_same([] { return script_run_file("start", 0); }, "frame naming a twin");
+    EXPECT_EQ(outcome.result, 1 + 4 + 11 + 16);
+    statement_handler_set(probe, nullptr);
 }
 
 TEST_F(DecodedExpressions, AChangedFileIsDecodedAfresh)
