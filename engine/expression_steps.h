@@ -95,6 +95,7 @@ R72_STEP_OPERATORS(R72_CHECK_OPERATOR_KINDS)
 #undef R72_CHECK_OPERATOR_KINDS
 
 struct ProgramVar;
+struct VarSet;
 
 struct Step {
     StepKind kind;
@@ -131,6 +132,7 @@ struct ProgramVar {
     uint32_t clock = 0;  // var_clock when `entry` was found
     int level = 0;
     uint32_t level_mask = 0;  // all ones for a local: its level must match
+    VarSet* set = nullptr;    // the set that checks it with its fellows (see VarSet)
     VarName name() const { return {{text.data(), length}, hash}; }
     [[gnu::always_inline]] VarEntry* cached(int now_level) const
     {
@@ -152,6 +154,47 @@ struct ProgramVar {
         return entry;
     }
 };
+
+// The variables of a decoded statement run, checked all at once: while
+// var_clock and the level stay what they were when the set was last
+// refreshed, every member's `entry` is its own (null: not known, then the
+// tables decide), so the run reads and writes through it with no check
+// per access (script_bench 174.9M -> 168.5M instructions, callgrind). The
+// run validates the set when it starts and after anything that may have
+// changed the tables (a call, a slow write or read).
+struct VarSet {
+    std::vector<ProgramVar> vars;  // never resized once the run is decoded
+    uint32_t clock = 0;
+    int level = 0;
+    [[gnu::always_inline]] void validate(int now_level)
+    {
+        if (clock != var_clock || level != now_level) [[unlikely]]
+            refresh(now_level);
+    }
+    void refresh(int now_level);
+};
+
+// A member's value and its change through its entry, the set valid at
+// `level`; the tables decide when the entry is not known, and the set is
+// brought up to date after them.
+int32_t var_set_get_slow(ProgramVar& var, int level);
+void var_set_set_slow(ProgramVar& var, int32_t value, int level);
+
+[[gnu::always_inline]] inline int32_t var_set_get(ProgramVar& var, int level)
+{
+    if (const VarEntry* entry = var.entry) [[likely]]
+        return entry->value;
+    return var_set_get_slow(var, level);
+}
+
+[[gnu::always_inline]] inline void var_set_set(ProgramVar& var, int32_t value, int level)
+{
+    VarEntry* entry = var.entry;
+    if (entry && value != 0) [[likely]]
+        entry->value = value;
+    else
+        var_set_set_slow(var, value, level);
+}
 
 // An argument of a call: where its items start (after its 0x01F0 0x0101)
 // and end; an argument that is one literal or one variable is taken
@@ -237,17 +280,34 @@ public:
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
-    inline int32_t run();
+    [[gnu::always_inline]] inline int32_t run() { return run_steps<false>(); }
+    // run() for a program of a statement run whose variables are all
+    // members of a valid VarSet, and with no call, nested expression or
+    // hand-over (nothing that may change the tables but its own writes).
+    [[gnu::always_inline]] inline int32_t run_in_set() { return run_steps<true>(); }
     // What run() does for the steps of `v = f(...)` (a variable, a call, a
     // plain assignment to that variable and the close), without their
     // dispatch.
     inline int32_t run_assign_call();
 
 private:
-    [[gnu::always_inline]] static int32_t get(ProgramVar& var, int level) { return program_var_get(var, level); }
+    template <bool in_set>
+    [[gnu::always_inline]] inline int32_t run_steps();
+    template <bool in_set = false>
+    [[gnu::always_inline]] static int32_t get(ProgramVar& var, int level)
+    {
+        if constexpr (in_set)
+            return var_set_get(var, level);
+        else
+            return program_var_get(var, level);
+    }
+    template <bool in_set = false>
     [[gnu::always_inline]] static void set(ProgramVar& var, int32_t value, int level)
     {
-        program_var_set(var, value, level);
+        if constexpr (in_set)
+            var_set_set(var, value, level);
+        else
+            program_var_set(var, value, level);
     }
     void report_division(const Step& step);
     void read_call_arguments(const ProgramCall& site, const Step& step);
@@ -269,7 +329,8 @@ private:
     int32_t values_[kExpressionStackSize];
 };
 
-[[gnu::always_inline]] inline int32_t Runner::run()
+template <bool in_set>
+[[gnu::always_inline]] inline int32_t Runner::run_steps()
 {
     int level = level_;
     int32_t* values = values_;
@@ -277,7 +338,7 @@ private:
         const int top = step->top;
         switch (step->kind) {
         case StepKind::literal: values[top] = step->value; break;
-        case StepKind::variable: values[top] = get(*step->variable, level); break;
+        case StepKind::variable: values[top] = get<in_set>(*step->variable, level); break;
         case StepKind::binary: {
             const int32_t right = values[top + 1];
             if (divides_by_zero(step->code, right)) [[unlikely]]
@@ -289,16 +350,16 @@ private:
         // literal is not fused.
         case StepKind::binary_literal: values[top] = apply_operator(step->code, values[top], step->value); break;
         case StepKind::variable_binary_literal:
-            values[top] = apply_operator(step->code, get(*step->variable, level), step->value);
+            values[top] = apply_operator(step->code, get<in_set>(*step->variable, level), step->value);
             break;
         case StepKind::variable_binary_literals: {
-            const int32_t left = apply_operator(step->code, get(*step->variable, level), step->value);
+            const int32_t left = apply_operator(step->code, get<in_set>(*step->variable, level), step->value);
             values[top] = apply_operator(step->code2, left, step->value2);
             break;
         }
         case StepKind::assign_literal: {
             const int32_t value = apply_assignment(step->code, values[top], step->value);
-            set(*step->variable, value, level);
+            set<in_set>(*step->variable, value, level);
             values[top] = value;
             break;
         }
@@ -307,15 +368,15 @@ private:
             if (divides_by_zero(step->code, right)) [[unlikely]]
                 report_division(*step);
             const int32_t value = apply_assignment(step->code, values[top], right);
-            set(*step->variable, value, level);
+            set<in_set>(*step->variable, value, level);
             values[top] = value;
             break;
         }
         case StepKind::increment:
-            set(*step->variable, int32_t(uint32_t(values[top]) + 1), level);
+            set<in_set>(*step->variable, int32_t(uint32_t(values[top]) + 1), level);
             break;
         case StepKind::decrement:
-            set(*step->variable, int32_t(uint32_t(values[top]) - 1), level);
+            set<in_set>(*step->variable, int32_t(uint32_t(values[top]) - 1), level);
             break;
         case StepKind::nested:
         case StepKind::call:
@@ -344,10 +405,10 @@ private:
     }                                                                                                                \
     case StepKind::binary_literal_##name: values[top] = apply_operator(op, values[top], step->value); break;          \
     case StepKind::variable_binary_literal_##name:                                                                   \
-        values[top] = apply_operator(op, get(*step->variable, level), step->value);                                  \
+        values[top] = apply_operator(op, get<in_set>(*step->variable, level), step->value);                                  \
         break;                                                                                                       \
     case StepKind::variable_binary_literals_##name:                                                                  \
-        values[top] = apply_operator(step->code2, apply_operator(op, get(*step->variable, level), step->value),       \
+        values[top] = apply_operator(step->code2, apply_operator(op, get<in_set>(*step->variable, level), step->value),       \
                                      step->value2);                                                                  \
         break;
             R72_STEP_OPERATORS(R72_OPERATOR_CASES)

@@ -104,6 +104,9 @@ struct Run {
     const uint8_t* code = nullptr;  // the code area
     uint32_t epoch = 0;
     std::vector<RunStep> steps;  // ends with an exit step
+    // Every variable the steps read or write (a call's arguments keep
+    // their own), one member per name.
+    decoded::VarSet vars;
     int running = 0;             // runs in progress (nested through calls)
 };
 
@@ -125,6 +128,39 @@ RunSlot& run_slot_for(const uint8_t* at)
 {
     const auto key = reinterpret_cast<uintptr_t>(at);
     return run_slots[(key ^ key >> 9) & (run_slot_count - 1)];
+}
+
+// Makes the run's steps read and write their variables through the
+// run's set, and finds the set's entries.
+void gather_vars(Run& run)
+{
+    std::vector<decoded::ProgramVar>& vars = run.vars.vars;
+    const auto member = [&](const decoded::ProgramVar& var) {
+        for (size_t i = 0; i < vars.size(); ++i)
+            if (vars[i].name().text == var.name().text)
+                return i;
+        vars.push_back(var);
+        vars.back().hint = -1;
+        vars.back().entry = nullptr;
+        return vars.size() - 1;
+    };
+    std::vector<std::pair<decoded::Step*, size_t>> uses;
+    for (RunStep& step : run.steps) {
+        if (!step.program)
+            continue;
+        for (decoded::Step& s : step.program->steps)
+            if (s.kind != decoded::StepKind::call && s.variable)
+                uses.emplace_back(&s, member(*s.variable));
+    }
+    // The members stay where they are from here on.
+    for (decoded::ProgramVar& var : vars)
+        var.set = &run.vars;
+    for (const auto& [s, index] : uses)
+        s->variable = &vars[index];
+    for (RunStep& step : run.steps)
+        if (step.var)
+            step.var = step.program->steps[0].variable;
+    run.vars.refresh(game_state.level);
 }
 
 std::unique_ptr<Run> decode_run(const uint8_t* code, int32_t size, int32_t pos)
@@ -163,6 +199,7 @@ std::unique_ptr<Run> decode_run(const uint8_t* code, int32_t size, int32_t pos)
     RunStep exit;
     exit.start = pos;
     steps.push_back(std::move(exit));
+    gather_vars(*run);
     // Jump targets at a statement of the run stay in it; starts ascend.
     for (RunStep& step : steps) {
         if (step.kind != RunKind::jump_if_zero && step.kind != RunKind::jump_if_nonzero && step.kind != RunKind::jump)
@@ -246,6 +283,7 @@ bool statement_run_eval(int32_t& last)
     const RunStep* const steps = run.steps.data();
     const RunStep* step = steps;
     int32_t value = last;
+    run.vars.validate(level);
     // What the statement loop checks before each statement (unwind, a
     // return waiting, text waiting, the step limit) changes only in
     // statements the run leaves to the loop and in calls: it is checked
@@ -282,26 +320,23 @@ bool statement_run_eval(int32_t& last)
         switch (step->kind) {
         // Their literals never divide by zero (such literals are not fused).
         case RunKind::variable_operator_literal:
-            value = apply_operator(step->op, decoded::program_var_get(*step->var, level), step->literal);
+            value = apply_operator(step->op, decoded::var_set_get(*step->var, level), step->literal);
             frame->pc = step->end;
             if (!(step = after(step)))
                 goto done;
             continue;
         case RunKind::variable_step:
             frame->pc = step->start + 2;
-            decoded::program_var_update(*step->var, level, [&](int32_t old) {
-                value = old;
-                return int32_t(uint32_t(old) + uint32_t(step->literal));
-            });
+            value = decoded::var_set_get(*step->var, level);
+            decoded::var_set_set(*step->var, int32_t(uint32_t(value) + uint32_t(step->literal)), level);
             frame->pc = step->end;
             if (!(step = after(step)))
                 goto done;
             continue;
         case RunKind::variable_assign_literal:
             frame->pc = step->start + 2;
-            value = decoded::program_var_update(*step->var, level, [&](int32_t old) {
-                return apply_assignment(step->op, old, step->literal);
-            });
+            value = apply_assignment(step->op, decoded::var_set_get(*step->var, level), step->literal);
+            decoded::var_set_set(*step->var, value, level);
             frame->pc = step->end;
             if (!(step = after(step)))
                 goto done;
@@ -312,12 +347,16 @@ bool statement_run_eval(int32_t& last)
             // The steps run inline here: no call, and the run's frame and
             // level stay in registers (script_bench 419.1M -> 400.7M instructions, callgrind).
             decoded::Runner runner(*step->program, *frame, level);
-            value = step->kind == RunKind::expression ? runner.run() : runner.run_assign_call();
+            if (!step->checked)
+                value = runner.run_in_set();
+            else
+                value = step->kind == RunKind::expression ? runner.run() : runner.run_assign_call();
             if (step->checked) [[unlikely]] {
                 if (step->end < 0 || !still_at(run, frame, step->end))
                     goto done;  // the bytes go on from where the expression left the pc
                 watch = true;
                 counting = interp.steps_left >= 0;
+                run.vars.validate(level);
             }
             if (!(step = after(step)))
                 goto done;

@@ -246,6 +246,31 @@ function $main() {
     }
     return t + _i;
 })", 1290},
+        // A run's variables read again after a call that moved their entries
+        // (a global deleted, another made), and a run entered again by its
+        // own call one level up, with its locals there.
+        {"calls that move the caller's entries or run the same loop a level up", R"(
+function shuffle(_n) { a = 0;  d = _n + 1;  b += 1;  return _n % 2; }
+function rec(_n) {
+    _a = _n + 2;  _b = _n * 2;  _c = 0;
+    while (_a > 0) {
+        _b += _a;  _a -= 1;
+        if (_n > 0 && _a == 1) _c = rec(_n - 1);
+        _b += _c * 3 + _a;
+    }
+    return _b;
+}
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 8) {
+        a = _i + 1;  b += 1;  c += 2;
+        x = shuffle(_i);
+        a += b + c + d;  b -= 1;  c += a + x;
+        t += a + b + c + d;
+        _i++;
+    }
+    return t + rec(3);
+})", 8439},
         // The same bindings entered again, some arguments zero on later calls.
         {"arguments that turn zero on later calls", R"(
 function pair(_a, _b) { return _a * 10 + _b + _c; }
