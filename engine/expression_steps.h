@@ -47,6 +47,14 @@ enum class StepKind : uint8_t {
     call,       // a function call whose argument list starts at `start`
     close,      // the closing 0x0102
     handover,   // the item at `start` is read by the item reader
+    // A decoded statement run's chained steps (Runner::run_chain): the
+    // close of a statement followed by a jump to the step at `value`,
+    // taken always, when the statement's value is zero or when it is not;
+    // and the way out to the run's statement `value`.
+    close_jump,
+    close_jump_if_zero,
+    close_jump_if_nonzero,
+    leave,
     // The four operator kinds above (binary, binary_literal,
     // variable_binary_literal, variable_binary_literals), one per operator
     // `code` from kOpMultiply to kOpBitOr, in that order: the runner applies
@@ -280,31 +288,66 @@ public:
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
-    [[gnu::always_inline]] inline int32_t run() { return run_steps<false>(); }
+    [[gnu::always_inline]] inline int32_t run() { return run_steps<Mode::plain>(program_.steps.data()); }
     // run() for a program of a statement run whose variables are all
     // members of a valid VarSet, and with no call, nested expression or
     // hand-over (nothing that may change the tables but its own writes).
-    [[gnu::always_inline]] inline int32_t run_in_set() { return run_steps<true>(); }
+    [[gnu::always_inline]] inline int32_t run_in_set() { return run_steps<Mode::in_set>(program_.steps.data()); }
+    // The chained steps of a decoded statement run (its statements' steps
+    // one after another, each close going on to the next statement or
+    // jumping, as the program's steps) from the step at `at` to a leave
+    // step: returns the value of the last statement run (`value` when
+    // none ran) and sets `resume` to the leave step's statement. The pc is
+    // written only where something may read it (a report); the run
+    // writes it where it goes on from a leave step.
+    [[gnu::always_inline]] inline int32_t run_chain(int32_t at, int32_t value, int32_t& resume)
+    {
+        chain_value_ = value;
+        run_steps<Mode::chained>(program_.steps.data() + at);
+        resume = resume_;
+        return chain_value_;
+    }
     // What run() does for the steps of `v = f(...)` (a variable, a call, a
     // plain assignment to that variable and the close), without their
     // dispatch.
     inline int32_t run_assign_call();
 
 private:
-    template <bool in_set>
-    [[gnu::always_inline]] inline int32_t run_steps();
-    template <bool in_set = false>
+    enum class Mode { plain, in_set, chained };
+    template <Mode mode>
+    [[gnu::always_inline]] inline int32_t run_steps(const Step* step);
+    template <Mode mode = Mode::plain>
     [[gnu::always_inline]] static int32_t get(ProgramVar& var, int level)
     {
-        if constexpr (in_set)
+        if constexpr (mode != Mode::plain)
             return var_set_get(var, level);
         else
             return program_var_get(var, level);
     }
-    template <bool in_set = false>
+    // The write of a step's variable; chained, the pc its statement's
+    // run would have (kept in the step's `start`) set first for the tables'
+    // reports.
+    template <Mode mode>
+    [[gnu::always_inline]] void set(const Step& step, int32_t value, int level)
+    {
+        ProgramVar& var = *step.variable;
+        if constexpr (mode == Mode::plain) {
+            program_var_set(var, value, level);
+        } else {
+            VarEntry* entry = var.entry;
+            if (entry && value != 0) [[likely]] {
+                entry->value = value;
+            } else {
+                if constexpr (mode == Mode::chained)
+                    frame_->pc = step.start;
+                var_set_set_slow(var, value, level);
+            }
+        }
+    }
+    template <Mode mode = Mode::plain>
     [[gnu::always_inline]] static void set(ProgramVar& var, int32_t value, int level)
     {
-        if constexpr (in_set)
+        if constexpr (mode != Mode::plain)
             var_set_set(var, value, level);
         else
             program_var_set(var, value, level);
@@ -326,19 +369,22 @@ private:
     Program& program_;
     ScriptFrame* frame_ = &current_frame();
     int level_ = game_state.level;
+    int32_t chain_value_ = 0;
+    int32_t resume_ = 0;
     int32_t values_[kExpressionStackSize];
 };
 
-template <bool in_set>
-[[gnu::always_inline]] inline int32_t Runner::run_steps()
+template <Runner::Mode mode>
+[[gnu::always_inline]] inline int32_t Runner::run_steps(const Step* step)
 {
     int level = level_;
     int32_t* values = values_;
-    for (const Step* step = program_.steps.data();; ++step) {
+    const Step* const base = program_.steps.data();
+    for (;; ++step) {
         const int top = step->top;
         switch (step->kind) {
         case StepKind::literal: values[top] = step->value; break;
-        case StepKind::variable: values[top] = get<in_set>(*step->variable, level); break;
+        case StepKind::variable: values[top] = get<mode>(*step->variable, level); break;
         case StepKind::binary: {
             const int32_t right = values[top + 1];
             if (divides_by_zero(step->code, right)) [[unlikely]]
@@ -350,16 +396,16 @@ template <bool in_set>
         // literal is not fused.
         case StepKind::binary_literal: values[top] = apply_operator(step->code, values[top], step->value); break;
         case StepKind::variable_binary_literal:
-            values[top] = apply_operator(step->code, get<in_set>(*step->variable, level), step->value);
+            values[top] = apply_operator(step->code, get<mode>(*step->variable, level), step->value);
             break;
         case StepKind::variable_binary_literals: {
-            const int32_t left = apply_operator(step->code, get<in_set>(*step->variable, level), step->value);
+            const int32_t left = apply_operator(step->code, get<mode>(*step->variable, level), step->value);
             values[top] = apply_operator(step->code2, left, step->value2);
             break;
         }
         case StepKind::assign_literal: {
             const int32_t value = apply_assignment(step->code, values[top], step->value);
-            set<in_set>(*step->variable, value, level);
+            set<mode>(*step, value, level);
             values[top] = value;
             break;
         }
@@ -368,15 +414,15 @@ template <bool in_set>
             if (divides_by_zero(step->code, right)) [[unlikely]]
                 report_division(*step);
             const int32_t value = apply_assignment(step->code, values[top], right);
-            set<in_set>(*step->variable, value, level);
+            set<mode>(*step, value, level);
             values[top] = value;
             break;
         }
         case StepKind::increment:
-            set<in_set>(*step->variable, int32_t(uint32_t(values[top]) + 1), level);
+            set<mode>(*step, int32_t(uint32_t(values[top]) + 1), level);
             break;
         case StepKind::decrement:
-            set<in_set>(*step->variable, int32_t(uint32_t(values[top]) - 1), level);
+            set<mode>(*step, int32_t(uint32_t(values[top]) - 1), level);
             break;
         case StepKind::nested:
         case StepKind::call:
@@ -405,17 +451,38 @@ template <bool in_set>
     }                                                                                                                \
     case StepKind::binary_literal_##name: values[top] = apply_operator(op, values[top], step->value); break;          \
     case StepKind::variable_binary_literal_##name:                                                                   \
-        values[top] = apply_operator(op, get<in_set>(*step->variable, level), step->value);                                  \
+        values[top] = apply_operator(op, get<mode>(*step->variable, level), step->value);                                  \
         break;                                                                                                       \
     case StepKind::variable_binary_literals_##name:                                                                  \
-        values[top] = apply_operator(step->code2, apply_operator(op, get<in_set>(*step->variable, level), step->value),       \
+        values[top] = apply_operator(step->code2, apply_operator(op, get<mode>(*step->variable, level), step->value),       \
                                      step->value2);                                                                  \
         break;
             R72_STEP_OPERATORS(R72_OPERATOR_CASES)
 #undef R72_OPERATOR_CASES
         case StepKind::close:
+            if constexpr (mode == Mode::chained) {
+                chain_value_ = values[0];
+                break;
+            }
             frame_->pc = step->end;
             return values[0];
+        // Chained only: the step after a jump not taken is the one past the
+        // jump's own (leave) step.
+        case StepKind::close_jump:
+            chain_value_ = values[0];
+            step = base + step->value - 1;
+            break;
+        case StepKind::close_jump_if_zero:
+            chain_value_ = values[0];
+            step = values[0] == 0 ? base + step->value - 1 : step + 1;
+            break;
+        case StepKind::close_jump_if_nonzero:
+            chain_value_ = values[0];
+            step = values[0] != 0 ? base + step->value - 1 : step + 1;
+            break;
+        case StepKind::leave:
+            resume_ = step->value;
+            return chain_value_;
         case StepKind::handover:
             frame_->pc = step->start;
             return hand_over(*step);

@@ -27,8 +27,7 @@ enum class RunKind : uint8_t {
     variable_operator_literal,
     variable_step,
     variable_assign_literal,
-    // `v = f(...)`: the steps run without their dispatch (see then_jump
-    // for the measure).
+    // `v = f(...)`: the steps run without their dispatch.
     variable_assign_call,
     jump_if_zero,
     jump_if_nonzero,
@@ -44,24 +43,13 @@ struct RunStep {
     int32_t start = 0;  // byte offset of the statement's code
     int32_t end = 0;    // an expression: the pc after its close (-1: unknown); a jump: its target
     int32_t next = -1;  // a jump: the step at its target (-1: outside the run)
+    // An expression that cannot call: its first step in the run's chained
+    // steps (0: none).
+    int32_t chained = 0;
     ExprProgramPtr program;
     decoded::ProgramVar* var = nullptr;
     uint16_t op = 0;
     int32_t literal = 0;
-    // An expression that cannot call, followed by a jump: while steps are
-    // not counted the jump is taken with it, no dispatch of its own
-    // (script_bench 206.2M -> 197.6M instructions, callgrind, with
-    // `v = f(...)` run without its steps' dispatch; with the jumps that
-    // always go, 191.9M -> 190.1M).
-    bool then_jump = false;
-    // That jump, read once here: taken always, or when the value is zero
-    // (or else nonzero); the step it goes to (null: out of the run, the pc
-    // set to its target). Fewer loads than reading the jump's own step
-    // (script_bench 182.9M -> 178.6M instructions, callgrind).
-    bool then_always = false;
-    bool then_on_zero = false;
-    const RunStep* then_step = nullptr;
-    int32_t then_target = 0;
 };
 
 // Gives an expression statement one of the shapes run without the runner
@@ -107,6 +95,12 @@ struct Run {
     // Every variable the steps read or write (a call's arguments keep
     // their own), one member per name.
     decoded::VarSet vars;
+    // The steps of the expressions that cannot call, one statement after
+    // another, each close followed by the jump after it; a leave step for
+    // each other statement. Run while steps are not counted: one dispatch
+    // per step, no pc written per statement (script_bench 168.5M -> 165.0M
+    // instructions, callgrind).
+    ExprProgramPtr chain;
     int running = 0;             // runs in progress (nested through calls)
 };
 
@@ -163,6 +157,50 @@ void gather_vars(Run& run)
     run.vars.refresh(game_state.level);
 }
 
+// Lays out the run's chained steps.
+void chain_steps(Run& run)
+{
+    using decoded::Step;
+    using decoded::StepKind;
+    run.chain.reset(new ExprProgram);
+    run.chain->code = run.code;
+    run.chain->epoch = run.epoch;
+    std::vector<Step>& chain = run.chain->steps;
+    const std::vector<RunStep>& steps = run.steps;
+    const auto leave = [&](size_t statement) {
+        Step step{StepKind::leave};
+        step.value = int32_t(statement);
+        chain.push_back(step);
+    };
+    leave(0);  // never run: no jump lands on the first step
+    std::vector<int32_t> at(steps.size());
+    std::vector<std::pair<size_t, size_t>> jumps;  // a close and the jump statement after it
+    for (size_t i = 0; i < steps.size(); ++i) {
+        RunStep& statement = run.steps[i];
+        at[i] = int32_t(chain.size());
+        if (!statement.program || statement.checked) {
+            leave(i);
+            continue;
+        }
+        statement.chained = at[i];
+        for (Step step : statement.program->steps) {
+            step.start = statement.start + 2;
+            chain.push_back(step);
+        }
+        const RunKind next = i + 1 < steps.size() ? steps[i + 1].kind : RunKind::exit;
+        if (next == RunKind::jump || next == RunKind::jump_if_zero || next == RunKind::jump_if_nonzero) {
+            chain.back().kind = next == RunKind::jump           ? StepKind::close_jump
+                                : next == RunKind::jump_if_zero ? StepKind::close_jump_if_zero
+                                                                : StepKind::close_jump_if_nonzero;
+            jumps.emplace_back(chain.size() - 1, i + 1);
+        }
+    }
+    // A jump out of the run goes to its own leave step: the statement loop
+    // takes it.
+    for (const auto& [close, jump] : jumps)
+        chain[close].value = steps[jump].next >= 0 ? at[size_t(steps[jump].next)] : at[jump];
+}
+
 std::unique_ptr<Run> decode_run(const uint8_t* code, int32_t size, int32_t pos)
 {
     auto run = std::make_unique<Run>();
@@ -199,7 +237,6 @@ std::unique_ptr<Run> decode_run(const uint8_t* code, int32_t size, int32_t pos)
     RunStep exit;
     exit.start = pos;
     steps.push_back(std::move(exit));
-    gather_vars(*run);
     // Jump targets at a statement of the run stay in it; starts ascend.
     for (RunStep& step : steps) {
         if (step.kind != RunKind::jump_if_zero && step.kind != RunKind::jump_if_nonzero && step.kind != RunKind::jump)
@@ -209,18 +246,8 @@ std::unique_ptr<Run> decode_run(const uint8_t* code, int32_t size, int32_t pos)
         if (target != steps.end() && target->start == step.end)
             step.next = int32_t(target - steps.begin());
     }
-    for (size_t i = 0; i + 1 < steps.size(); ++i) {
-        RunStep& step = steps[i];
-        const RunStep& jump = steps[i + 1];
-        step.then_jump = step.kind <= RunKind::variable_assign_literal && !step.checked &&
-                         (jump.kind == RunKind::jump_if_zero || jump.kind == RunKind::jump_if_nonzero ||
-                          jump.kind == RunKind::jump);
-        step.then_always = jump.kind == RunKind::jump;
-        step.then_on_zero = jump.kind == RunKind::jump_if_zero;
-        // The steps stay where they are from here on.
-        step.then_step = jump.next >= 0 ? &steps[size_t(jump.next)] : nullptr;
-        step.then_target = jump.end;
-    }
+    gather_vars(*run);
+    chain_steps(*run);
     return run;
 }
 
@@ -292,21 +319,10 @@ bool statement_run_eval(int32_t& last)
     // callgrind). The first statement was checked by the loop.
     bool counting = interp.steps_left >= 0;
     bool watch = false;
-    // The step after an expression step: past the jump that follows it,
-    // taken or not, while steps are not counted; null when the jump leaves
-    // the run (the pc set to its target).
-    const auto after = [&](const RunStep* from) -> const RunStep* {
-        if (!from->then_jump || counting)
-            return from + 1;
-        if (!from->then_always && from->then_on_zero != (value == 0))
-            return from + 2;
-        if (from->then_step)
-            return from->then_step;
-        frame->pc = from->then_target;
-        return nullptr;
-    };
     // One switch per statement, the run's exit and jumps among its cases
-    // (script_bench 223.1M -> 210.6M instructions, callgrind).
+    // (script_bench 223.1M -> 210.6M instructions, callgrind); while steps
+    // are not counted, the expressions that cannot call run chained.
+    decoded::Runner chain(*run.chain, *frame, level);
     for (;;) {
         if (watch && step->kind != RunKind::exit) [[unlikely]] {
             if (interp.unwind || interp.return_count || interp.steps_left == 0 || *services.moji_out_pending) {
@@ -317,29 +333,31 @@ bool statement_run_eval(int32_t& last)
                 --interp.steps_left;
         }
         watch = counting;
+        if (step->chained && !counting) {
+            int32_t resume = 0;
+            value = chain.run_chain(step->chained, value, resume);
+            step = steps + resume;
+        }
         switch (step->kind) {
         // Their literals never divide by zero (such literals are not fused).
         case RunKind::variable_operator_literal:
             value = apply_operator(step->op, decoded::var_set_get(*step->var, level), step->literal);
             frame->pc = step->end;
-            if (!(step = after(step)))
-                goto done;
+            ++step;
             continue;
         case RunKind::variable_step:
             frame->pc = step->start + 2;
             value = decoded::var_set_get(*step->var, level);
             decoded::var_set_set(*step->var, int32_t(uint32_t(value) + uint32_t(step->literal)), level);
             frame->pc = step->end;
-            if (!(step = after(step)))
-                goto done;
+            ++step;
             continue;
         case RunKind::variable_assign_literal:
             frame->pc = step->start + 2;
             value = apply_assignment(step->op, decoded::var_set_get(*step->var, level), step->literal);
             decoded::var_set_set(*step->var, value, level);
             frame->pc = step->end;
-            if (!(step = after(step)))
-                goto done;
+            ++step;
             continue;
         case RunKind::expression:
         case RunKind::variable_assign_call: {
@@ -358,8 +376,7 @@ bool statement_run_eval(int32_t& last)
                 counting = interp.steps_left >= 0;
                 run.vars.validate(level);
             }
-            if (!(step = after(step)))
-                goto done;
+            ++step;
             continue;
         }
         case RunKind::jump_if_zero:
