@@ -29,6 +29,12 @@ namespace decoded {
     X(equal, kOpEqual) X(not_equal, kOpNotEqual) X(greater_equal, kOpGreaterEqual) X(greater, kOpGreater)             \
     X(logical_and, kOpLogicalAnd) X(logical_or, kOpLogicalOr) X(bit_and, kOpBitAnd) X(bit_or, kOpBitOr)
 
+// The operators that decide a condition, which get fused tests of their
+// own in a statement run's chained steps.
+#define R72_TEST_OPERATORS(X)                                                                                         \
+    X(less, kOpLess) X(less_equal, kOpLessEqual) X(equal, kOpEqual) X(not_equal, kOpNotEqual)                          \
+    X(greater_equal, kOpGreaterEqual) X(greater, kOpGreater) X(logical_and, kOpLogicalAnd) X(logical_or, kOpLogicalOr)
+
 enum class StepKind : uint8_t {
     literal,    // pushes value
     variable,   // pushes the variable `var`
@@ -55,6 +61,23 @@ enum class StepKind : uint8_t {
     close_jump_if_zero,
     close_jump_if_nonzero,
     leave,
+    // Chained only as well: an assignment to the variable `var` whose old
+    // value is read when it is assigned (the expression before it reads
+    // and writes nothing else, so it is the value the variable step at
+    // the statement's start would have pushed); `v++` / `v--` likewise.
+    assign_to,
+    // Statements ending in one step, their close and the jump after them
+    // in it, going on to the step at `value2`: `v op= literal`, `v++` /
+    // `v--` (`value` +1 or -1) and `v op= expression`; and conditions
+    // ending in a test (`v < literal`, `a || b`), jumping to the step at
+    // `value2` when it fails (script_bench 165.0M -> 149.9M instructions,
+    // callgrind).
+    assign_literal_to_then,
+    variable_step_then,
+    assign_to_then,
+#define R72_TEST_KINDS(name, op) variable_literal_unless_##name, binary_unless_##name,
+    R72_TEST_OPERATORS(R72_TEST_KINDS)
+#undef R72_TEST_KINDS
     // The four operator kinds above (binary, binary_literal,
     // variable_binary_literal, variable_binary_literals), one per operator
     // `code` from kOpMultiply to kOpBitOr, in that order: the runner applies
@@ -483,6 +506,54 @@ template <Runner::Mode mode>
         case StepKind::leave:
             resume_ = step->value;
             return chain_value_;
+        case StepKind::assign_to: {
+            const int32_t right = values[top + 1];
+            if (divides_by_zero(step->code, right)) [[unlikely]]
+                report_division(*step);
+            const int32_t value = apply_assignment(step->code, get<mode>(*step->variable, level), right);
+            set<mode>(*step, value, level);
+            values[top] = value;
+            break;
+        }
+        case StepKind::assign_literal_to_then: {
+            const int32_t value = apply_assignment(step->code, get<mode>(*step->variable, level), step->value);
+            set<mode>(*step, value, level);
+            chain_value_ = value;
+            step = base + step->value2 - 1;
+            break;
+        }
+        case StepKind::variable_step_then: {
+            const int32_t value = get<mode>(*step->variable, level);
+            set<mode>(*step, int32_t(uint32_t(value) + uint32_t(step->value)), level);
+            chain_value_ = value;
+            step = base + step->value2 - 1;
+            break;
+        }
+        case StepKind::assign_to_then: {
+            const int32_t right = values[top + 1];
+            if (divides_by_zero(step->code, right)) [[unlikely]]
+                report_division(*step);
+            const int32_t value = apply_assignment(step->code, get<mode>(*step->variable, level), right);
+            set<mode>(*step, value, level);
+            chain_value_ = value;
+            step = base + step->value2 - 1;
+            break;
+        }
+#define R72_TEST_CASES(name, op)                                                                                     \
+    case StepKind::variable_literal_unless_##name: {                                                                 \
+        const int32_t value = apply_operator(op, get<mode>(*step->variable, level), step->value);                    \
+        chain_value_ = value;                                                                                        \
+        step = value == 0 ? base + step->value2 - 1 : step + 1;                                                      \
+        break;                                                                                                       \
+    }                                                                                                                \
+    case StepKind::binary_unless_##name: {                                                                           \
+        const int32_t value = apply_operator(op, values[top], values[top + 1]);                                      \
+        chain_value_ = value;                                                                                        \
+        step = value == 0 ? base + step->value2 - 1 : step + 1;                                                      \
+        break;                                                                                                       \
+    }
+            R72_TEST_OPERATORS(R72_TEST_CASES)
+#undef R72_TEST_CASES
         case StepKind::handover:
             frame_->pc = step->start;
             return hand_over(*step);

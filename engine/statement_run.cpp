@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/bytecode.h"
@@ -157,6 +158,44 @@ void gather_vars(Run& run)
     run.vars.refresh(game_state.level);
 }
 
+// The test step a condition's last step becomes when a jump on zero
+// follows it, if it has one.
+std::optional<decoded::StepKind> test_kind(decoded::StepKind kind)
+{
+    using decoded::StepKind;
+    switch (kind) {
+#define R72_TEST_KIND_OF(name, op)                                                                                   \
+    case StepKind::variable_binary_literal_##name: return StepKind::variable_literal_unless_##name;                  \
+    case StepKind::binary_##name: return StepKind::binary_unless_##name;
+        R72_TEST_OPERATORS(R72_TEST_KIND_OF)
+#undef R72_TEST_KIND_OF
+    default: return std::nullopt;
+    }
+}
+
+// True when `body` (a statement's steps before its close) pushes a
+// variable first and ends writing it, with only reads between. The last
+// step leaves the one entry the close takes, the bottom one, and a write
+// there is a write to that variable: nothing else ever takes its place.
+bool writes_its_first_variable(const std::vector<decoded::Step>& body)
+{
+    using decoded::StepKind;
+    if (body.size() < 2 || body[0].kind != StepKind::variable)
+        return false;
+    const StepKind last = body.back().kind;
+    if (last != StepKind::assign && last != StepKind::assign_literal && last != StepKind::increment &&
+        last != StepKind::decrement)
+        return false;
+    for (size_t i = 1; i + 1 < body.size(); ++i) {
+        const StepKind kind = decoded::generic_step_kind(body[i].kind);
+        if (kind != StepKind::literal && kind != StepKind::variable && kind != StepKind::binary &&
+            kind != StepKind::binary_literal && kind != StepKind::variable_binary_literal &&
+            kind != StepKind::variable_binary_literals)
+            return false;
+    }
+    return true;
+}
+
 // Lays out the run's chained steps.
 void chain_steps(Run& run)
 {
@@ -174,7 +213,14 @@ void chain_steps(Run& run)
     };
     leave(0);  // never run: no jump lands on the first step
     std::vector<int32_t> at(steps.size());
-    std::vector<std::pair<size_t, size_t>> jumps;  // a close and the jump statement after it
+    // A step ending a statement, the jump statement after it, and whether
+    // the step keeps its target in `value2` (else in `value`).
+    struct Jump {
+        size_t step;
+        size_t jump;
+        bool in_value2;
+    };
+    std::vector<Jump> jumps;
     for (size_t i = 0; i < steps.size(); ++i) {
         RunStep& statement = run.steps[i];
         at[i] = int32_t(chain.size());
@@ -183,22 +229,49 @@ void chain_steps(Run& run)
             continue;
         }
         statement.chained = at[i];
-        for (Step step : statement.program->steps) {
+        std::vector<Step> body = statement.program->steps;
+        for (Step& step : body)
             step.start = statement.start + 2;
-            chain.push_back(step);
-        }
+        Step close = body.back();
+        body.pop_back();
         const RunKind next = i + 1 < steps.size() ? steps[i + 1].kind : RunKind::exit;
-        if (next == RunKind::jump || next == RunKind::jump_if_zero || next == RunKind::jump_if_nonzero) {
-            chain.back().kind = next == RunKind::jump           ? StepKind::close_jump
-                                : next == RunKind::jump_if_zero ? StepKind::close_jump_if_zero
-                                                                : StepKind::close_jump_if_nonzero;
-            jumps.emplace_back(chain.size() - 1, i + 1);
+        const bool jumps_after = next == RunKind::jump || next == RunKind::jump_if_zero || next == RunKind::jump_if_nonzero;
+        bool fused = true;
+        if (next != RunKind::jump_if_zero && next != RunKind::jump_if_nonzero && writes_its_first_variable(body)) {
+            body.erase(body.begin());
+            Step& last = body.back();
+            last.kind = last.kind == StepKind::assign_literal ? StepKind::assign_literal_to_then
+                        : last.kind == StepKind::assign       ? StepKind::assign_to_then
+                                                              : StepKind::variable_step_then;
+            if (last.kind == StepKind::variable_step_then)
+                last.value = last.code == kIncrement ? 1 : -1;
+        } else if (next == RunKind::jump_if_zero && test_kind(body.back().kind)) {
+            body.back().kind = *test_kind(body.back().kind);
+        } else {
+            fused = false;
         }
+        chain.insert(chain.end(), body.begin(), body.end());
+        if (fused) {
+            if (jumps_after)
+                jumps.push_back({chain.size() - 1, i + 1, true});
+            else
+                chain.back().value2 = int32_t(chain.size());
+            continue;
+        }
+        if (jumps_after) {
+            close.kind = next == RunKind::jump           ? StepKind::close_jump
+                         : next == RunKind::jump_if_zero ? StepKind::close_jump_if_zero
+                                                         : StepKind::close_jump_if_nonzero;
+            jumps.push_back({chain.size(), i + 1, false});
+        }
+        chain.push_back(close);
     }
     // A jump out of the run goes to its own leave step: the statement loop
     // takes it.
-    for (const auto& [close, jump] : jumps)
-        chain[close].value = steps[jump].next >= 0 ? at[size_t(steps[jump].next)] : at[jump];
+    for (const Jump& jump : jumps) {
+        const int32_t target = steps[jump.jump].next >= 0 ? at[size_t(steps[jump.jump].next)] : at[jump.jump];
+        (jump.in_value2 ? chain[jump.step].value2 : chain[jump.step].value) = target;
+    }
 }
 
 std::unique_ptr<Run> decode_run(const uint8_t* code, int32_t size, int32_t pos)

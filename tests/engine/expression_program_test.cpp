@@ -271,6 +271,31 @@ function $main() {
     }
     return t + rec(3);
 })", 8439},
+        {"assignments whose right side writes the variable they assign", R"(
+function $main() {
+    _i = 0;  t = 1;
+    while (_i < 5) {
+        t += t++ * 2;
+        t -= (t = _i) + 1;
+        _u = 4;  _u *= _u--;  _u += _u++ + (_u += 3);
+        s += t + _u;
+        _i++;
+    }
+    return s;
+})", 362},
+        {"writes and tests as conditions and as plain statements", R"(
+function $main() {
+    _i = 0;  _n = 4;  t = 0;
+    while (_n--) t += 10;
+    while (_i < 6) {
+        if (_x = _i % 3) t += _x;
+        if (_i += 0) t += 100;
+        if (_i % 2) { t += 1;  _i < 3; } else { t += 1000;  _i >= 4; }
+        _i > 2;
+        _i++;
+    }
+    return t + _n;
+})", 3548},
         // The same bindings entered again, some arguments zero on later calls.
         {"arguments that turn zero on later calls", R"(
 function pair(_a, _b) { return _a * 10 + _b + _c; }
