@@ -409,17 +409,23 @@ void Mixer::move_on(size_t frames)
 
 // ---- buffers ---------------------------------------------------------------
 
-MixerVoice Mixer::buffer_create(const PcmFormat& format, std::vector<uint8_t> data, MixerChannel channel)
+std::unique_ptr<Mixer::Voice> Mixer::buffer_voice(const PcmFormat& format, size_t bytes, MixerChannel channel)
 {
-    if (!format.valid())
-        return 0;
     auto voice = std::make_unique<Voice>();
     voice->kind = Voice::Kind::buffer;
     voice->format = format;
     voice->channel = channel;
     voice->step = step_for(format.rate);
-    voice->frames = data.size() / format.frame_bytes();
-    voice->bytes = data.size();
+    voice->frames = bytes / format.frame_bytes();
+    voice->bytes = bytes;
+    return voice;
+}
+
+MixerVoice Mixer::buffer_create(const PcmFormat& format, std::vector<uint8_t> data, MixerChannel channel)
+{
+    if (!format.valid())
+        return 0;
+    auto voice = buffer_voice(format, data.size(), channel);
     voice->data = std::move(data);
     return add(std::move(voice));
 }
@@ -428,14 +434,7 @@ MixerVoice Mixer::buffer_create_silent(const PcmFormat& format, size_t bytes, Mi
 {
     if (!format.valid())
         return 0;
-    auto voice = std::make_unique<Voice>();
-    voice->kind = Voice::Kind::buffer;
-    voice->format = format;
-    voice->channel = channel;
-    voice->step = step_for(format.rate);
-    voice->frames = bytes / format.frame_bytes();
-    voice->bytes = bytes;
-    return add(std::move(voice));
+    return add(buffer_voice(format, bytes, channel));
 }
 
 void Mixer::buffer_write(MixerVoice id, size_t offset, const uint8_t* bytes, size_t length)

@@ -168,6 +168,8 @@ private:
     struct Guard;
     Voice* find(MixerVoice id) const;
     MixerVoice add(std::unique_ptr<Voice> voice);
+    // A buffer voice of `bytes` bytes in `format`, its data not yet set.
+    static std::unique_ptr<Voice> buffer_voice(const PcmFormat& format, size_t bytes, MixerChannel channel);
     // A pull voice with one of the two pulls.
     MixerVoice add_pull(const PcmFormat& format, MixerChannel channel, MixerPull pull, MixerScaledPull scaled);
     void move_on(size_t frames);

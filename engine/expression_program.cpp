@@ -316,6 +316,47 @@ ExprProgramPtr Decoder::decode(int32_t pos)
 
 // ---- running ----
 
+void decoded::VarSet::refresh(int now_level)
+{
+    for (ProgramVar& var : vars) {
+        var.entry = var_hinted_entry(var.name(), now_level, var.hint);
+        var.clock = var_clock;
+        var.level = now_level;
+    }
+    clock = var_clock;
+    level = now_level;
+}
+
+namespace {
+
+// After the tables have been asked about a member: the whole set found
+// again when they changed, else the member's own entry (its hint may have
+// moved to it).
+void var_set_asked(ProgramVar& var, int level)
+{
+    VarSet& set = *var.set;
+    if (set.clock != var_clock) {
+        set.refresh(level);
+        return;
+    }
+    var.entry = var_hinted_entry(var.name(), level, var.hint);
+}
+
+}  // namespace
+
+int32_t decoded::var_set_get_slow(ProgramVar& var, int level)
+{
+    const int32_t value = var_get(var.name(), level, var.hint);
+    var_set_asked(var, level);
+    return value;
+}
+
+void decoded::var_set_set_slow(ProgramVar& var, int32_t value, int level)
+{
+    var_set(var.name(), value, level, var.hint);
+    var_set_asked(var, level);
+}
+
 void decoded::Runner::report_division(const Step& step)
 {
     frame_->pc = step.end;

@@ -29,6 +29,12 @@ namespace decoded {
     X(equal, kOpEqual) X(not_equal, kOpNotEqual) X(greater_equal, kOpGreaterEqual) X(greater, kOpGreater)             \
     X(logical_and, kOpLogicalAnd) X(logical_or, kOpLogicalOr) X(bit_and, kOpBitAnd) X(bit_or, kOpBitOr)
 
+// The operators that decide a condition, which get fused tests of their
+// own in a statement run's chained steps.
+#define R72_TEST_OPERATORS(X)                                                                                         \
+    X(less, kOpLess) X(less_equal, kOpLessEqual) X(equal, kOpEqual) X(not_equal, kOpNotEqual)                          \
+    X(greater_equal, kOpGreaterEqual) X(greater, kOpGreater) X(logical_and, kOpLogicalAnd) X(logical_or, kOpLogicalOr)
+
 enum class StepKind : uint8_t {
     literal,    // pushes value
     variable,   // pushes the variable `var`
@@ -47,6 +53,31 @@ enum class StepKind : uint8_t {
     call,       // a function call whose argument list starts at `start`
     close,      // the closing 0x0102
     handover,   // the item at `start` is read by the item reader
+    // A decoded statement run's chained steps (Runner::run_chain): the
+    // close of a statement followed by a jump to the step at `value`,
+    // taken always, when the statement's value is zero or when it is not;
+    // and the way out to the run's statement `value`.
+    close_jump,
+    close_jump_if_zero,
+    close_jump_if_nonzero,
+    leave,
+    // Chained only as well: an assignment to the variable `var` whose old
+    // value is read when it is assigned (the expression before it reads
+    // and writes nothing else, so it is the value the variable step at
+    // the statement's start would have pushed); `v++` / `v--` likewise.
+    assign_to,
+    // Statements ending in one step, their close and the jump after them
+    // in it, going on to the step at `value2`: `v op= literal`, `v++` /
+    // `v--` (`value` +1 or -1) and `v op= expression`; and conditions
+    // ending in a test (`v < literal`, `a || b`), jumping to the step at
+    // `value2` when it fails (script_bench 165.0M -> 149.9M instructions,
+    // callgrind).
+    assign_literal_to_then,
+    variable_step_then,
+    assign_to_then,
+#define R72_TEST_KINDS(name, op) variable_literal_unless_##name, binary_unless_##name,
+    R72_TEST_OPERATORS(R72_TEST_KINDS)
+#undef R72_TEST_KINDS
     // The four operator kinds above (binary, binary_literal,
     // variable_binary_literal, variable_binary_literals), one per operator
     // `code` from kOpMultiply to kOpBitOr, in that order: the runner applies
@@ -95,6 +126,7 @@ R72_STEP_OPERATORS(R72_CHECK_OPERATOR_KINDS)
 #undef R72_CHECK_OPERATOR_KINDS
 
 struct ProgramVar;
+struct VarSet;
 
 struct Step {
     StepKind kind;
@@ -131,6 +163,7 @@ struct ProgramVar {
     uint32_t clock = 0;  // var_clock when `entry` was found
     int level = 0;
     uint32_t level_mask = 0;  // all ones for a local: its level must match
+    VarSet* set = nullptr;    // the set that checks it with its fellows (see VarSet)
     VarName name() const { return {{text.data(), length}, hash}; }
     [[gnu::always_inline]] VarEntry* cached(int now_level) const
     {
@@ -152,6 +185,47 @@ struct ProgramVar {
         return entry;
     }
 };
+
+// The variables of a decoded statement run, checked all at once: while
+// var_clock and the level stay what they were when the set was last
+// refreshed, every member's `entry` is its own (null: not known, then the
+// tables decide), so the run reads and writes through it with no check
+// per access (script_bench 174.9M -> 168.5M instructions, callgrind). The
+// run validates the set when it starts and after anything that may have
+// changed the tables (a call, a slow write or read).
+struct VarSet {
+    std::vector<ProgramVar> vars;  // never resized once the run is decoded
+    uint32_t clock = 0;
+    int level = 0;
+    [[gnu::always_inline]] void validate(int now_level)
+    {
+        if (clock != var_clock || level != now_level) [[unlikely]]
+            refresh(now_level);
+    }
+    void refresh(int now_level);
+};
+
+// A member's value and its change through its entry, the set valid at
+// `level`; the tables decide when the entry is not known, and the set is
+// brought up to date after them.
+int32_t var_set_get_slow(ProgramVar& var, int level);
+void var_set_set_slow(ProgramVar& var, int32_t value, int level);
+
+[[gnu::always_inline]] inline int32_t var_set_get(ProgramVar& var, int level)
+{
+    if (const VarEntry* entry = var.entry) [[likely]]
+        return entry->value;
+    return var_set_get_slow(var, level);
+}
+
+[[gnu::always_inline]] inline void var_set_set(ProgramVar& var, int32_t value, int level)
+{
+    VarEntry* entry = var.entry;
+    if (entry && value != 0) [[likely]]
+        entry->value = value;
+    else
+        var_set_set_slow(var, value, level);
+}
 
 // An argument of a call: where its items start (after its 0x01F0 0x0101)
 // and end; an argument that is one literal or one variable is taken
@@ -237,17 +311,69 @@ public:
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
-    inline int32_t run();
+    [[gnu::always_inline]] inline int32_t run() { return run_steps<Mode::plain>(program_.steps.data()); }
+    // run() for a program of a statement run whose variables are all
+    // members of a valid VarSet, and with no call, nested expression or
+    // hand-over (nothing that may change the tables but its own writes).
+    [[gnu::always_inline]] inline int32_t run_in_set() { return run_steps<Mode::in_set>(program_.steps.data()); }
+    // The chained steps of a decoded statement run (its statements' steps
+    // one after another, each close going on to the next statement or
+    // jumping, as the program's steps) from the step at `at` to a leave
+    // step: returns the value of the last statement run (`value` when
+    // none ran) and sets `resume` to the leave step's statement. The pc is
+    // written only where something may read it (a report); the run
+    // writes it where it goes on from a leave step.
+    [[gnu::always_inline]] inline int32_t run_chain(int32_t at, int32_t value, int32_t& resume)
+    {
+        chain_value_ = value;
+        run_steps<Mode::chained>(program_.steps.data() + at);
+        resume = resume_;
+        return chain_value_;
+    }
     // What run() does for the steps of `v = f(...)` (a variable, a call, a
     // plain assignment to that variable and the close), without their
     // dispatch.
     inline int32_t run_assign_call();
 
 private:
-    [[gnu::always_inline]] static int32_t get(ProgramVar& var, int level) { return program_var_get(var, level); }
+    enum class Mode { plain, in_set, chained };
+    template <Mode mode>
+    [[gnu::always_inline]] inline int32_t run_steps(const Step* step);
+    template <Mode mode = Mode::plain>
+    [[gnu::always_inline]] static int32_t get(ProgramVar& var, int level)
+    {
+        if constexpr (mode != Mode::plain)
+            return var_set_get(var, level);
+        else
+            return program_var_get(var, level);
+    }
+    // The write of a step's variable; chained, the pc its statement's
+    // run would have (kept in the step's `start`) set first for the tables'
+    // reports.
+    template <Mode mode>
+    [[gnu::always_inline]] void set(const Step& step, int32_t value, int level)
+    {
+        ProgramVar& var = *step.variable;
+        if constexpr (mode == Mode::plain) {
+            program_var_set(var, value, level);
+        } else {
+            VarEntry* entry = var.entry;
+            if (entry && value != 0) [[likely]] {
+                entry->value = value;
+            } else {
+                if constexpr (mode == Mode::chained)
+                    frame_->pc = step.start;
+                var_set_set_slow(var, value, level);
+            }
+        }
+    }
+    template <Mode mode = Mode::plain>
     [[gnu::always_inline]] static void set(ProgramVar& var, int32_t value, int level)
     {
-        program_var_set(var, value, level);
+        if constexpr (mode != Mode::plain)
+            var_set_set(var, value, level);
+        else
+            program_var_set(var, value, level);
     }
     void report_division(const Step& step);
     void read_call_arguments(const ProgramCall& site, const Step& step);
@@ -270,18 +396,22 @@ private:
     Program& program_;
     ScriptFrame* frame_ = &current_frame();
     int level_ = game_state.level;
+    int32_t chain_value_ = 0;
+    int32_t resume_ = 0;
     int32_t values_[kExpressionStackSize];
 };
 
-[[gnu::always_inline]] inline int32_t Runner::run()
+template <Runner::Mode mode>
+[[gnu::always_inline]] inline int32_t Runner::run_steps(const Step* step)
 {
     int level = level_;
     int32_t* values = values_;
-    for (const Step* step = program_.steps.data();; ++step) {
+    const Step* const base = program_.steps.data();
+    for (;; ++step) {
         const int top = step->top;
         switch (step->kind) {
         case StepKind::literal: values[top] = step->value; break;
-        case StepKind::variable: values[top] = get(*step->variable, level); break;
+        case StepKind::variable: values[top] = get<mode>(*step->variable, level); break;
         case StepKind::binary: {
             const int32_t right = values[top + 1];
             if (divides_by_zero(step->code, right)) [[unlikely]]
@@ -293,16 +423,16 @@ private:
         // literal is not fused.
         case StepKind::binary_literal: values[top] = apply_operator(step->code, values[top], step->value); break;
         case StepKind::variable_binary_literal:
-            values[top] = apply_operator(step->code, get(*step->variable, level), step->value);
+            values[top] = apply_operator(step->code, get<mode>(*step->variable, level), step->value);
             break;
         case StepKind::variable_binary_literals: {
-            const int32_t left = apply_operator(step->code, get(*step->variable, level), step->value);
+            const int32_t left = apply_operator(step->code, get<mode>(*step->variable, level), step->value);
             values[top] = apply_operator(step->code2, left, step->value2);
             break;
         }
         case StepKind::assign_literal: {
             const int32_t value = apply_assignment(step->code, values[top], step->value);
-            set(*step->variable, value, level);
+            set<mode>(*step, value, level);
             values[top] = value;
             break;
         }
@@ -311,15 +441,15 @@ private:
             if (divides_by_zero(step->code, right)) [[unlikely]]
                 report_division(*step);
             const int32_t value = apply_assignment(step->code, values[top], right);
-            set(*step->variable, value, level);
+            set<mode>(*step, value, level);
             values[top] = value;
             break;
         }
         case StepKind::increment:
-            set(*step->variable, int32_t(uint32_t(values[top]) + 1), level);
+            set<mode>(*step, int32_t(uint32_t(values[top]) + 1), level);
             break;
         case StepKind::decrement:
-            set(*step->variable, int32_t(uint32_t(values[top]) - 1), level);
+            set<mode>(*step, int32_t(uint32_t(values[top]) - 1), level);
             break;
         case StepKind::nested:
         case StepKind::call:
@@ -348,17 +478,86 @@ private:
     }                                                                                                                \
     case StepKind::binary_literal_##name: values[top] = apply_operator(op, values[top], step->value); break;          \
     case StepKind::variable_binary_literal_##name:                                                                   \
-        values[top] = apply_operator(op, get(*step->variable, level), step->value);                                  \
+        values[top] = apply_operator(op, get<mode>(*step->variable, level), step->value);                                  \
         break;                                                                                                       \
     case StepKind::variable_binary_literals_##name:                                                                  \
-        values[top] = apply_operator(step->code2, apply_operator(op, get(*step->variable, level), step->value),       \
+        values[top] = apply_operator(step->code2, apply_operator(op, get<mode>(*step->variable, level), step->value),       \
                                      step->value2);                                                                  \
         break;
             R72_STEP_OPERATORS(R72_OPERATOR_CASES)
 #undef R72_OPERATOR_CASES
         case StepKind::close:
+            if constexpr (mode == Mode::chained) {
+                chain_value_ = values[0];
+                break;
+            }
             frame_->pc = step->end;
             return values[0];
+        // Chained only: the step after a jump not taken is the one past the
+        // jump's own (leave) step.
+        case StepKind::close_jump:
+            chain_value_ = values[0];
+            step = base + step->value - 1;
+            break;
+        case StepKind::close_jump_if_zero:
+            chain_value_ = values[0];
+            step = values[0] == 0 ? base + step->value - 1 : step + 1;
+            break;
+        case StepKind::close_jump_if_nonzero:
+            chain_value_ = values[0];
+            step = values[0] != 0 ? base + step->value - 1 : step + 1;
+            break;
+        case StepKind::leave:
+            resume_ = step->value;
+            return chain_value_;
+        case StepKind::assign_to: {
+            const int32_t right = values[top + 1];
+            if (divides_by_zero(step->code, right)) [[unlikely]]
+                report_division(*step);
+            const int32_t value = apply_assignment(step->code, get<mode>(*step->variable, level), right);
+            set<mode>(*step, value, level);
+            values[top] = value;
+            break;
+        }
+        case StepKind::assign_literal_to_then: {
+            const int32_t value = apply_assignment(step->code, get<mode>(*step->variable, level), step->value);
+            set<mode>(*step, value, level);
+            chain_value_ = value;
+            step = base + step->value2 - 1;
+            break;
+        }
+        case StepKind::variable_step_then: {
+            const int32_t value = get<mode>(*step->variable, level);
+            set<mode>(*step, int32_t(uint32_t(value) + uint32_t(step->value)), level);
+            chain_value_ = value;
+            step = base + step->value2 - 1;
+            break;
+        }
+        case StepKind::assign_to_then: {
+            const int32_t right = values[top + 1];
+            if (divides_by_zero(step->code, right)) [[unlikely]]
+                report_division(*step);
+            const int32_t value = apply_assignment(step->code, get<mode>(*step->variable, level), right);
+            set<mode>(*step, value, level);
+            chain_value_ = value;
+            step = base + step->value2 - 1;
+            break;
+        }
+#define R72_TEST_CASES(name, op)                                                                                     \
+    case StepKind::variable_literal_unless_##name: {                                                                 \
+        const int32_t value = apply_operator(op, get<mode>(*step->variable, level), step->value);                    \
+        chain_value_ = value;                                                                                        \
+        step = value == 0 ? base + step->value2 - 1 : step + 1;                                                      \
+        break;                                                                                                       \
+    }                                                                                                                \
+    case StepKind::binary_unless_##name: {                                                                           \
+        const int32_t value = apply_operator(op, values[top], values[top + 1]);                                      \
+        chain_value_ = value;                                                                                        \
+        step = value == 0 ? base + step->value2 - 1 : step + 1;                                                      \
+        break;                                                                                                       \
+    }
+            R72_TEST_OPERATORS(R72_TEST_CASES)
+#undef R72_TEST_CASES
         case StepKind::handover:
             frame_->pc = step->start;
             return hand_over(*step);

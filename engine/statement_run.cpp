@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/bytecode.h"
@@ -27,8 +28,7 @@ enum class RunKind : uint8_t {
     variable_operator_literal,
     variable_step,
     variable_assign_literal,
-    // `v = f(...)`: the steps run without their dispatch (see then_jump
-    // for the measure).
+    // `v = f(...)`: the steps run without their dispatch.
     variable_assign_call,
     jump_if_zero,
     jump_if_nonzero,
@@ -44,24 +44,13 @@ struct RunStep {
     int32_t start = 0;  // byte offset of the statement's code
     int32_t end = 0;    // an expression: the pc after its close (-1: unknown); a jump: its target
     int32_t next = -1;  // a jump: the step at its target (-1: outside the run)
+    // An expression that cannot call: its first step in the run's chained
+    // steps (0: none).
+    int32_t chained = 0;
     ExprProgramPtr program;
     decoded::ProgramVar* var = nullptr;
     uint16_t op = 0;
     int32_t literal = 0;
-    // An expression that cannot call, followed by a jump: while steps are
-    // not counted the jump is taken with it, no dispatch of its own
-    // (script_bench 206.2M -> 197.6M instructions, callgrind, with
-    // `v = f(...)` run without its steps' dispatch; with the jumps that
-    // always go, 191.9M -> 190.1M).
-    bool then_jump = false;
-    // That jump, read once here: taken always, or when the value is zero
-    // (or else nonzero); the step it goes to (null: out of the run, the pc
-    // set to its target). Fewer loads than reading the jump's own step
-    // (script_bench 182.9M -> 178.6M instructions, callgrind).
-    bool then_always = false;
-    bool then_on_zero = false;
-    const RunStep* then_step = nullptr;
-    int32_t then_target = 0;
 };
 
 // Gives an expression statement one of the shapes run without the runner
@@ -104,6 +93,15 @@ struct Run {
     const uint8_t* code = nullptr;  // the code area
     uint32_t epoch = 0;
     std::vector<RunStep> steps;  // ends with an exit step
+    // Every variable the steps read or write (a call's arguments keep
+    // their own), one member per name.
+    decoded::VarSet vars;
+    // The steps of the expressions that cannot call, one statement after
+    // another, each close followed by the jump after it; a leave step for
+    // each other statement. Run while steps are not counted: one dispatch
+    // per step, no pc written per statement (script_bench 168.5M -> 165.0M
+    // instructions, callgrind).
+    ExprProgramPtr chain;
     int running = 0;             // runs in progress (nested through calls)
 };
 
@@ -125,6 +123,155 @@ RunSlot& run_slot_for(const uint8_t* at)
 {
     const auto key = reinterpret_cast<uintptr_t>(at);
     return run_slots[(key ^ key >> 9) & (run_slot_count - 1)];
+}
+
+// Makes the run's steps read and write their variables through the
+// run's set, and finds the set's entries.
+void gather_vars(Run& run)
+{
+    std::vector<decoded::ProgramVar>& vars = run.vars.vars;
+    const auto member = [&](const decoded::ProgramVar& var) {
+        for (size_t i = 0; i < vars.size(); ++i)
+            if (vars[i].name().text == var.name().text)
+                return i;
+        vars.push_back(var);
+        vars.back().hint = -1;
+        vars.back().entry = nullptr;
+        return vars.size() - 1;
+    };
+    std::vector<std::pair<decoded::Step*, size_t>> uses;
+    for (RunStep& step : run.steps) {
+        if (!step.program)
+            continue;
+        for (decoded::Step& s : step.program->steps)
+            if (s.kind != decoded::StepKind::call && s.variable)
+                uses.emplace_back(&s, member(*s.variable));
+    }
+    // The members stay where they are from here on.
+    for (decoded::ProgramVar& var : vars)
+        var.set = &run.vars;
+    for (const auto& [s, index] : uses)
+        s->variable = &vars[index];
+    for (RunStep& step : run.steps)
+        if (step.var)
+            step.var = step.program->steps[0].variable;
+    run.vars.refresh(game_state.level);
+}
+
+// The test step a condition's last step becomes when a jump on zero
+// follows it, if it has one.
+std::optional<decoded::StepKind> test_kind(decoded::StepKind kind)
+{
+    using decoded::StepKind;
+    switch (kind) {
+#define R72_TEST_KIND_OF(name, op)                                                                                   \
+    case StepKind::variable_binary_literal_##name: return StepKind::variable_literal_unless_##name;                  \
+    case StepKind::binary_##name: return StepKind::binary_unless_##name;
+        R72_TEST_OPERATORS(R72_TEST_KIND_OF)
+#undef R72_TEST_KIND_OF
+    default: return std::nullopt;
+    }
+}
+
+// True when `body` (a statement's steps before its close) pushes a
+// variable first and ends writing it, with only reads between. The last
+// step leaves the one entry the close takes, the bottom one, and a write
+// there is a write to that variable: nothing else ever takes its place.
+bool writes_its_first_variable(const std::vector<decoded::Step>& body)
+{
+    using decoded::StepKind;
+    if (body.size() < 2 || body[0].kind != StepKind::variable)
+        return false;
+    const StepKind last = body.back().kind;
+    if (last != StepKind::assign && last != StepKind::assign_literal && last != StepKind::increment &&
+        last != StepKind::decrement)
+        return false;
+    for (size_t i = 1; i + 1 < body.size(); ++i) {
+        const StepKind kind = decoded::generic_step_kind(body[i].kind);
+        if (kind != StepKind::literal && kind != StepKind::variable && kind != StepKind::binary &&
+            kind != StepKind::binary_literal && kind != StepKind::variable_binary_literal &&
+            kind != StepKind::variable_binary_literals)
+            return false;
+    }
+    return true;
+}
+
+// Lays out the run's chained steps.
+void chain_steps(Run& run)
+{
+    using decoded::Step;
+    using decoded::StepKind;
+    run.chain.reset(new ExprProgram);
+    run.chain->code = run.code;
+    run.chain->epoch = run.epoch;
+    std::vector<Step>& chain = run.chain->steps;
+    const std::vector<RunStep>& steps = run.steps;
+    const auto leave = [&](size_t statement) {
+        Step step{StepKind::leave};
+        step.value = int32_t(statement);
+        chain.push_back(step);
+    };
+    leave(0);  // never run: no jump lands on the first step
+    std::vector<int32_t> at(steps.size());
+    // A step ending a statement, the jump statement after it, and whether
+    // the step keeps its target in `value2` (else in `value`).
+    struct Jump {
+        size_t step;
+        size_t jump;
+        bool in_value2;
+    };
+    std::vector<Jump> jumps;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        RunStep& statement = run.steps[i];
+        at[i] = int32_t(chain.size());
+        if (!statement.program || statement.checked) {
+            leave(i);
+            continue;
+        }
+        statement.chained = at[i];
+        std::vector<Step> body = statement.program->steps;
+        for (Step& step : body)
+            step.start = statement.start + 2;
+        Step close = body.back();
+        body.pop_back();
+        const RunKind next = i + 1 < steps.size() ? steps[i + 1].kind : RunKind::exit;
+        const bool jumps_after = next == RunKind::jump || next == RunKind::jump_if_zero || next == RunKind::jump_if_nonzero;
+        bool fused = true;
+        if (next != RunKind::jump_if_zero && next != RunKind::jump_if_nonzero && writes_its_first_variable(body)) {
+            body.erase(body.begin());
+            Step& last = body.back();
+            last.kind = last.kind == StepKind::assign_literal ? StepKind::assign_literal_to_then
+                        : last.kind == StepKind::assign       ? StepKind::assign_to_then
+                                                              : StepKind::variable_step_then;
+            if (last.kind == StepKind::variable_step_then)
+                last.value = last.code == kIncrement ? 1 : -1;
+        } else if (next == RunKind::jump_if_zero && test_kind(body.back().kind)) {
+            body.back().kind = *test_kind(body.back().kind);
+        } else {
+            fused = false;
+        }
+        chain.insert(chain.end(), body.begin(), body.end());
+        if (fused) {
+            if (jumps_after)
+                jumps.push_back({chain.size() - 1, i + 1, true});
+            else
+                chain.back().value2 = int32_t(chain.size());
+            continue;
+        }
+        if (jumps_after) {
+            close.kind = next == RunKind::jump           ? StepKind::close_jump
+                         : next == RunKind::jump_if_zero ? StepKind::close_jump_if_zero
+                                                         : StepKind::close_jump_if_nonzero;
+            jumps.push_back({chain.size(), i + 1, false});
+        }
+        chain.push_back(close);
+    }
+    // A jump out of the run goes to its own leave step: the statement loop
+    // takes it.
+    for (const Jump& jump : jumps) {
+        const int32_t target = steps[jump.jump].next >= 0 ? at[size_t(steps[jump.jump].next)] : at[jump.jump];
+        (jump.in_value2 ? chain[jump.step].value2 : chain[jump.step].value) = target;
+    }
 }
 
 std::unique_ptr<Run> decode_run(const uint8_t* code, int32_t size, int32_t pos)
@@ -172,18 +319,8 @@ std::unique_ptr<Run> decode_run(const uint8_t* code, int32_t size, int32_t pos)
         if (target != steps.end() && target->start == step.end)
             step.next = int32_t(target - steps.begin());
     }
-    for (size_t i = 0; i + 1 < steps.size(); ++i) {
-        RunStep& step = steps[i];
-        const RunStep& jump = steps[i + 1];
-        step.then_jump = step.kind <= RunKind::variable_assign_literal && !step.checked &&
-                         (jump.kind == RunKind::jump_if_zero || jump.kind == RunKind::jump_if_nonzero ||
-                          jump.kind == RunKind::jump);
-        step.then_always = jump.kind == RunKind::jump;
-        step.then_on_zero = jump.kind == RunKind::jump_if_zero;
-        // The steps stay where they are from here on.
-        step.then_step = jump.next >= 0 ? &steps[size_t(jump.next)] : nullptr;
-        step.then_target = jump.end;
-    }
+    gather_vars(*run);
+    chain_steps(*run);
     return run;
 }
 
@@ -246,6 +383,7 @@ bool statement_run_eval(int32_t& last)
     const RunStep* const steps = run.steps.data();
     const RunStep* step = steps;
     int32_t value = last;
+    run.vars.validate(level);
     // What the statement loop checks before each statement (unwind, a
     // return waiting, text waiting, the step limit) changes only in
     // statements the run leaves to the loop and in calls: it is checked
@@ -254,21 +392,10 @@ bool statement_run_eval(int32_t& last)
     // callgrind). The first statement was checked by the loop.
     bool counting = interp.steps_left >= 0;
     bool watch = false;
-    // The step after an expression step: past the jump that follows it,
-    // taken or not, while steps are not counted; null when the jump leaves
-    // the run (the pc set to its target).
-    const auto after = [&](const RunStep* from) -> const RunStep* {
-        if (!from->then_jump || counting)
-            return from + 1;
-        if (!from->then_always && from->then_on_zero != (value == 0))
-            return from + 2;
-        if (from->then_step)
-            return from->then_step;
-        frame->pc = from->then_target;
-        return nullptr;
-    };
     // One switch per statement, the run's exit and jumps among its cases
-    // (script_bench 223.1M -> 210.6M instructions, callgrind).
+    // (script_bench 223.1M -> 210.6M instructions, callgrind); while steps
+    // are not counted, the expressions that cannot call run chained.
+    decoded::Runner chain(*run.chain, *frame, level);
     for (;;) {
         if (watch && step->kind != RunKind::exit) [[unlikely]] {
             if (interp.unwind || interp.return_count || interp.steps_left == 0 || *services.moji_out_pending) {
@@ -279,32 +406,31 @@ bool statement_run_eval(int32_t& last)
                 --interp.steps_left;
         }
         watch = counting;
+        if (step->chained && !counting) {
+            int32_t resume = 0;
+            value = chain.run_chain(step->chained, value, resume);
+            step = steps + resume;
+        }
         switch (step->kind) {
         // Their literals never divide by zero (such literals are not fused).
         case RunKind::variable_operator_literal:
-            value = apply_operator(step->op, decoded::program_var_get(*step->var, level), step->literal);
+            value = apply_operator(step->op, decoded::var_set_get(*step->var, level), step->literal);
             frame->pc = step->end;
-            if (!(step = after(step)))
-                goto done;
+            ++step;
             continue;
         case RunKind::variable_step:
             frame->pc = step->start + 2;
-            decoded::program_var_update(*step->var, level, [&](int32_t old) {
-                value = old;
-                return int32_t(uint32_t(old) + uint32_t(step->literal));
-            });
+            value = decoded::var_set_get(*step->var, level);
+            decoded::var_set_set(*step->var, int32_t(uint32_t(value) + uint32_t(step->literal)), level);
             frame->pc = step->end;
-            if (!(step = after(step)))
-                goto done;
+            ++step;
             continue;
         case RunKind::variable_assign_literal:
             frame->pc = step->start + 2;
-            value = decoded::program_var_update(*step->var, level, [&](int32_t old) {
-                return apply_assignment(step->op, old, step->literal);
-            });
+            value = apply_assignment(step->op, decoded::var_set_get(*step->var, level), step->literal);
+            decoded::var_set_set(*step->var, value, level);
             frame->pc = step->end;
-            if (!(step = after(step)))
-                goto done;
+            ++step;
             continue;
         case RunKind::expression:
         case RunKind::variable_assign_call: {
@@ -312,15 +438,18 @@ bool statement_run_eval(int32_t& last)
             // The steps run inline here: no call, and the run's frame and
             // level stay in registers (script_bench 419.1M -> 400.7M instructions, callgrind).
             decoded::Runner runner(*step->program, *frame, level);
-            value = step->kind == RunKind::expression ? runner.run() : runner.run_assign_call();
+            if (!step->checked)
+                value = runner.run_in_set();
+            else
+                value = step->kind == RunKind::expression ? runner.run() : runner.run_assign_call();
             if (step->checked) [[unlikely]] {
                 if (step->end < 0 || !still_at(run, frame, step->end))
                     goto done;  // the bytes go on from where the expression left the pc
                 watch = true;
                 counting = interp.steps_left >= 0;
+                run.vars.validate(level);
             }
-            if (!(step = after(step)))
-                goto done;
+            ++step;
             continue;
         }
         case RunKind::jump_if_zero:

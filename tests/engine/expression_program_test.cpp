@@ -259,6 +259,56 @@ function $main() {
     while (_i < 6) { t += scale(_i, 2) + put(_i) + tick() + half(_i) + own(_i) + scale(0, _i) + scale(unset);  _i++; }
     return t + g + n;
 })", 197},
+        // A run's variables read again after a call that moved their entries
+        // (a global deleted, another made), and a run entered again by its
+        // own call one level up, with its locals there.
+        {"calls that move the caller's entries or run the same loop a level up", R"(
+function shuffle(_n) { a = 0;  d = _n + 1;  b += 1;  return _n % 2; }
+function rec(_n) {
+    _a = _n + 2;  _b = _n * 2;  _c = 0;
+    while (_a > 0) {
+        _b += _a;  _a -= 1;
+        if (_n > 0 && _a == 1) _c = rec(_n - 1);
+        _b += _c * 3 + _a;
+    }
+    return _b;
+}
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 8) {
+        a = _i + 1;  b += 1;  c += 2;
+        x = shuffle(_i);
+        a += b + c + d;  b -= 1;  c += a + x;
+        t += a + b + c + d;
+        _i++;
+    }
+    return t + rec(3);
+})", 8439},
+        {"assignments whose right side writes the variable they assign", R"(
+function $main() {
+    _i = 0;  t = 1;
+    while (_i < 5) {
+        t += t++ * 2;
+        t -= (t = _i) + 1;
+        _u = 4;  _u *= _u--;  _u += _u++ + (_u += 3);
+        s += t + _u;
+        _i++;
+    }
+    return s;
+})", 362},
+        {"writes and tests as conditions and as plain statements", R"(
+function $main() {
+    _i = 0;  _n = 4;  t = 0;
+    while (_n--) t += 10;
+    while (_i < 6) {
+        if (_x = _i % 3) t += _x;
+        if (_i += 0) t += 100;
+        if (_i % 2) { t += 1;  _i < 3; } else { t += 1000;  _i >= 4; }
+        _i > 2;
+        _i++;
+    }
+    return t + _n;
+})", 3548},
         // The same bindings entered again, some arguments zero on later calls.
         {"arguments that turn zero on later calls", R"(
 function pair(_a, _b) { return _a * 10 + _b + _c; }
