@@ -376,12 +376,21 @@ private:
             program_var_set(var, value, level);
     }
     void report_division(const Step& step);
-    void read_call_arguments(const ProgramCall& site, const Step& step);
+    // False when an argument left the pc elsewhere and the list was read on
+    // from there by the item reader.
+    bool read_call_arguments(const ProgramCall& site, const Step& step);
     // The arguments from `first` on, which begins with one that needs a
     // nested run; false when an argument left the pc elsewhere and the list
     // was read on from there.
     [[gnu::noinline]] bool read_call_arguments_from(const ProgramCall& site, size_t first);
-    int32_t call(const Step& step);
+    // A call's value, and whether the call is known to have left all that
+    // the caller checks after one as it was (no unwind, the same file,
+    // frame, level and pc): a leaf call whose arguments were read in place.
+    struct Called {
+        int32_t value;
+        bool settled;
+    };
+    Called call(const Step& step);
     // After a nested expression or a call: true when the frame, its code
     // area and its pc are where the bytes would have left them.
     bool still_at(int32_t pc) const
@@ -457,7 +466,10 @@ template <Runner::Mode mode>
                 frame_->pc = step->start;
                 values[top] = expr_eval();
             } else {
-                values[top] = call(*step);
+                const Called called = call(*step);
+                values[top] = called.value;
+                if (called.settled)
+                    break;
             }
             // The bytes end the expression here when the run unwinds.
             if (interp.unwind)
@@ -574,12 +586,15 @@ template <Runner::Mode mode>
     const Step* steps = program_.steps.data();
     ProgramVar& var = *steps[0].variable;
     values_[0] = get(var, level_);
-    values_[1] = call(steps[1]);
-    if (interp.unwind)
-        return values_[0];
-    if (!still_at(steps[1].end)) {
-        frame_ = &current_frame();
-        return hand_over(steps[1]);
+    const Called called = call(steps[1]);
+    values_[1] = called.value;
+    if (!called.settled) {
+        if (interp.unwind)
+            return values_[0];
+        if (!still_at(steps[1].end)) {
+            frame_ = &current_frame();
+            return hand_over(steps[1]);
+        }
     }
     set(var, values_[1], game_state.level);
     frame_->pc = steps[3].end;

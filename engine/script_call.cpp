@@ -284,7 +284,7 @@ namespace {
 // with no call in it; the rest, from the first argument that needs a
 // nested run or a variable look-up, out of line (script_bench 147.8M ->
 // 145.4M instructions, callgrind).
-[[gnu::always_inline]] inline void decoded::Runner::read_call_arguments(const ProgramCall& site, const Step& step)
+[[gnu::always_inline]] inline bool decoded::Runner::read_call_arguments(const ProgramCall& site, const Step& step)
 {
     const int level = game_state.level;
     const ProgramArgument* at = site.arguments.data();
@@ -307,9 +307,10 @@ namespace {
         }
     }
     if (at != last && !read_call_arguments_from(site, size_t(at - site.arguments.data())))
-        return;
+        return false;
     frame_->pc = step.end;
     interp.reading_arguments = 0;
+    return true;
 }
 
 bool decoded::Runner::read_call_arguments_from(const ProgramCall& site, size_t first)
@@ -335,23 +336,28 @@ bool decoded::Runner::read_call_arguments_from(const ProgramCall& site, size_t f
 }
 
 // What the item reader does for a named function call, with the lookup in
-// the expression's own file done once.
-int32_t decoded::Runner::call(const Step& step)
+// the expression's own file done once. A leaf call with its arguments read
+// in place tells the caller so: it skips its checks after the call
+// (script_bench 120.7M -> 118.9M instructions, callgrind).
+decoded::Runner::Called decoded::Runner::call(const Step& step)
 {
     ProgramCall& site = program_.calls[size_t(step.var)];
     ScriptServices& services = script_services();
-    read_call_arguments(site, step);
+    const bool in_place = read_call_arguments(site, step);
     const bool own_file = code_area_epoch == program_.epoch && current_code.bytes == program_.code;
     int32_t result;
+    bool settled = false;
     if (own_file && site.entry >= 0) {
         // What script_find_function answers for a function of the current file.
-        if (!site.callee.leaf_entry || !script_call_leaf(site.callee, services, result))
+        if (site.callee.leaf_entry && script_call_leaf(site.callee, services, result))
+            settled = in_place;
+        else
             result = script_call_entered(site.name, site.callee, services);
     } else {
         ScriptFrame record;
         if (script_find_function(site.name, 1, record) != 0) {
             script_error_reportf("関数[%s]が見つかりませんでした。", site.name.c_str());
-            return 0;
+            return {0, false};
         }
         if (own_file && script_lookup(site.name) >= 0) {
             site.entry = record.pc;
@@ -360,7 +366,7 @@ int32_t decoded::Runner::call(const Step& step)
         result = script_call_nested(record);
     }
     services.mark_read();
-    return result;
+    return {result, settled};
 }
 
 }  // namespace r72
