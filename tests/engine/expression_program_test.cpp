@@ -530,6 +530,13 @@ function $main() {
         {"step limit set inside a call", [](int hit) { interp.steps_left = hit == 3 ? 9 : interp.steps_left; }},
         // Returns mark the text read, which may leave output to reveal.
         {"output to reveal before the return", [](int) { reads_show_text = true; }},
+        // The caller's pc moved from inside a call (as a state written from
+        // outside may leave it): the caller reads on from there.
+        {"caller's pc moved inside a call",
+         [](int hit) {
+             if (hit == 2)
+                 game_state.frames[game_state.level - 1].pc = 0;
+         }},
     };
     script_services().moji_out_pending = &pending;
     script_services().mark_read = [] { pending = pending || (reads_show_text && ++reads % 3 == 0); };
