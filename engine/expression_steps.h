@@ -16,6 +16,7 @@
 #include "engine/interpreter.h"
 #include "engine/script_cache.h"
 #include "engine/script_call.h"
+#include "engine/script_services.h"
 #include "engine/variables.h"
 
 namespace r72 {
@@ -61,6 +62,13 @@ enum class StepKind : uint8_t {
     close_jump_if_zero,
     close_jump_if_nonzero,
     leave,
+    // A statement `v = f(...)`: the program `parts[value]` run (its pc at
+    // `start` before it), then the chain goes on while the frame, its code
+    // area and its pc are where the bytes leave them (at `end`) and the
+    // statement loop would see nothing before its next statement (no step
+    // limit); else the run goes on after statement `value2` (script_bench
+    // 149.9M -> 138.8M instructions, callgrind).
+    assign_call,
     // Chained only as well: an assignment to the variable `var` whose old
     // value is read when it is assigned (the expression before it reads
     // and writes nothing else, so it is the value the variable step at
@@ -261,6 +269,9 @@ struct ExprProgram {
     // their `value` on, the variable of each stack entry up to their `top`
     // (-1: a value).
     std::vector<int16_t> shapes;
+    // A statement run's chained steps: the programs of the statements
+    // `v = f(...)` among them, each run by a runner of its own.
+    std::vector<ExprProgram*> parts;
     int running = 0;  // runs in progress (nested through calls)
 };
 
@@ -320,7 +331,9 @@ public:
     // one after another, each close going on to the next statement or
     // jumping, as the program's steps) from the step at `at` to a leave
     // step: returns the value of the last statement run (`value` when
-    // none ran) and sets `resume` to the leave step's statement. The pc is
+    // none ran) and sets `resume` to the leave step's statement (-1 - n:
+    // statement n ran, and what follows a statement that may call is left
+    // to the statement loop). The pc is
     // written only where something may read it (a report); the run
     // writes it where it goes on from a leave step.
     [[gnu::always_inline]] inline int32_t run_chain(int32_t at, int32_t value, int32_t& resume)
@@ -333,6 +346,9 @@ public:
     // What run() does for the steps of `v = f(...)` (a variable, a call, a
     // plain assignment to that variable and the close), without their
     // dispatch.
+    // With `in_set`, the variable is a member of a VarSet, valid when the
+    // steps start: the set is validated again after the call.
+    template <bool in_set = false>
     inline int32_t run_assign_call();
 
 private:
@@ -506,6 +522,19 @@ template <Runner::Mode mode>
         case StepKind::leave:
             resume_ = step->value;
             return chain_value_;
+        case StepKind::assign_call:
+            if constexpr (mode == Mode::chained) {
+                frame_->pc = step->start;
+                Runner statement(*program_.parts[size_t(step->value)], *frame_, level);
+                chain_value_ = statement.run_assign_call<true>();
+                // An unwinding call leaves the pc at the call's end.
+                if (!still_at(step->end) || interp.return_count != 0 || interp.steps_left >= 0 ||
+                    *script_services().moji_out_pending) [[unlikely]] {
+                    resume_ = -1 - step->value2;
+                    return chain_value_;
+                }
+            }
+            break;
         case StepKind::assign_to: {
             const int32_t right = values[top + 1];
             if (divides_by_zero(step->code, right)) [[unlikely]]
@@ -565,11 +594,12 @@ template <Runner::Mode mode>
     }
 }
 
+template <bool in_set>
 [[gnu::always_inline]] inline int32_t Runner::run_assign_call()
 {
     const Step* steps = program_.steps.data();
     ProgramVar& var = *steps[0].variable;
-    values_[0] = get(var, level_);
+    values_[0] = get<in_set ? Mode::in_set : Mode::plain>(var, level_);
     values_[1] = call(steps[1]);
     if (interp.unwind)
         return values_[0];
@@ -577,7 +607,12 @@ template <Runner::Mode mode>
         frame_ = &current_frame();
         return hand_over(steps[1]);
     }
-    set(var, values_[1], game_state.level);
+    if constexpr (in_set) {
+        var.set->validate(game_state.level);
+        var_set_set(var, values_[1], game_state.level);
+    } else {
+        set(var, values_[1], game_state.level);
+    }
     frame_->pc = steps[3].end;
     return values_[1];
 }

@@ -224,6 +224,17 @@ void chain_steps(Run& run)
     for (size_t i = 0; i < steps.size(); ++i) {
         RunStep& statement = run.steps[i];
         at[i] = int32_t(chain.size());
+        if (statement.kind == RunKind::variable_assign_call) {
+            statement.chained = at[i];
+            Step step{StepKind::assign_call};
+            step.value = int32_t(run.chain->parts.size());
+            step.value2 = int32_t(i);
+            step.start = statement.start + 2;
+            step.end = statement.end;
+            run.chain->parts.push_back(statement.program.get());
+            chain.push_back(step);
+            continue;
+        }
         if (!statement.program || statement.checked) {
             leave(i);
             continue;
@@ -395,6 +406,17 @@ bool statement_run_eval(int32_t& last)
     // One switch per statement, the run's exit and jumps among its cases
     // (script_bench 223.1M -> 210.6M instructions, callgrind); while steps
     // are not counted, the expressions that cannot call run chained.
+    // After a statement that may call: false when the bytes go on from
+    // where it left the pc, else what the loop checks is watched before
+    // the next statement.
+    const auto went_on = [&](const RunStep* statement) {
+        if (statement->end < 0 || !still_at(run, frame, statement->end))
+            return false;
+        watch = true;
+        counting = interp.steps_left >= 0;
+        run.vars.validate(level);
+        return true;
+    };
     decoded::Runner chain(*run.chain, *frame, level);
     for (;;) {
         if (watch && step->kind != RunKind::exit) [[unlikely]] {
@@ -409,6 +431,13 @@ bool statement_run_eval(int32_t& last)
         if (step->chained && !counting) {
             int32_t resume = 0;
             value = chain.run_chain(step->chained, value, resume);
+            if (resume < 0) {
+                step = steps + (-1 - resume);
+                if (!went_on(step))
+                    break;
+                ++step;
+                continue;
+            }
             step = steps + resume;
         }
         switch (step->kind) {
@@ -441,14 +470,9 @@ bool statement_run_eval(int32_t& last)
             if (!step->checked)
                 value = runner.run_in_set();
             else
-                value = step->kind == RunKind::expression ? runner.run() : runner.run_assign_call();
-            if (step->checked) [[unlikely]] {
-                if (step->end < 0 || !still_at(run, frame, step->end))
-                    goto done;  // the bytes go on from where the expression left the pc
-                watch = true;
-                counting = interp.steps_left >= 0;
-                run.vars.validate(level);
-            }
+                value = step->kind == RunKind::expression ? runner.run() : runner.run_assign_call<true>();
+            if (step->checked && !went_on(step)) [[unlikely]]
+                goto done;
             ++step;
             continue;
         }

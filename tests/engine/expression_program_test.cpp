@@ -495,6 +495,11 @@ function $main() {
     _i = 0;
     while (_i < 6) { _r = ret(_i);  g = probe_in(_r);  _r = body(_i, g);  x += _r + g;  _i++; }
     return x;
+})", R"(
+function $main() {
+    _i = 0;
+    while (_i < 6) { _r = ret(_i);  y += _r;  x += _r + y;  _i++; }
+    return x;
 })"};
     const std::pair<const char*, void (*)(int)> cases[] = {
         {"unwind inside a call", [](int hit) { interp.unwind = hit == 5; }},
@@ -508,6 +513,10 @@ function $main() {
              }
          }},
         {"step limit set inside a call", [](int hit) { interp.steps_left = hit == 3 ? 9 : interp.steps_left; }},
+        {"step limit lifted, then set again inside calls",
+         [](int hit) { interp.steps_left = hit == 1 ? -1 : hit == 3 ? 9 : interp.steps_left; }},
+        // Returns enough to end the loops of the called functions and their caller.
+        {"returns left waiting by a call", [](int hit) { interp.return_count = hit == 4 ? 3 : interp.return_count; }},
         // Returns mark the text read, which may leave output to reveal.
         {"output to reveal before the return", [](int) { reads_show_text = true; }},
     };
