@@ -336,9 +336,11 @@ public:
     // to the statement loop). The pc is
     // written only where something may read it (a report); the run
     // writes it where it goes on from a leave step.
-    [[gnu::always_inline]] inline int32_t run_chain(int32_t at, int32_t value, int32_t& resume)
+    [[gnu::always_inline]] inline int32_t run_chain(int32_t at, int32_t value, int32_t& resume,
+                                                    const ScriptServices& services)
     {
         chain_value_ = value;
+        services_ = &services;
         run_steps<Mode::chained>(program_.steps.data() + at);
         resume = resume_;
         return chain_value_;
@@ -347,9 +349,11 @@ public:
     // plain assignment to that variable and the close), without their
     // dispatch.
     // With `in_set`, the variable is a member of a VarSet, valid when the
-    // steps start: the set is validated again after the call.
+    // steps start: the set is validated again after the call. `through`,
+    // when given, is set when the steps ran to the close (the frame, its
+    // code area and its pc where the bytes leave them).
     template <bool in_set = false>
-    inline int32_t run_assign_call();
+    inline int32_t run_assign_call(bool* through = nullptr);
 
 private:
     enum class Mode { plain, in_set, chained };
@@ -410,6 +414,7 @@ private:
     int level_ = game_state.level;
     int32_t chain_value_ = 0;
     int32_t resume_ = 0;
+    const ScriptServices* services_ = nullptr;
     int32_t values_[kExpressionStackSize];
 };
 
@@ -526,10 +531,10 @@ template <Runner::Mode mode>
             if constexpr (mode == Mode::chained) {
                 frame_->pc = step->start;
                 Runner statement(*program_.parts[size_t(step->value)], *frame_, level);
-                chain_value_ = statement.run_assign_call<true>();
-                // An unwinding call leaves the pc at the call's end.
-                if (!still_at(step->end) || interp.return_count != 0 || interp.steps_left >= 0 ||
-                    *script_services().moji_out_pending) [[unlikely]] {
+                bool through = false;
+                chain_value_ = statement.run_assign_call<true>(&through);
+                if (!through || interp.return_count != 0 || interp.steps_left >= 0 || *services_->moji_out_pending)
+                    [[unlikely]] {
                     resume_ = -1 - step->value2;
                     return chain_value_;
                 }
@@ -595,7 +600,7 @@ template <Runner::Mode mode>
 }
 
 template <bool in_set>
-[[gnu::always_inline]] inline int32_t Runner::run_assign_call()
+[[gnu::always_inline]] inline int32_t Runner::run_assign_call(bool* through)
 {
     const Step* steps = program_.steps.data();
     ProgramVar& var = *steps[0].variable;
@@ -614,6 +619,8 @@ template <bool in_set>
         set(var, values_[1], game_state.level);
     }
     frame_->pc = steps[3].end;
+    if (through)
+        *through = true;
     return values_[1];
 }
 

@@ -430,7 +430,7 @@ bool statement_run_eval(int32_t& last)
         watch = counting;
         if (step->chained && !counting) {
             int32_t resume = 0;
-            value = chain.run_chain(step->chained, value, resume);
+            value = chain.run_chain(step->chained, value, resume, services);
             if (resume < 0) {
                 step = steps + (-1 - resume);
                 if (!went_on(step))
