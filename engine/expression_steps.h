@@ -37,6 +37,11 @@ namespace decoded {
     X(less, kOpLess) X(less_equal, kOpLessEqual) X(equal, kOpEqual) X(not_equal, kOpNotEqual)                          \
     X(greater_equal, kOpGreaterEqual) X(greater, kOpGreater) X(logical_and, kOpLogicalAnd) X(logical_or, kOpLogicalOr)
 
+// The comparisons, which get tests joined to a logical operator.
+#define R72_COMPARE_OPERATORS(X)                                                                                      \
+    X(less, kOpLess) X(less_equal, kOpLessEqual) X(equal, kOpEqual) X(not_equal, kOpNotEqual)                          \
+    X(greater_equal, kOpGreaterEqual) X(greater, kOpGreater)
+
 enum class StepKind : uint8_t {
     literal,    // pushes value
     variable,   // pushes the variable `var`
@@ -87,6 +92,12 @@ enum class StepKind : uint8_t {
 #define R72_TEST_KINDS(name, op) variable_literal_unless_##name, binary_unless_##name,
     R72_TEST_OPERATORS(R72_TEST_KINDS)
 #undef R72_TEST_KINDS
+    // A condition `a || v < literal` (or `&&`, any comparison): the last
+    // comparison, the logical operator and the test in one step
+    // (script_bench 134.3M -> 132.3M instructions, callgrind).
+#define R72_JOINED_TEST_KINDS(name, op) or_variable_literal_unless_##name, and_variable_literal_unless_##name,
+    R72_COMPARE_OPERATORS(R72_JOINED_TEST_KINDS)
+#undef R72_JOINED_TEST_KINDS
     // The four operator kinds above (binary, binary_literal,
     // variable_binary_literal, variable_binary_literals), one per operator
     // `code` from kOpMultiply to kOpBitOr, in that order: the runner applies
@@ -609,6 +620,19 @@ template <Runner::Mode mode>
     }
             R72_TEST_OPERATORS(R72_TEST_CASES)
 #undef R72_TEST_CASES
+#define R72_JOINED_TEST_CASES(name, op)                                                                              \
+    case StepKind::or_variable_literal_unless_##name:                                                                \
+    case StepKind::and_variable_literal_unless_##name: {                                                             \
+        const int32_t right = apply_operator(op, get<mode>(*step->variable, level), step->value);                    \
+        const int32_t value = step->kind == StepKind::or_variable_literal_unless_##name                              \
+                                  ? apply_operator(kOpLogicalOr, values[top], right)                                 \
+                                  : apply_operator(kOpLogicalAnd, values[top], right);                               \
+        chain_value_ = value;                                                                                        \
+        step = value == 0 ? base + step->value2 - 1 : step + 1;                                                      \
+        break;                                                                                                       \
+    }
+            R72_COMPARE_OPERATORS(R72_JOINED_TEST_CASES)
+#undef R72_JOINED_TEST_CASES
         case StepKind::handover:
             frame_->pc = step->start;
             return hand_over(*step);

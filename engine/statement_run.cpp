@@ -173,6 +173,24 @@ std::optional<decoded::StepKind> test_kind(decoded::StepKind kind)
     }
 }
 
+// The step a condition's last comparison with a literal and the logical
+// operator after it become when a jump on zero follows, if they have one.
+std::optional<decoded::StepKind> joined_test_kind(decoded::StepKind compare, decoded::StepKind logical)
+{
+    using decoded::StepKind;
+    const bool is_or = logical == StepKind::binary_logical_or;
+    if (!is_or && logical != StepKind::binary_logical_and)
+        return std::nullopt;
+    switch (compare) {
+#define R72_JOINED_TEST_KIND_OF(name, op)                                                                            \
+    case StepKind::variable_binary_literal_##name:                                                                   \
+        return is_or ? StepKind::or_variable_literal_unless_##name : StepKind::and_variable_literal_unless_##name;
+        R72_COMPARE_OPERATORS(R72_JOINED_TEST_KIND_OF)
+#undef R72_JOINED_TEST_KIND_OF
+    default: return std::nullopt;
+    }
+}
+
 // True when `body` (a statement's steps before its close) pushes a
 // variable first and ends writing it, with only reads between. The last
 // step leaves the one entry the close takes, the bottom one, and a write
@@ -256,6 +274,12 @@ void chain_steps(Run& run)
                                                               : StepKind::variable_step_then;
             if (last.kind == StepKind::variable_step_then)
                 last.value = last.code == kIncrement ? 1 : -1;
+        } else if (next == RunKind::jump_if_zero && body.size() >= 2 &&
+                   joined_test_kind(body[body.size() - 2].kind, body.back().kind)) {
+            Step& compare = body[body.size() - 2];
+            compare.kind = *joined_test_kind(compare.kind, body.back().kind);
+            compare.top = body.back().top;
+            body.pop_back();
         } else if (next == RunKind::jump_if_zero && test_kind(body.back().kind)) {
             body.back().kind = *test_kind(body.back().kind);
         } else {

@@ -292,10 +292,12 @@ function $main() {
         if (_i += 0) t += 100;
         if (_i % 2) { t += 1;  _i < 3; } else { t += 1000;  _i >= 4; }
         _i > 2;
+        if (_i % 3 == 1 || _i >= 5) t += 7;
+        if (_i != 2 && _i <= 4) t *= 3;
         _i++;
     }
     return t + _n;
-})", 3548},
+})", 101443},
         // The same bindings entered again, some arguments zero on later calls.
         {"arguments that turn zero on later calls", R"(
 function pair(_a, _b) { return _a * 10 + _b + _c; }
