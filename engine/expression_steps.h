@@ -75,17 +75,15 @@ enum class StepKind : uint8_t {
     // limit); else the run goes on after statement `value2` (script_bench
     // 149.9M -> 138.8M instructions, callgrind).
     assign_call,
-    // Chained only as well: an assignment to the variable `var` whose old
-    // value is read when it is assigned (the expression before it reads
-    // and writes nothing else, so it is the value the variable step at
-    // the statement's start would have pushed); `v++` / `v--` likewise.
-    assign_to,
-    // Statements ending in one step, their close and the jump after them
-    // in it, going on to the step at `value2`: `v op= literal`, `v++` /
-    // `v--` (`value` +1 or -1) and `v op= expression`; and conditions
-    // ending in a test (`v < literal`, `a || b`), jumping to the step at
-    // `value2` when it fails (script_bench 165.0M -> 149.9M instructions,
-    // callgrind).
+    // Chained only as well: statements ending in one step, their close
+    // and the jump after them in it, going on to the step at `value2`:
+    // `v op= literal`, `v++` / `v--` (`value` +1 or -1) and
+    // `v op= expression`, which read the variable `var` when they write it
+    // (the expression before reads and writes nothing else, so it is the
+    // value the variable step at the statement's start would have pushed);
+    // and conditions ending in a test (`v < literal`, `a || b`), jumping
+    // to the step at `value2` when it fails (script_bench 165.0M -> 149.9M
+    // instructions, callgrind).
     assign_literal_to_then,
     variable_step_then,
     assign_to_then,
@@ -345,9 +343,9 @@ public:
     // step: returns the value of the last statement run (`value` when
     // none ran) and sets `resume` to the leave step's statement (-1 - n:
     // statement n ran, and what follows a statement that may call is left
-    // to the statement loop). The pc is
-    // written only where something may read it (a report); the run
-    // writes it where it goes on from a leave step.
+    // to the statement loop). The pc is written only where something may
+    // read it (a report, a call); the run writes it where it goes on from
+    // a leave step.
     [[gnu::always_inline]] inline int32_t run_chain(int32_t at, int32_t value, int32_t& resume,
                                                     const ScriptServices& services)
     {
@@ -569,15 +567,6 @@ template <Runner::Mode mode>
                 }
             }
             break;
-        case StepKind::assign_to: {
-            const int32_t right = values[top + 1];
-            if (divides_by_zero(step->code, right)) [[unlikely]]
-                report_division(*step);
-            const int32_t value = apply_assignment(step->code, get<mode>(*step->variable, level), right);
-            set<mode>(*step, value, level);
-            values[top] = value;
-            break;
-        }
         case StepKind::assign_literal_to_then:
             if constexpr (mode == Mode::chained) {
                 chain_value_ = update(*step, level, [&](int32_t old) {

@@ -22,9 +22,10 @@ namespace {
 enum class RunKind : uint8_t {
     expression,
     // Expression statements of the commonest shapes, run without the
-    // steps' runner: `v op literal` (a loop or branch condition), `v++` /
-    // `v--`, and `v = literal` / `v op= literal` (script_bench 313.3M ->
-    // 302.8M instructions, callgrind). `var`, `op` and `literal` hold them.
+    // steps' runner while steps are counted: `v op literal` (a loop or
+    // branch condition), `v++` / `v--`, and `v = literal` / `v op= literal`
+    // (script_bench 313.3M -> 302.8M instructions, callgrind, before the
+    // chained steps). `var`, `op` and `literal` hold them.
     variable_operator_literal,
     variable_step,
     variable_assign_literal,
@@ -44,8 +45,8 @@ struct RunStep {
     int32_t start = 0;  // byte offset of the statement's code
     int32_t end = 0;    // an expression: the pc after its close (-1: unknown); a jump: its target
     int32_t next = -1;  // a jump: the step at its target (-1: outside the run)
-    // An expression that cannot call: its first step in the run's chained
-    // steps (0: none).
+    // An expression that cannot call, or `v = f(...)`: its first step in
+    // the run's chained steps (0: none).
     int32_t chained = 0;
     ExprProgramPtr program;
     decoded::ProgramVar* var = nullptr;
@@ -97,10 +98,10 @@ struct Run {
     // their own), one member per name.
     decoded::VarSet vars;
     // The steps of the expressions that cannot call, one statement after
-    // another, each close followed by the jump after it; a leave step for
-    // each other statement. Run while steps are not counted: one dispatch
-    // per step, no pc written per statement (script_bench 168.5M -> 165.0M
-    // instructions, callgrind).
+    // another, each close followed by the jump after it; a step for each
+    // `v = f(...)` and a leave step for each other statement. Run while
+    // steps are not counted: one dispatch per step, no pc written per
+    // statement (script_bench 168.5M -> 165.0M instructions, callgrind).
     ExprProgramPtr chain;
     int running = 0;             // runs in progress (nested through calls)
 };
@@ -427,9 +428,6 @@ bool statement_run_eval(int32_t& last)
     // callgrind). The first statement was checked by the loop.
     bool counting = interp.steps_left >= 0;
     bool watch = false;
-    // One switch per statement, the run's exit and jumps among its cases
-    // (script_bench 223.1M -> 210.6M instructions, callgrind); while steps
-    // are not counted, the expressions that cannot call run chained.
     // After a statement that may call: false when the bytes go on from
     // where it left the pc, else what the loop checks is watched before
     // the next statement.
@@ -441,6 +439,10 @@ bool statement_run_eval(int32_t& last)
         run.vars.validate(level);
         return true;
     };
+    // One switch per statement, the run's exit and jumps among its cases
+    // (script_bench 223.1M -> 210.6M instructions, callgrind); while steps
+    // are not counted, the statements with chained steps run chained, up
+    // to a statement they leave to this loop.
     decoded::Runner chain(*run.chain, *frame, level);
     for (;;) {
         if (watch && step->kind != RunKind::exit) [[unlikely]] {
