@@ -439,9 +439,11 @@ private:
     Program& program_;
     ScriptFrame* frame_ = &current_frame();
     int level_ = game_state.level;
-    int32_t chain_value_ = 0;
-    int32_t resume_ = 0;
-    const ScriptServices* services_ = nullptr;
+    // Set by run_chain, and read only under it: left unset by the
+    // constructors, which every expression's run goes through.
+    int32_t chain_value_;
+    int32_t resume_;
+    const ScriptServices* services_;
     int32_t values_[kExpressionStackSize];
 };
 
