@@ -499,6 +499,8 @@ template <Runner::Mode mode>
             break;
         case StepKind::nested:
         case StepKind::call:
+            if constexpr (mode == Mode::chained)
+                __builtin_unreachable();  // chained steps hold neither
             if (step->kind == StepKind::nested) {
                 frame_->pc = step->start;
                 values[top] = expr_eval();
@@ -611,19 +613,20 @@ template <Runner::Mode mode>
     }
             R72_TEST_OPERATORS(R72_TEST_CASES)
 #undef R72_TEST_CASES
-#define R72_JOINED_TEST_CASES(name, op)                                                                              \
-    case StepKind::or_variable_literal_unless_##name:                                                                \
-    case StepKind::and_variable_literal_unless_##name: {                                                             \
+#define R72_JOINED_TEST_CASE(joined, logical, op)                                                                    \
+    case StepKind::joined: {                                                                                         \
         const int32_t right = apply_operator(op, get<mode>(*step->variable, level), step->value);                    \
-        const int32_t value = step->kind == StepKind::or_variable_literal_unless_##name                              \
-                                  ? apply_operator(kOpLogicalOr, values[top], right)                                 \
-                                  : apply_operator(kOpLogicalAnd, values[top], right);                               \
+        const int32_t value = apply_operator(logical, values[top], right);                                           \
         chain_value_ = value;                                                                                        \
         step = value == 0 ? base + step->value2 - 1 : step + 1;                                                      \
         break;                                                                                                       \
     }
+#define R72_JOINED_TEST_CASES(name, op)                                                                              \
+    R72_JOINED_TEST_CASE(or_variable_literal_unless_##name, kOpLogicalOr, op)                                        \
+    R72_JOINED_TEST_CASE(and_variable_literal_unless_##name, kOpLogicalAnd, op)
             R72_COMPARE_OPERATORS(R72_JOINED_TEST_CASES)
 #undef R72_JOINED_TEST_CASES
+#undef R72_JOINED_TEST_CASE
         case StepKind::handover:
             frame_->pc = step->start;
             return hand_over(*step);
