@@ -465,19 +465,19 @@ template <Runner::Mode mode>
             values[top] = apply_operator(step->code, values[top], right);
             break;
         }
-        // The steps with a literal operand never divide by zero: such a
-        // literal is not fused.
-        case StepKind::binary_literal: values[top] = apply_operator(step->code, values[top], step->value); break;
+        // The steps with a literal operand never divide by 0 or -1: such a
+        // literal is not fused. They divide plainly.
+        case StepKind::binary_literal: values[top] = apply_operator<true>(step->code, values[top], step->value); break;
         case StepKind::variable_binary_literal:
-            values[top] = apply_operator(step->code, get<mode>(*step->variable, level), step->value);
+            values[top] = apply_operator<true>(step->code, get<mode>(*step->variable, level), step->value);
             break;
         case StepKind::variable_binary_literals: {
-            const int32_t left = apply_operator(step->code, get<mode>(*step->variable, level), step->value);
-            values[top] = apply_operator(step->code2, left, step->value2);
+            const int32_t left = apply_operator<true>(step->code, get<mode>(*step->variable, level), step->value);
+            values[top] = apply_operator<true>(step->code2, left, step->value2);
             break;
         }
         case StepKind::assign_literal: {
-            const int32_t value = apply_assignment(step->code, values[top], step->value);
+            const int32_t value = apply_assignment<true>(step->code, values[top], step->value);
             set<mode>(*step, value, level);
             values[top] = value;
             break;
@@ -524,12 +524,12 @@ template <Runner::Mode mode>
         values[top] = apply_operator(op, values[top], right);                                                        \
         break;                                                                                                       \
     }                                                                                                                \
-    case StepKind::binary_literal_##name: values[top] = apply_operator(op, values[top], step->value); break;          \
+    case StepKind::binary_literal_##name: values[top] = apply_operator<true>(op, values[top], step->value); break;          \
     case StepKind::variable_binary_literal_##name:                                                                   \
-        values[top] = apply_operator(op, get<mode>(*step->variable, level), step->value);                                  \
+        values[top] = apply_operator<true>(op, get<mode>(*step->variable, level), step->value);                                  \
         break;                                                                                                       \
     case StepKind::variable_binary_literals_##name:                                                                  \
-        values[top] = apply_operator(step->code2, apply_operator(op, get<mode>(*step->variable, level), step->value),       \
+        values[top] = apply_operator<true>(step->code2, apply_operator<true>(op, get<mode>(*step->variable, level), step->value),       \
                                      step->value2);                                                                  \
         break;
             R72_STEP_OPERATORS(R72_OPERATOR_CASES)
@@ -574,7 +574,7 @@ template <Runner::Mode mode>
         case StepKind::assign_literal_to_then:
             if constexpr (mode == Mode::chained) {
                 chain_value_ = update(*step, level, [&](int32_t old) {
-                    const int32_t value = apply_assignment(step->code, old, step->value);
+                    const int32_t value = apply_assignment<true>(step->code, old, step->value);
                     return std::pair{value, value};
                 });
                 step = base + step->value2 - 1;

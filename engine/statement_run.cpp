@@ -467,9 +467,9 @@ bool statement_run_eval(int32_t& last)
             step = steps + resume;
         }
         switch (step->kind) {
-        // Their literals never divide by zero (such literals are not fused).
+        // Their literals never divide by 0 or -1 (such literals are not fused).
         case RunKind::variable_operator_literal:
-            value = apply_operator(step->op, decoded::var_set_get(*step->var, level), step->literal);
+            value = apply_operator<true>(step->op, decoded::var_set_get(*step->var, level), step->literal);
             frame->pc = step->end;
             ++step;
             continue;
@@ -482,7 +482,7 @@ bool statement_run_eval(int32_t& last)
             continue;
         case RunKind::variable_assign_literal:
             frame->pc = step->start + 2;
-            value = apply_assignment(step->op, decoded::var_set_get(*step->var, level), step->literal);
+            value = apply_assignment<true>(step->op, decoded::var_set_get(*step->var, level), step->literal);
             decoded::var_set_set(*step->var, value, level);
             frame->pc = step->end;
             ++step;
