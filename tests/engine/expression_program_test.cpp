@@ -298,6 +298,17 @@ function $main() {
     }
     return t + _n;
 })", 101443},
+        {"a counting loop with a call per turn and a two-way branch", R"(
+function step(_i) { return _i * 3 + 1; }
+function $main() {
+    total = 0;  _i = 0;
+    while (_i < 300) {
+        _k = step(_i);
+        if (_k % 7 == 3 || _i > 250) { total += _k % 1000 / 3 - (_i & 15); } else { total -= 1; }
+        _i++;
+    }
+    return total;
+})", 17145},
         // The same bindings entered again, some arguments zero on later calls.
         {"arguments that turn zero on later calls", R"(
 function pair(_a, _b) { return _a * 10 + _b + _c; }
