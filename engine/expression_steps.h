@@ -86,6 +86,11 @@ enum class StepKind : uint8_t {
     // instructions, callgrind).
     assign_literal_to_then,
     variable_step_then,
+    // `v = literal` and `v += literal` / `v -= literal` (`value` the
+    // literal or its negation) without the assignment switch
+    // (script_bench 128.1M -> 126.1M instructions, callgrind).
+    set_literal_then,
+    add_literal_then,
     assign_to_then,
 #define R72_TEST_KINDS(name, op) variable_literal_unless_##name, binary_unless_##name,
     R72_TEST_OPERATORS(R72_TEST_KINDS)
@@ -575,6 +580,22 @@ template <Runner::Mode mode>
             if constexpr (mode == Mode::chained) {
                 chain_value_ = update(*step, level, [&](int32_t old) {
                     const int32_t value = apply_assignment<true>(step->code, old, step->value);
+                    return std::pair{value, value};
+                });
+                step = base + step->value2 - 1;
+            }
+            break;
+        case StepKind::set_literal_then:
+            if constexpr (mode == Mode::chained) {
+                set<mode>(*step, step->value, level);
+                chain_value_ = step->value;
+                step = base + step->value2 - 1;
+            }
+            break;
+        case StepKind::add_literal_then:
+            if constexpr (mode == Mode::chained) {
+                chain_value_ = update(*step, level, [&](int32_t old) {
+                    const int32_t value = int32_t(uint32_t(old) + uint32_t(step->value));
                     return std::pair{value, value};
                 });
                 step = base + step->value2 - 1;
