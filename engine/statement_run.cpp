@@ -275,6 +275,12 @@ void chain_steps(Run& run)
                                                               : StepKind::variable_step_then;
             if (last.kind == StepKind::variable_step_then)
                 last.value = last.code == kIncrement ? 1 : -1;
+            if (last.kind == StepKind::assign_to_then && last.code == kAssign)
+                last.kind = StepKind::set_to_then;
+            if (last.kind == StepKind::assign_to_then && last.code == kAssignAdd)
+                last.kind = StepKind::add_to_then;
+            if (last.kind == StepKind::assign_to_then && last.code == kAssignSubtract)
+                last.kind = StepKind::subtract_to_then;
             if (last.kind == StepKind::assign_literal_to_then && last.code == kAssign)
                 last.kind = StepKind::set_literal_then;
             if (last.kind == StepKind::assign_literal_to_then && (last.code == kAssignAdd || last.code == kAssignSubtract)) {
