@@ -86,6 +86,16 @@ enum class StepKind : uint8_t {
     // instructions, callgrind).
     assign_literal_to_then,
     variable_step_then,
+    // `v = literal` and `v += literal` / `v -= literal` (`value` the
+    // literal or its negation) without the assignment switch
+    // (script_bench 128.1M -> 126.1M instructions, callgrind).
+    set_literal_then,
+    add_literal_then,
+    // `v = expression`, `v += expression` and `v -= expression` likewise
+    // (script_bench 126.1M -> 124.9M instructions, callgrind).
+    set_to_then,
+    add_to_then,
+    subtract_to_then,
     assign_to_then,
 #define R72_TEST_KINDS(name, op) variable_literal_unless_##name, binary_unless_##name,
     R72_TEST_OPERATORS(R72_TEST_KINDS)
@@ -596,10 +606,54 @@ template <Runner::Mode mode>
                 step = base + step->value2 - 1;
             }
             break;
+        case StepKind::set_literal_then:
+            if constexpr (mode == Mode::chained) {
+                set<mode>(*step, step->value, level);
+                chain_value_ = step->value;
+                step = base + step->value2 - 1;
+            }
+            break;
+        case StepKind::add_literal_then:
+            if constexpr (mode == Mode::chained) {
+                chain_value_ = update(*step, level, [&](int32_t old) {
+                    const int32_t value = int32_t(uint32_t(old) + uint32_t(step->value));
+                    return std::pair{value, value};
+                });
+                step = base + step->value2 - 1;
+            }
+            break;
         case StepKind::variable_step_then:
             if constexpr (mode == Mode::chained) {
                 chain_value_ = update(*step, level, [&](int32_t old) {
                     return std::pair{int32_t(uint32_t(old) + uint32_t(step->value)), old};
+                });
+                step = base + step->value2 - 1;
+            }
+            break;
+        case StepKind::set_to_then:
+            if constexpr (mode == Mode::chained) {
+                const int32_t value = values[top + 1];
+                set<mode>(*step, value, level);
+                chain_value_ = value;
+                step = base + step->value2 - 1;
+            }
+            break;
+        case StepKind::add_to_then:
+            if constexpr (mode == Mode::chained) {
+                const uint32_t right = uint32_t(values[top + 1]);
+                chain_value_ = update(*step, level, [&](int32_t old) {
+                    const int32_t value = int32_t(uint32_t(old) + right);
+                    return std::pair{value, value};
+                });
+                step = base + step->value2 - 1;
+            }
+            break;
+        case StepKind::subtract_to_then:
+            if constexpr (mode == Mode::chained) {
+                const uint32_t right = uint32_t(values[top + 1]);
+                chain_value_ = update(*step, level, [&](int32_t old) {
+                    const int32_t value = int32_t(uint32_t(old) - right);
+                    return std::pair{value, value};
                 });
                 step = base + step->value2 - 1;
             }

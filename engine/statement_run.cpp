@@ -275,6 +275,18 @@ void chain_steps(Run& run)
                                                               : StepKind::variable_step_then;
             if (last.kind == StepKind::variable_step_then)
                 last.value = last.code == kIncrement ? 1 : -1;
+            if (last.kind == StepKind::assign_to_then && last.code == kAssign)
+                last.kind = StepKind::set_to_then;
+            if (last.kind == StepKind::assign_to_then && last.code == kAssignAdd)
+                last.kind = StepKind::add_to_then;
+            if (last.kind == StepKind::assign_to_then && last.code == kAssignSubtract)
+                last.kind = StepKind::subtract_to_then;
+            if (last.kind == StepKind::assign_literal_to_then && last.code == kAssign)
+                last.kind = StepKind::set_literal_then;
+            if (last.kind == StepKind::assign_literal_to_then && (last.code == kAssignAdd || last.code == kAssignSubtract)) {
+                last.kind = StepKind::add_literal_then;
+                last.value = last.code == kAssignAdd ? last.value : int32_t(0u - uint32_t(last.value));
+            }
         } else if (next == RunKind::jump_if_zero && body.size() >= 2 &&
                    joined_test_kind(body[body.size() - 2].kind, body.back().kind)) {
             Step& compare = body[body.size() - 2];
