@@ -58,17 +58,31 @@ inline bool divides_by_zero(uint16_t code, int32_t right)
     return right == 0 && (code == kOpDivide || code == kOpRemainder || code == kAssignDivide || code == kAssignRemainder);
 }
 
+// True when `right`, the literal right operand of `code`, needs none of a
+// division's two special cases (0, reported; -1, which may wrap): the
+// decoded steps take such a literal with its operator and apply them with
+// `plain_division`.
+inline bool literal_fusable(uint16_t code, int32_t right)
+{
+    const bool divides = code == kOpDivide || code == kOpRemainder || code == kAssignDivide || code == kAssignRemainder;
+    return !divides || (right != 0 && right != -1);
+}
+
 // The two-operand operators and the assignments' new values. Division and
 // remainder by zero give 0 (the caller reports). Inline: both evaluators
 // apply one for almost every operator item, and with a constant `code` the
-// switch folds away (the decoded steps' operator kinds).
+// switch folds away (the decoded steps' operator kinds). With
+// `plain_division`, for a right operand literal_fusable takes, division
+// and remainder skip their special cases (script_bench 129.6M -> 128.1M
+// instructions, callgrind).
+template <bool plain_division = false>
 [[gnu::always_inline]] inline int32_t apply_operator(uint16_t code, int32_t left, int32_t right)
 {
     const uint32_t l = uint32_t(left), r = uint32_t(right);
     switch (code) {
     case kOpMultiply: return int32_t(l * r);
-    case kOpDivide: return script_divide(left, right);
-    case kOpRemainder: return script_remainder(left, right);
+    case kOpDivide: return plain_division ? left / right : script_divide(left, right);
+    case kOpRemainder: return plain_division ? left % right : script_remainder(left, right);
     case kOpAdd: return int32_t(l + r);
     case kOpSubtract: return int32_t(l - r);
     case kOpShiftRight: return left >> (r % 32);
@@ -87,6 +101,7 @@ inline bool divides_by_zero(uint16_t code, int32_t right)
     }
 }
 
+template <bool plain_division = false>
 inline int32_t apply_assignment(uint16_t code, int32_t left, int32_t right)
 {
     const uint32_t l = uint32_t(left), r = uint32_t(right);
@@ -94,9 +109,9 @@ inline int32_t apply_assignment(uint16_t code, int32_t left, int32_t right)
     case kAssign: return right;
     case kAssignAdd: return int32_t(l + r);
     case kAssignSubtract: return int32_t(l - r);
-    case kAssignDivide: return script_divide(left, right);
+    case kAssignDivide: return plain_division ? left / right : script_divide(left, right);
     case kAssignMultiply: return int32_t(l * r);
-    case kAssignRemainder: return script_remainder(left, right);
+    case kAssignRemainder: return plain_division ? left % right : script_remainder(left, right);
     case kAssignBitAnd: return int32_t(l & r);
     case kAssignBitOr: return int32_t(l | r);
     default: return left;

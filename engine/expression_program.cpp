@@ -224,10 +224,11 @@ ExprProgramPtr Decoder::decode(int32_t pos)
             }
             // A literal right operand is taken with its operator: one step,
             // no push and pop (about 10 instructions, callgrind).
-            // A literal that divides by zero stays a step of its own, so
-            // the fused steps never report (the binary step does).
+            // A literal that divides by zero or by -1 stays a step of its
+            // own, so the fused steps never report (the binary step does)
+            // and divide plainly.
             const size_t last = steps.size() - 1;
-            const bool literal = steps[last].kind == StepKind::literal && !divides_by_zero(code, steps[last].value);
+            const bool literal = steps[last].kind == StepKind::literal && literal_fusable(code, steps[last].value);
             if (literal && last > 0 && steps[last - 1].kind == StepKind::variable) {
                 const Step& left = steps[last - 1];
                 steps[last - 1] = {StepKind::variable_binary_literal, code, left.var, steps[last].value, left.start, operands};
@@ -249,7 +250,7 @@ ExprProgramPtr Decoder::decode(int32_t pos)
                 break;
             }
             const int16_t var = shape[size_t(count - 2)];
-            if (steps.back().kind == StepKind::literal && !divides_by_zero(code, steps.back().value))
+            if (steps.back().kind == StepKind::literal && literal_fusable(code, steps.back().value))
                 steps.back() = {StepKind::assign_literal, code, var, steps.back().value, steps.back().start, operands};
             else
                 steps.push_back({StepKind::assign, code, var, 0, operands, operands});

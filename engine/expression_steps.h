@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bytecode.h"
@@ -16,6 +17,7 @@
 #include "engine/interpreter.h"
 #include "engine/script_cache.h"
 #include "engine/script_call.h"
+#include "engine/script_services.h"
 #include "engine/variables.h"
 
 namespace r72 {
@@ -34,6 +36,11 @@ namespace decoded {
 #define R72_TEST_OPERATORS(X)                                                                                         \
     X(less, kOpLess) X(less_equal, kOpLessEqual) X(equal, kOpEqual) X(not_equal, kOpNotEqual)                          \
     X(greater_equal, kOpGreaterEqual) X(greater, kOpGreater) X(logical_and, kOpLogicalAnd) X(logical_or, kOpLogicalOr)
+
+// The comparisons, which get tests joined to a logical operator.
+#define R72_COMPARE_OPERATORS(X)                                                                                      \
+    X(less, kOpLess) X(less_equal, kOpLessEqual) X(equal, kOpEqual) X(not_equal, kOpNotEqual)                          \
+    X(greater_equal, kOpGreaterEqual) X(greater, kOpGreater)
 
 enum class StepKind : uint8_t {
     literal,    // pushes value
@@ -61,23 +68,44 @@ enum class StepKind : uint8_t {
     close_jump_if_zero,
     close_jump_if_nonzero,
     leave,
-    // Chained only as well: an assignment to the variable `var` whose old
-    // value is read when it is assigned (the expression before it reads
-    // and writes nothing else, so it is the value the variable step at
-    // the statement's start would have pushed); `v++` / `v--` likewise.
-    assign_to,
-    // Statements ending in one step, their close and the jump after them
-    // in it, going on to the step at `value2`: `v op= literal`, `v++` /
-    // `v--` (`value` +1 or -1) and `v op= expression`; and conditions
-    // ending in a test (`v < literal`, `a || b`), jumping to the step at
-    // `value2` when it fails (script_bench 165.0M -> 149.9M instructions,
-    // callgrind).
+    // A statement `v = f(...)`: the program `parts[value]` run (its pc at
+    // `start` before it), then the chain goes on while the frame, its code
+    // area and its pc are where the bytes leave them (at `end`) and the
+    // statement loop would see nothing before its next statement (no step
+    // limit); else the run goes on after statement `value2` (script_bench
+    // 149.9M -> 138.8M instructions, callgrind).
+    assign_call,
+    // Chained only as well: statements ending in one step, their close
+    // and the jump after them in it, going on to the step at `value2`:
+    // `v op= literal`, `v++` / `v--` (`value` +1 or -1) and
+    // `v op= expression`, which read the variable `var` when they write it
+    // (the expression before reads and writes nothing else, so it is the
+    // value the variable step at the statement's start would have pushed);
+    // and conditions ending in a test (`v < literal`, `a || b`), jumping
+    // to the step at `value2` when it fails (script_bench 165.0M -> 149.9M
+    // instructions, callgrind).
     assign_literal_to_then,
     variable_step_then,
+    // `v = literal` and `v += literal` / `v -= literal` (`value` the
+    // literal or its negation) without the assignment switch
+    // (script_bench 128.1M -> 126.1M instructions, callgrind).
+    set_literal_then,
+    add_literal_then,
+    // `v = expression`, `v += expression` and `v -= expression` likewise
+    // (script_bench 126.1M -> 124.9M instructions, callgrind).
+    set_to_then,
+    add_to_then,
+    subtract_to_then,
     assign_to_then,
 #define R72_TEST_KINDS(name, op) variable_literal_unless_##name, binary_unless_##name,
     R72_TEST_OPERATORS(R72_TEST_KINDS)
 #undef R72_TEST_KINDS
+    // A condition `a || v < literal` (or `&&`, any comparison): the last
+    // comparison, the logical operator and the test in one step
+    // (script_bench 134.3M -> 132.3M instructions, callgrind).
+#define R72_JOINED_TEST_KINDS(name, op) or_variable_literal_unless_##name, and_variable_literal_unless_##name,
+    R72_COMPARE_OPERATORS(R72_JOINED_TEST_KINDS)
+#undef R72_JOINED_TEST_KINDS
     // The four operator kinds above (binary, binary_literal,
     // variable_binary_literal, variable_binary_literals), one per operator
     // `code` from kOpMultiply to kOpBitOr, in that order: the runner applies
@@ -261,6 +289,9 @@ struct ExprProgram {
     // their `value` on, the variable of each stack entry up to their `top`
     // (-1: a value).
     std::vector<int16_t> shapes;
+    // A statement run's chained steps: the programs of the statements
+    // `v = f(...)` among them, each run by a runner of its own.
+    std::vector<ExprProgram*> parts;
     int running = 0;  // runs in progress (nested through calls)
 };
 
@@ -320,12 +351,16 @@ public:
     // one after another, each close going on to the next statement or
     // jumping, as the program's steps) from the step at `at` to a leave
     // step: returns the value of the last statement run (`value` when
-    // none ran) and sets `resume` to the leave step's statement. The pc is
-    // written only where something may read it (a report); the run
-    // writes it where it goes on from a leave step.
-    [[gnu::always_inline]] inline int32_t run_chain(int32_t at, int32_t value, int32_t& resume)
+    // none ran) and sets `resume` to the leave step's statement (-1 - n:
+    // statement n ran, and what follows a statement that may call is left
+    // to the statement loop). The pc is written only where something may
+    // read it (a report, a call); the run writes it where it goes on from
+    // a leave step.
+    [[gnu::always_inline]] inline int32_t run_chain(int32_t at, int32_t value, int32_t& resume,
+                                                    const ScriptServices& services)
     {
         chain_value_ = value;
+        services_ = &services;
         run_steps<Mode::chained>(program_.steps.data() + at);
         resume = resume_;
         return chain_value_;
@@ -333,7 +368,12 @@ public:
     // What run() does for the steps of `v = f(...)` (a variable, a call, a
     // plain assignment to that variable and the close), without their
     // dispatch.
-    inline int32_t run_assign_call();
+    // With `in_set`, the variable is a member of a VarSet, valid when the
+    // steps start: the set is validated again after the call. `through`,
+    // when given, is set when the steps ran to the close (the frame, its
+    // code area and its pc where the bytes leave them).
+    template <bool in_set = false>
+    inline int32_t run_assign_call(bool* through = nullptr);
 
 private:
     enum class Mode { plain, in_set, chained };
@@ -366,6 +406,23 @@ private:
                 var_set_set_slow(var, value, level);
             }
         }
+    }
+    // A chained step's variable read and written with change(its value),
+    // which gives the new value and the step's own: the entry loaded once
+    // (script_bench 135.2M -> 134.3M instructions, callgrind).
+    template <typename Change>
+    [[gnu::always_inline]] int32_t update(const Step& step, int level, Change change)
+    {
+        ProgramVar& var = *step.variable;
+        VarEntry* entry = var.entry;
+        const auto [value, result] = change(entry ? int32_t{entry->value} : var_set_get_slow(var, level));
+        if (entry && value != 0) [[likely]] {
+            entry->value = value;
+        } else {
+            frame_->pc = step.start;
+            var_set_set_slow(var, value, level);
+        }
+        return result;
     }
     template <Mode mode = Mode::plain>
     [[gnu::always_inline]] static void set(ProgramVar& var, int32_t value, int level)
@@ -405,8 +462,11 @@ private:
     Program& program_;
     ScriptFrame* frame_ = &current_frame();
     int level_ = game_state.level;
-    int32_t chain_value_ = 0;
-    int32_t resume_ = 0;
+    // Set by run_chain, and read only under it: left unset by the
+    // constructors, which every expression's run goes through.
+    int32_t chain_value_;
+    int32_t resume_;
+    const ScriptServices* services_;
     int32_t values_[kExpressionStackSize];
 };
 
@@ -428,19 +488,19 @@ template <Runner::Mode mode>
             values[top] = apply_operator(step->code, values[top], right);
             break;
         }
-        // The steps with a literal operand never divide by zero: such a
-        // literal is not fused.
-        case StepKind::binary_literal: values[top] = apply_operator(step->code, values[top], step->value); break;
+        // The steps with a literal operand never divide by 0 or -1: such a
+        // literal is not fused. They divide plainly.
+        case StepKind::binary_literal: values[top] = apply_operator<true>(step->code, values[top], step->value); break;
         case StepKind::variable_binary_literal:
-            values[top] = apply_operator(step->code, get<mode>(*step->variable, level), step->value);
+            values[top] = apply_operator<true>(step->code, get<mode>(*step->variable, level), step->value);
             break;
         case StepKind::variable_binary_literals: {
-            const int32_t left = apply_operator(step->code, get<mode>(*step->variable, level), step->value);
-            values[top] = apply_operator(step->code2, left, step->value2);
+            const int32_t left = apply_operator<true>(step->code, get<mode>(*step->variable, level), step->value);
+            values[top] = apply_operator<true>(step->code2, left, step->value2);
             break;
         }
         case StepKind::assign_literal: {
-            const int32_t value = apply_assignment(step->code, values[top], step->value);
+            const int32_t value = apply_assignment<true>(step->code, values[top], step->value);
             set<mode>(*step, value, level);
             values[top] = value;
             break;
@@ -462,6 +522,8 @@ template <Runner::Mode mode>
             break;
         case StepKind::nested:
         case StepKind::call:
+            if constexpr (mode == Mode::chained)
+                __builtin_unreachable();  // chained steps hold neither
             if (step->kind == StepKind::nested) {
                 frame_->pc = step->start;
                 values[top] = expr_eval();
@@ -488,12 +550,12 @@ template <Runner::Mode mode>
         values[top] = apply_operator(op, values[top], right);                                                        \
         break;                                                                                                       \
     }                                                                                                                \
-    case StepKind::binary_literal_##name: values[top] = apply_operator(op, values[top], step->value); break;          \
+    case StepKind::binary_literal_##name: values[top] = apply_operator<true>(op, values[top], step->value); break;          \
     case StepKind::variable_binary_literal_##name:                                                                   \
-        values[top] = apply_operator(op, get<mode>(*step->variable, level), step->value);                                  \
+        values[top] = apply_operator<true>(op, get<mode>(*step->variable, level), step->value);                                  \
         break;                                                                                                       \
     case StepKind::variable_binary_literals_##name:                                                                  \
-        values[top] = apply_operator(step->code2, apply_operator(op, get<mode>(*step->variable, level), step->value),       \
+        values[top] = apply_operator<true>(step->code2, apply_operator<true>(op, get<mode>(*step->variable, level), step->value),       \
                                      step->value2);                                                                  \
         break;
             R72_STEP_OPERATORS(R72_OPERATOR_CASES)
@@ -522,29 +584,80 @@ template <Runner::Mode mode>
         case StepKind::leave:
             resume_ = step->value;
             return chain_value_;
-        case StepKind::assign_to: {
-            const int32_t right = values[top + 1];
-            if (divides_by_zero(step->code, right)) [[unlikely]]
-                report_division(*step);
-            const int32_t value = apply_assignment(step->code, get<mode>(*step->variable, level), right);
-            set<mode>(*step, value, level);
-            values[top] = value;
+        case StepKind::assign_call:
+            if constexpr (mode == Mode::chained) {
+                frame_->pc = step->start;
+                Runner statement(*program_.parts[size_t(step->value)], *frame_, level);
+                bool through = false;
+                chain_value_ = statement.run_assign_call<true>(&through);
+                if (!through || interp.return_count != 0 || interp.steps_left >= 0 || *services_->moji_out_pending)
+                    [[unlikely]] {
+                    resume_ = -1 - step->value2;
+                    return chain_value_;
+                }
+            }
             break;
-        }
-        case StepKind::assign_literal_to_then: {
-            const int32_t value = apply_assignment(step->code, get<mode>(*step->variable, level), step->value);
-            set<mode>(*step, value, level);
-            chain_value_ = value;
-            step = base + step->value2 - 1;
+        case StepKind::assign_literal_to_then:
+            if constexpr (mode == Mode::chained) {
+                chain_value_ = update(*step, level, [&](int32_t old) {
+                    const int32_t value = apply_assignment<true>(step->code, old, step->value);
+                    return std::pair{value, value};
+                });
+                step = base + step->value2 - 1;
+            }
             break;
-        }
-        case StepKind::variable_step_then: {
-            const int32_t value = get<mode>(*step->variable, level);
-            set<mode>(*step, int32_t(uint32_t(value) + uint32_t(step->value)), level);
-            chain_value_ = value;
-            step = base + step->value2 - 1;
+        case StepKind::set_literal_then:
+            if constexpr (mode == Mode::chained) {
+                set<mode>(*step, step->value, level);
+                chain_value_ = step->value;
+                step = base + step->value2 - 1;
+            }
             break;
-        }
+        case StepKind::add_literal_then:
+            if constexpr (mode == Mode::chained) {
+                chain_value_ = update(*step, level, [&](int32_t old) {
+                    const int32_t value = int32_t(uint32_t(old) + uint32_t(step->value));
+                    return std::pair{value, value};
+                });
+                step = base + step->value2 - 1;
+            }
+            break;
+        case StepKind::variable_step_then:
+            if constexpr (mode == Mode::chained) {
+                chain_value_ = update(*step, level, [&](int32_t old) {
+                    return std::pair{int32_t(uint32_t(old) + uint32_t(step->value)), old};
+                });
+                step = base + step->value2 - 1;
+            }
+            break;
+        case StepKind::set_to_then:
+            if constexpr (mode == Mode::chained) {
+                const int32_t value = values[top + 1];
+                set<mode>(*step, value, level);
+                chain_value_ = value;
+                step = base + step->value2 - 1;
+            }
+            break;
+        case StepKind::add_to_then:
+            if constexpr (mode == Mode::chained) {
+                const uint32_t right = uint32_t(values[top + 1]);
+                chain_value_ = update(*step, level, [&](int32_t old) {
+                    const int32_t value = int32_t(uint32_t(old) + right);
+                    return std::pair{value, value};
+                });
+                step = base + step->value2 - 1;
+            }
+            break;
+        case StepKind::subtract_to_then:
+            if constexpr (mode == Mode::chained) {
+                const uint32_t right = uint32_t(values[top + 1]);
+                chain_value_ = update(*step, level, [&](int32_t old) {
+                    const int32_t value = int32_t(uint32_t(old) - right);
+                    return std::pair{value, value};
+                });
+                step = base + step->value2 - 1;
+            }
+            break;
         case StepKind::assign_to_then: {
             const int32_t right = values[top + 1];
             if (divides_by_zero(step->code, right)) [[unlikely]]
@@ -570,6 +683,20 @@ template <Runner::Mode mode>
     }
             R72_TEST_OPERATORS(R72_TEST_CASES)
 #undef R72_TEST_CASES
+#define R72_JOINED_TEST_CASE(joined, logical, op)                                                                    \
+    case StepKind::joined: {                                                                                         \
+        const int32_t right = apply_operator(op, get<mode>(*step->variable, level), step->value);                    \
+        const int32_t value = apply_operator(logical, values[top], right);                                           \
+        chain_value_ = value;                                                                                        \
+        step = value == 0 ? base + step->value2 - 1 : step + 1;                                                      \
+        break;                                                                                                       \
+    }
+#define R72_JOINED_TEST_CASES(name, op)                                                                              \
+    R72_JOINED_TEST_CASE(or_variable_literal_unless_##name, kOpLogicalOr, op)                                        \
+    R72_JOINED_TEST_CASE(and_variable_literal_unless_##name, kOpLogicalAnd, op)
+            R72_COMPARE_OPERATORS(R72_JOINED_TEST_CASES)
+#undef R72_JOINED_TEST_CASES
+#undef R72_JOINED_TEST_CASE
         case StepKind::handover:
             frame_->pc = step->start;
             return hand_over(*step);
@@ -581,11 +708,12 @@ template <Runner::Mode mode>
     }
 }
 
-[[gnu::always_inline]] inline int32_t Runner::run_assign_call()
+template <bool in_set>
+[[gnu::always_inline]] inline int32_t Runner::run_assign_call(bool* through)
 {
     const Step* steps = program_.steps.data();
     ProgramVar& var = *steps[0].variable;
-    values_[0] = get(var, level_);
+    values_[0] = get<in_set ? Mode::in_set : Mode::plain>(var, level_);
     const Called called = call(steps[1]);
     values_[1] = called.value;
     if (!called.settled) {
@@ -596,8 +724,15 @@ template <Runner::Mode mode>
             return hand_over(steps[1]);
         }
     }
-    set(var, values_[1], game_state.level);
+    if constexpr (in_set) {
+        var.set->validate(game_state.level);
+        var_set_set(var, values_[1], game_state.level);
+    } else {
+        set(var, values_[1], game_state.level);
+    }
     frame_->pc = steps[3].end;
+    if (through)
+        *through = true;
     return values_[1];
 }
 

@@ -22,9 +22,10 @@ namespace {
 enum class RunKind : uint8_t {
     expression,
     // Expression statements of the commonest shapes, run without the
-    // steps' runner: `v op literal` (a loop or branch condition), `v++` /
-    // `v--`, and `v = literal` / `v op= literal` (script_bench 313.3M ->
-    // 302.8M instructions, callgrind). `var`, `op` and `literal` hold them.
+    // steps' runner while steps are counted: `v op literal` (a loop or
+    // branch condition), `v++` / `v--`, and `v = literal` / `v op= literal`
+    // (script_bench 313.3M -> 302.8M instructions, callgrind, before the
+    // chained steps). `var`, `op` and `literal` hold them.
     variable_operator_literal,
     variable_step,
     variable_assign_literal,
@@ -44,8 +45,8 @@ struct RunStep {
     int32_t start = 0;  // byte offset of the statement's code
     int32_t end = 0;    // an expression: the pc after its close (-1: unknown); a jump: its target
     int32_t next = -1;  // a jump: the step at its target (-1: outside the run)
-    // An expression that cannot call: its first step in the run's chained
-    // steps (0: none).
+    // An expression that cannot call, or `v = f(...)`: its first step in
+    // the run's chained steps (0: none).
     int32_t chained = 0;
     ExprProgramPtr program;
     decoded::ProgramVar* var = nullptr;
@@ -97,10 +98,10 @@ struct Run {
     // their own), one member per name.
     decoded::VarSet vars;
     // The steps of the expressions that cannot call, one statement after
-    // another, each close followed by the jump after it; a leave step for
-    // each other statement. Run while steps are not counted: one dispatch
-    // per step, no pc written per statement (script_bench 168.5M -> 165.0M
-    // instructions, callgrind).
+    // another, each close followed by the jump after it; a step for each
+    // `v = f(...)` and a leave step for each other statement. Run while
+    // steps are not counted: one dispatch per step, no pc written per
+    // statement (script_bench 168.5M -> 165.0M instructions, callgrind).
     ExprProgramPtr chain;
     int running = 0;             // runs in progress (nested through calls)
 };
@@ -173,6 +174,24 @@ std::optional<decoded::StepKind> test_kind(decoded::StepKind kind)
     }
 }
 
+// The step a condition's last comparison with a literal and the logical
+// operator after it become when a jump on zero follows, if they have one.
+std::optional<decoded::StepKind> joined_test_kind(decoded::StepKind compare, decoded::StepKind logical)
+{
+    using decoded::StepKind;
+    const bool is_or = logical == StepKind::binary_logical_or;
+    if (!is_or && logical != StepKind::binary_logical_and)
+        return std::nullopt;
+    switch (compare) {
+#define R72_JOINED_TEST_KIND_OF(name, op)                                                                            \
+    case StepKind::variable_binary_literal_##name:                                                                   \
+        return is_or ? StepKind::or_variable_literal_unless_##name : StepKind::and_variable_literal_unless_##name;
+        R72_COMPARE_OPERATORS(R72_JOINED_TEST_KIND_OF)
+#undef R72_JOINED_TEST_KIND_OF
+    default: return std::nullopt;
+    }
+}
+
 // True when `body` (a statement's steps before its close) pushes a
 // variable first and ends writing it, with only reads between. The last
 // step leaves the one entry the close takes, the bottom one, and a write
@@ -224,6 +243,17 @@ void chain_steps(Run& run)
     for (size_t i = 0; i < steps.size(); ++i) {
         RunStep& statement = run.steps[i];
         at[i] = int32_t(chain.size());
+        if (statement.kind == RunKind::variable_assign_call) {
+            statement.chained = at[i];
+            Step step{StepKind::assign_call};
+            step.value = int32_t(run.chain->parts.size());
+            step.value2 = int32_t(i);
+            step.start = statement.start + 2;
+            step.end = statement.end;
+            run.chain->parts.push_back(statement.program.get());
+            chain.push_back(step);
+            continue;
+        }
         if (!statement.program || statement.checked) {
             leave(i);
             continue;
@@ -245,6 +275,24 @@ void chain_steps(Run& run)
                                                               : StepKind::variable_step_then;
             if (last.kind == StepKind::variable_step_then)
                 last.value = last.code == kIncrement ? 1 : -1;
+            if (last.kind == StepKind::assign_to_then && last.code == kAssign)
+                last.kind = StepKind::set_to_then;
+            if (last.kind == StepKind::assign_to_then && last.code == kAssignAdd)
+                last.kind = StepKind::add_to_then;
+            if (last.kind == StepKind::assign_to_then && last.code == kAssignSubtract)
+                last.kind = StepKind::subtract_to_then;
+            if (last.kind == StepKind::assign_literal_to_then && last.code == kAssign)
+                last.kind = StepKind::set_literal_then;
+            if (last.kind == StepKind::assign_literal_to_then && (last.code == kAssignAdd || last.code == kAssignSubtract)) {
+                last.kind = StepKind::add_literal_then;
+                last.value = last.code == kAssignAdd ? last.value : int32_t(0u - uint32_t(last.value));
+            }
+        } else if (next == RunKind::jump_if_zero && body.size() >= 2 &&
+                   joined_test_kind(body[body.size() - 2].kind, body.back().kind)) {
+            Step& compare = body[body.size() - 2];
+            compare.kind = *joined_test_kind(compare.kind, body.back().kind);
+            compare.top = body.back().top;
+            body.pop_back();
         } else if (next == RunKind::jump_if_zero && test_kind(body.back().kind)) {
             body.back().kind = *test_kind(body.back().kind);
         } else {
@@ -392,9 +440,21 @@ bool statement_run_eval(int32_t& last)
     // callgrind). The first statement was checked by the loop.
     bool counting = interp.steps_left >= 0;
     bool watch = false;
+    // After a statement that may call: false when the bytes go on from
+    // where it left the pc, else what the loop checks is watched before
+    // the next statement.
+    const auto went_on = [&](const RunStep* statement) {
+        if (statement->end < 0 || !still_at(run, frame, statement->end))
+            return false;
+        watch = true;
+        counting = interp.steps_left >= 0;
+        run.vars.validate(level);
+        return true;
+    };
     // One switch per statement, the run's exit and jumps among its cases
     // (script_bench 223.1M -> 210.6M instructions, callgrind); while steps
-    // are not counted, the expressions that cannot call run chained.
+    // are not counted, the statements with chained steps run chained, up
+    // to a statement they leave to this loop.
     decoded::Runner chain(*run.chain, *frame, level);
     for (;;) {
         if (watch && step->kind != RunKind::exit) [[unlikely]] {
@@ -408,13 +468,20 @@ bool statement_run_eval(int32_t& last)
         watch = counting;
         if (step->chained && !counting) {
             int32_t resume = 0;
-            value = chain.run_chain(step->chained, value, resume);
+            value = chain.run_chain(step->chained, value, resume, services);
+            if (resume < 0) {
+                step = steps + (-1 - resume);
+                if (!went_on(step))
+                    break;
+                ++step;
+                continue;
+            }
             step = steps + resume;
         }
         switch (step->kind) {
-        // Their literals never divide by zero (such literals are not fused).
+        // Their literals never divide by 0 or -1 (such literals are not fused).
         case RunKind::variable_operator_literal:
-            value = apply_operator(step->op, decoded::var_set_get(*step->var, level), step->literal);
+            value = apply_operator<true>(step->op, decoded::var_set_get(*step->var, level), step->literal);
             frame->pc = step->end;
             ++step;
             continue;
@@ -427,7 +494,7 @@ bool statement_run_eval(int32_t& last)
             continue;
         case RunKind::variable_assign_literal:
             frame->pc = step->start + 2;
-            value = apply_assignment(step->op, decoded::var_set_get(*step->var, level), step->literal);
+            value = apply_assignment<true>(step->op, decoded::var_set_get(*step->var, level), step->literal);
             decoded::var_set_set(*step->var, value, level);
             frame->pc = step->end;
             ++step;
@@ -441,14 +508,9 @@ bool statement_run_eval(int32_t& last)
             if (!step->checked)
                 value = runner.run_in_set();
             else
-                value = step->kind == RunKind::expression ? runner.run() : runner.run_assign_call();
-            if (step->checked) [[unlikely]] {
-                if (step->end < 0 || !still_at(run, frame, step->end))
-                    goto done;  // the bytes go on from where the expression left the pc
-                watch = true;
-                counting = interp.steps_left >= 0;
-                run.vars.validate(level);
-            }
+                value = step->kind == RunKind::expression ? runner.run() : runner.run_assign_call<true>();
+            if (step->checked && !went_on(step)) [[unlikely]]
+                goto done;
             ++step;
             continue;
         }

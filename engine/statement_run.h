@@ -4,8 +4,14 @@
 // loop: the position kept as a list index, jump targets found once, each
 // expression run from its decoded form.
 //
+// While steps are not counted, the steps of the run's expressions are
+// laid out one after another in a chain (engine/expression_steps.h,
+// Runner::run_chain), the jumps after them folded into their last steps,
+// and run without going back to the list between statements.
+//
 // A run changes nothing a script or a save can see. The frame's pc is
-// written before each expression and wherever the run ends; the run ends,
+// written before each expression that may call, wherever something may
+// read it (a report) and wherever the run ends; the run ends,
 // handing the byte reader the pc the bytes would have left, at any other
 // statement, a jump that leaves it, an expression that leaves the frame or
 // its pc elsewhere (a call that unwinds, loads a file, ...), and before any

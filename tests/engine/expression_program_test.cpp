@@ -305,10 +305,23 @@ function $main() {
         if (_i += 0) t += 100;
         if (_i % 2) { t += 1;  _i < 3; } else { t += 1000;  _i >= 4; }
         _i > 2;
+        if (_i % 3 == 1 || _i >= 5) t += 7;
+        if (_i != 2 && _i <= 4) t *= 3;
         _i++;
     }
     return t + _n;
-})", 3548},
+})", 101443},
+        {"a counting loop with a call per turn and a two-way branch", R"(
+function step(_i) { return _i * 3 + 1; }
+function $main() {
+    total = 0;  _i = 0;
+    while (_i < 300) {
+        _k = step(_i);
+        if (_k % 7 == 3 || _i > 250) { total += _k % 1000 / 3 - (_i & 15); } else { total -= 1; }
+        _i++;
+    }
+    return total;
+})", 17145},
         // The same bindings entered again, some arguments zero on later calls.
         {"arguments that turn zero on later calls", R"(
 function pair(_a, _b) { return _a * 10 + _b + _c; }
@@ -515,6 +528,11 @@ function $main() {
     _i = 0;
     while (_i < 6) { x += leaf(_i) + leaf(probe_in(_i)) * 10 + leaf(leaf(_i) + x % 3) * 100;  _i++; }
     return x;
+})", R"(
+function $main() {
+    _i = 0;
+    while (_i < 6) { _r = ret(_i);  y += _r;  x += _r + y;  _i++; }
+    return x;
 })"};
     const std::pair<const char*, void (*)(int)> cases[] = {
         {"unwind inside a call", [](int hit) { interp.unwind = hit == 5; }},
@@ -528,6 +546,10 @@ function $main() {
              }
          }},
         {"step limit set inside a call", [](int hit) { interp.steps_left = hit == 3 ? 9 : interp.steps_left; }},
+        {"step limit lifted, then set again inside calls",
+         [](int hit) { interp.steps_left = hit == 1 ? -1 : hit == 3 ? 9 : interp.steps_left; }},
+        // Returns enough to end the loops of the called functions and their caller.
+        {"returns left waiting by a call", [](int hit) { interp.return_count = hit == 4 ? 3 : interp.return_count; }},
         // Returns mark the text read, which may leave output to reveal.
         {"output to reveal before the return", [](int) { reads_show_text = true; }},
         // The caller's pc moved from inside a call (as a state written from
