@@ -242,7 +242,7 @@ namespace {
     const int64_t counted = callee.counted_steps;
     // The step limit leaves room for the return's step too: -1, no limit,
     // is never below. A decoded run implies decoding is on.
-    if (level >= frame_count || (interp.unwind | interp.return_count) != 0 ||
+    if (uint32_t(level) >= uint32_t(frame_count) || (interp.unwind | interp.return_count) != 0 ||
         uint64_t(interp.steps_left) <= uint64_t(counted) || *services.moji_out_pending || expr_depth_full() ||
         (host_installed() && host().options.trace))
         return false;

@@ -483,7 +483,7 @@ namespace {
         ++index.used;
     }
     index.dirty = std::max(index.dirty, index.used);
-    last = {key, index.shape, var_clock, game_state_generation, index.used == int(bindings.size())};
+    last = {key, index.shape, var_clock, game_state_generation, key != 0 && index.used == int(bindings.size())};
 }
 
 }  // namespace

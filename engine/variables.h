@@ -71,7 +71,7 @@ struct LevelEntry {
     uint32_t shape = 0;
     uint32_t clock = 0;
     uint32_t generation = 0;  // game_state_generation then
-    bool full = false;        // every binding stored (no argument was 0)
+    bool full = false;        // every binding stored (no argument was 0), by a set with a key
 };
 extern LevelEntry level_entries[frame_count];
 // locals_enter's work once its inline test fails.
@@ -84,7 +84,9 @@ inline void locals_enter(int level, std::span<const LocalBinding> bindings, cons
     // inline (script_bench 195.1M -> 191.9M instructions, callgrind). A
     // replaced state block raises the clock too: the same clock is the
     // same state block, no generation compared (script_bench 152.2M -> 149.6M).
-    if (key != 0 && uint32_t(level) < uint32_t(frame_count)) {
+    // A set without a key never counts as full: no key tested here (with the
+    // leaf call's level test made alike, 98.5M -> 97.5M).
+    if (uint32_t(level) < uint32_t(frame_count)) {
         const LevelEntry& last = level_entries[level];
         if (last.key == key && last.clock == var_clock && last.full) {
             // The values written as they are checked, in one pass: on a
