@@ -319,12 +319,11 @@ ExprProgramPtr Decoder::decode(int32_t pos)
 
 void decoded::VarSet::refresh(int now_level)
 {
-    for (ProgramVar& var : vars) {
-        var.entry = var_hinted_entry(var.name(), now_level, var.hint);
-        var.clock = var_clock;
-        var.level = now_level;
-    }
-    clock = var_clock;
+    for (ProgramVar& var : vars)
+        var.refind(now_level);
+    local_table_clock = var_table_clock("_", now_level);
+    global_clock = global_vars_clock;
+    local_clock = *local_table_clock;
     level = now_level;
 }
 
@@ -336,7 +335,7 @@ namespace {
 void var_set_asked(ProgramVar& var, int level)
 {
     VarSet& set = *var.set;
-    if (set.clock != var_clock) {
+    if (!set.current(level)) {
         set.refresh(level);
         return;
     }

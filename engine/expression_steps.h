@@ -177,10 +177,12 @@ struct Step {
 
 // A variable named in the expression: its name as the tables keep it, the
 // position it was last found at, and the entry var_hinted_entry last gave
-// for it. That entry stays the variable's as long as var_clock stays and
-// (for a local) the level is the same: every insert, removal, emptying or
-// rebuild of a table and every replacement of the state block raises the
-// clock, and entries move only through those. Checking that costs a few
+// for it. That entry stays the variable's as long as the clock of its
+// table stays and (for a local) the level is the same: every insert,
+// removal, emptying or rebuild of a table restamps the table's clock, every
+// replacement of the state block restamps them all, and entries move only
+// through those. A callee's locals coming and going leave the caller's
+// variables cached. Checking that costs a few
 // instructions where a lookup costs about seventy (callgrind, script_bench).
 struct ProgramVar {
     std::array<char, var_name_size> text{};  // NUL-padded
@@ -188,17 +190,18 @@ struct ProgramVar {
     uint32_t hash = 0;
     int hint = -1;
     VarEntry* entry = nullptr;
-    uint32_t clock = 0;  // var_clock when `entry` was found
+    uint32_t clock = 0;  // the clock of its table when `entry` was found
+    const uint32_t* table_clock = &global_vars_clock;  // that table's clock
     int level = 0;
     uint32_t level_mask = 0;  // all ones for a local: its level must match
     VarSet* set = nullptr;    // the set that checks it with its fellows (see VarSet)
     VarName name() const { return {{text.data(), length}, hash}; }
     [[gnu::always_inline]] VarEntry* cached(int now_level) const
     {
-        // One clock for every table and the state block: two compares
+        // One clock per table, restamped with the state block: two compares
         // instead of the table's own counter, the state block's generation
         // and a null test (script_bench 232.5M -> 224.5M instructions, callgrind).
-        const uint32_t stale = (clock ^ var_clock) | (uint32_t(level ^ now_level) & level_mask);
+        const uint32_t stale = (clock ^ *table_clock) | (uint32_t(level ^ now_level) & level_mask);
         return stale == 0 ? entry : nullptr;
     }
     // Inline at every use, as cached() is: a call costs more than the
@@ -207,27 +210,42 @@ struct ProgramVar {
     {
         if (VarEntry* found = cached(now_level))
             return found;
-        entry = var_hinted_entry(name(), now_level, hint);
-        clock = var_clock;
-        level = now_level;
+        refind(now_level);
         return entry;
+    }
+    // `entry` found again at `now_level`, with the clock it holds under.
+    void refind(int now_level)
+    {
+        entry = var_hinted_entry(name(), now_level, hint);
+        table_clock = var_table_clock(name().text, now_level);
+        clock = *table_clock;
+        level = now_level;
     }
 };
 
 // The variables of a decoded statement run, checked all at once: while
-// var_clock and the level stay what they were when the set was last
-// refreshed, every member's `entry` is its own (null: not known, then the
+// the global table's clock, the level and its local table's clock stay
+// what they were when the set was last refreshed, every member's `entry` is its own (null: not known, then the
 // tables decide), so the run reads and writes through it with no check
 // per access (script_bench 174.9M -> 168.5M instructions, callgrind). The
 // run validates the set when it starts and after anything that may have
 // changed the tables (a call, a slow write or read).
 struct VarSet {
     std::vector<ProgramVar> vars;  // never resized once the run is decoded
-    uint32_t clock = 0;
+    uint32_t global_clock = 0;
+    uint32_t local_clock = 0;
+    const uint32_t* local_table_clock = &global_vars_clock;  // of the level refreshed at
     int level = 0;
+    // `local_clock` is the clock of the level refreshed at: the level is
+    // compared too.
+    [[gnu::always_inline]] bool current(int now_level) const
+    {
+        return ((global_clock ^ global_vars_clock) | (local_clock ^ *local_table_clock) |
+                uint32_t(level ^ now_level)) == 0;
+    }
     [[gnu::always_inline]] void validate(int now_level)
     {
-        if (clock != var_clock || level != now_level) [[unlikely]]
+        if (!current(now_level)) [[unlikely]]
             refresh(now_level);
     }
     void refresh(int now_level);

@@ -8,6 +8,16 @@ GameState game_state;
 GameState state_snapshot;
 uint32_t game_state_generation = 0;
 uint32_t var_clock = 0;
+uint32_t global_vars_clock = 0;
+uint32_t local_vars_clocks[frame_count] = {};
+
+void game_state_replaced()
+{
+    ++game_state_generation;
+    global_vars_clock = ++var_clock;
+    for (uint32_t& clock : local_vars_clocks)
+        clock = ++var_clock;
+}
 
 void game_state_clear()
 {

@@ -99,16 +99,17 @@ inline constexpr char game_state_old_magic[12] = "R72_LOADCH3";
 // that writes the variable tables of the live state directly calls
 // game_state_replaced() afterwards.
 extern uint32_t game_state_generation;
-// Raised whenever the names any variable table holds may change (an entry
-// added or removed, a table emptied or its index rebuilt) and whenever the
-// live state is replaced: an entry found for a name stays the name's (at
-// the same level, for a local) while the clock stays.
-extern uint32_t var_clock;
-inline void game_state_replaced()
-{
-    ++game_state_generation;
-    ++var_clock;
-}
+// Stamps for the variable tables: each table has a clock, set to a fresh
+// stamp (++var_clock, so no two tables ever share a value) whenever the
+// names the table holds may change (an entry added or removed, the table
+// emptied or its index rebuilt); replacing the live state restamps them
+// all. An entry found for a name stays the name's while the clock of its
+// table stays (at the same level, for a local): a change to one table
+// leaves the entries found in the others alone.
+extern uint32_t var_clock;  // the last stamp handed out
+extern uint32_t global_vars_clock;
+extern uint32_t local_vars_clocks[frame_count];
+void game_state_replaced();
 
 // Fills the live state with zeros and its magic.
 void game_state_clear();

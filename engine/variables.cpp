@@ -15,6 +15,8 @@ namespace {
 VarEntry persistent_table[persistent_var_count];
 // Raised whenever the persistent table is handed out for writing.
 uint32_t persistent_generation = 0;
+// The persistent table's stamp, as global_vars_clock is the global one's.
+uint32_t persistent_vars_clock = 0;
 
 // Beside each fixed table, an index from names to entry positions, so a
 // lookup need not compare names along the whole table. Open addressing
@@ -47,15 +49,33 @@ struct TableIndex {
     uint32_t touched[touched_max] = {};
     int touched_count = 0;
     bool touched_many = false;
-    // var_clock when the names the table holds last changed.
+    // The stamp the names the table holds last changed under; the
+    // table's clock (see var_clock) gets the same stamp, and keeps it
+    // until the names change again or the live state is replaced.
     uint32_t shape = 0;
+    uint32_t* clock = nullptr;
 
-    explicit TableIndex(int entries) : slots(size_t(entries) * 2), mask(uint32_t(entries) * 2 - 1) {}
+    TableIndex(int entries, uint32_t* table_clock)
+        : slots(size_t(entries) * 2), mask(uint32_t(entries) * 2 - 1), clock(table_clock)
+    {
+    }
 };
 
-TableIndex global_index(global_var_count);
-TableIndex persistent_index(persistent_var_count);
-std::vector<TableIndex> local_indexes(frame_count, TableIndex(local_var_count));
+TableIndex global_index(global_var_count, &global_vars_clock);
+TableIndex persistent_index(persistent_var_count, &persistent_vars_clock);
+
+std::vector<TableIndex> make_local_indexes()
+{
+    std::vector<TableIndex> indexes;
+    indexes.reserve(frame_count);
+    for (uint32_t& clock : local_vars_clocks)
+        indexes.emplace_back(local_var_count, &clock);
+    return indexes;
+}
+std::vector<TableIndex> local_indexes = make_local_indexes();
+
+// A fresh stamp for the names of the index's table.
+[[gnu::always_inline]] inline void restamp(TableIndex& index) { index.shape = *index.clock = ++var_clock; }
 
 struct VarTable {
     VarEntry* entries;
@@ -124,7 +144,7 @@ int probe(const VarTable& table, std::string_view name, uint32_t hash)
     while (index.slots[i] != 0)
         i = (i + 1) & index.mask;
     index.slots[i] = slot_tag(hash) << 16 | uint32_t(entry + 1);
-    index.shape = ++var_clock;
+    restamp(index);
     // Removing slots only moves them into places that were in use, so the
     // positions written here cover every slot in use.
     if (index.touched_count < TableIndex::touched_max)
@@ -144,7 +164,7 @@ uint32_t slot_of(const TableIndex& index, uint32_t hash, int entry)
 
 void remove_slot(TableIndex& index, uint32_t hole)
 {
-    index.shape = ++var_clock;
+    restamp(index);
     for (uint32_t j = (hole + 1) & index.mask; index.slots[j] != 0; j = (j + 1) & index.mask) {
         // The slot at j may fill the hole unless its home lies after the hole.
         const uint32_t home = (index.slots[j] >> 16) & index.mask;
@@ -183,14 +203,14 @@ void clear_slots(TableIndex& index)
     index.built = true;
     index.linear = false;
     index.generation = generation;
-    index.shape = ++var_clock;
+    restamp(index);
 }
 
 void rebuild(const VarTable& table)
 {
     TableIndex& index = *table.index;
     clear_slots(index);
-    index.shape = ++var_clock;
+    restamp(index);
     index.used = 0;
     index.dirty = table.count;
     index.built = true;
@@ -301,6 +321,11 @@ VarTable local_table(int level)
 }
 
 }  // namespace
+
+const uint32_t* var_table_clock(std::string_view name, int level)
+{
+    return name.empty() ? &global_vars_clock : table_for(name, level).index->clock;
+}
 
 VarEntry* persistent_vars()
 {
@@ -483,7 +508,7 @@ namespace {
         ++index.used;
     }
     index.dirty = std::max(index.dirty, index.used);
-    last = {key, index.shape, var_clock, game_state_generation, key != 0 && index.used == int(bindings.size())};
+    last = {key, index.shape, *index.clock, game_state_generation, key != 0 && index.used == int(bindings.size())};
 }
 
 }  // namespace
@@ -498,7 +523,7 @@ void locals_enter_table(int level, std::span<const LocalBinding> bindings, const
     // (script_bench 210.6M -> 205.0M instructions, callgrind, with the reading of arguments inline).
     if (key != 0 && last.key == key && last.shape == local_indexes[size_t(level)].shape &&
         last.generation == game_state_generation && last.full) {
-        last.clock = var_clock;
+        last.clock = local_vars_clocks[level];
         VarEntry* entries = game_state.locals[level];
         const size_t count = bindings.size();
         size_t i = 0;
