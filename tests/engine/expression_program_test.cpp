@@ -330,6 +330,55 @@ function $main() {
     while (_i < 6) { t = t * 3 + pair(_i % 3, 2 - _i % 3);  _i++; }
     return t;
 })", 1988},
+        // Each table keeps its own clock: what a callee does to its own
+        // locals and to the globals must reach the caller's cached entries
+        // exactly where it should.
+        {"a callee making and dropping locals and globals between the caller's accesses", R"(
+function churn(_a) {
+    _t = _a * 2;  _u = _a + 1;
+    if (_a % 2) { g2 = _a;  _t = 0; } else { g1 = _a + 5;  g2 = 0;  _u = 0; }
+    _v = _t + _u;
+    return _v;
+}
+function $main() {
+    _i = 0;  _x = 1;  total = 0;  g0 = 3;
+    while (_i < 12) {
+        _x = _x * 3 % 101 + churn(_i);
+        total += _x + g0 + g1 + g2;
+        _y = churn(_x % 7) + _i;
+        if (_i % 3 == 0) { g1 = 0;  _x += g2; }
+        total += _y * g1 - g2 + _x;
+        _i++;
+    }
+    return total;
+})", 2404},
+        {"recursion with locals of its own at each level", R"(
+function down(_n) {
+    _own = _n * 10;
+    if (_n > 0) { _sub = down(_n - 1);  _own += _sub; }
+    if (_n == 2) { _extra = 7;  _own += _extra;  _extra = 0; }
+    deep = deep + _n;
+    return _own + _n + _sub % 3;
+}
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 5) { _r = down(_i);  t = t * 7 + _r + deep;  _i++; }
+    return t;
+})", 7104},
+        // Deleting moves the table's last entry into the hole.
+        {"a callee deleting a global the caller reads", R"(
+function drop(_a) { if (_a % 2) a = 0; else b = 0;  c = _a;  return 1; }
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 8) {
+        a = _i + 1;  b = _i + 2;  c = 0;  d = a;
+        t += a * 100 + drop(_i) + a + b * 10 + c + d;
+        a += 1;  b += 2;  d += a;
+        t += a + b + d;
+        _i++;
+    }
+    return t;
+})", 4052},
     };
     for (const Case& c : cases) {
         add_source("start", c.source);
@@ -577,6 +626,42 @@ function $main() {
             }, what);
         }
     }
+    statement_handler_set(probe, nullptr);
+}
+
+// The state block replaced under the caller's cached entries, at the same
+// point of the same call: the globals sit at other positions in the
+// restored tables, and the caller reads and writes them after the call.
+TEST_F(DecodedExpressions, AStateRestoredInsideACallIsReadAfresh)
+{
+    constexpr uint16_t probe = 0x2002;  // grp_update_lock: no operands
+    static int hits;
+    ASSERT_TRUE(statement_handler_set(probe, [](uint16_t) {
+        ++hits;
+        if (hits == 2)
+            state_snapshot_take();
+        if (hits == 5)
+            state_snapshot_restore();
+    }));
+    add_source("start", R"(
+function mark(_a) { _m = _a + 1;  grp_update_lock;  return _m; }
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 8) {
+        a = _i + 1;  b = _i + 2;
+        if (_i % 2) { a = 0;  a = _i + 3; }
+        t = t + mark(_i) + a * 10 + b;
+        t += a + b;  a += t % 5;  b = a;
+        _i++;
+    }
+    return t + a;
+})");
+    const Outcome plain = expect_same([] {
+        hits = 0;
+        return script_run_file("start", 0);
+    }, "a state restored inside a call");
+    EXPECT_EQ(plain.result, 798);
+    EXPECT_EQ(hits, 11) << "the restored loop runs three turns again";
     statement_handler_set(probe, nullptr);
 }
 
