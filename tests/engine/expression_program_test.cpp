@@ -649,7 +649,7 @@ function $main() {
     _i = 0;  t = 0;
     while (_i < 8) {
         a = _i + 1;  b = _i + 2;
-        if (_i % 2) { a = 0;  a = _i + 3; }
+        if (_i % 2) { a = 0;  a = _i + 3; } else { b = 0;  b = _i + 5; }
         t = t + mark(_i) + a * 10 + b;
         t += a + b;  a += t % 5;  b = a;
         _i++;
@@ -660,7 +660,7 @@ function $main() {
         hits = 0;
         return script_run_file("start", 0);
     }, "a state restored inside a call");
-    EXPECT_EQ(plain.result, 798);
+    EXPECT_EQ(plain.result, 828);
     EXPECT_EQ(hits, 11) << "the restored loop runs three turns again";
     statement_handler_set(probe, nullptr);
 }
