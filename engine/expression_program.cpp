@@ -321,7 +321,7 @@ void decoded::VarSet::refresh(int now_level)
 {
     for (ProgramVar& var : vars)
         var.refind(now_level);
-    local_table_clock = var_table_clock("_", now_level);
+    local_table_clock = local_vars_clock(now_level);
     global_clock = global_vars_clock;
     local_clock = *local_table_clock;
     level = now_level;

@@ -178,11 +178,12 @@ struct Step {
 // A variable named in the expression: its name as the tables keep it, the
 // position it was last found at, and the entry var_hinted_entry last gave
 // for it. That entry stays the variable's as long as the clock of its
-// table stays and (for a local) the level is the same: every insert,
-// removal, emptying or rebuild of a table restamps the table's clock, every
+// table stays and (for a local) the level is the same: every removal,
+// emptying or rebuild of a table restamps the table's clock, every
 // replacement of the state block restamps them all, and entries move only
-// through those. A callee's locals coming and going leave the caller's
-// variables cached. Checking that costs a few
+// through those. An entry added moves none, and a null entry is never
+// taken for a name that is absent: the tables are asked. A callee's locals
+// coming and going leave the caller's variables cached. Checking that costs a few
 // instructions where a lookup costs about seventy (callgrind, script_bench).
 struct ProgramVar {
     std::array<char, var_name_size> text{};  // NUL-padded
@@ -214,10 +215,13 @@ struct ProgramVar {
         return entry;
     }
     // `entry` found again at `now_level`, with the clock it holds under.
+    // A name that is not a local is a global or a persistent one, which
+    // var_hinted_entry never gives an entry for: the global clock serves
+    // (script_bench callee-local loop 387.5M -> 373.1M instructions, callgrind).
     void refind(int now_level)
     {
         entry = var_hinted_entry(name(), now_level, hint);
-        table_clock = var_table_clock(name().text, now_level);
+        table_clock = level_mask != 0 ? local_vars_clock(now_level) : &global_vars_clock;
         clock = *table_clock;
         level = now_level;
     }

@@ -10,6 +10,7 @@ uint32_t game_state_generation = 0;
 uint32_t var_clock = 0;
 uint32_t global_vars_clock = 0;
 uint32_t local_vars_clocks[frame_count] = {};
+uint32_t local_vars_shapes[frame_count] = {};
 
 void game_state_replaced()
 {
@@ -17,6 +18,8 @@ void game_state_replaced()
     global_vars_clock = ++var_clock;
     for (uint32_t& clock : local_vars_clocks)
         clock = ++var_clock;
+    for (uint32_t& shape : local_vars_shapes)
+        shape = ++var_clock;
 }
 
 void game_state_clear()

@@ -100,15 +100,18 @@ inline constexpr char game_state_old_magic[12] = "R72_LOADCH3";
 // game_state_replaced() afterwards.
 extern uint32_t game_state_generation;
 // Stamps for the variable tables: each table has a clock, set to a fresh
-// stamp (++var_clock, so no two tables ever share a value) whenever the
-// names the table holds may change (an entry added or removed, the table
-// emptied or its index rebuilt); replacing the live state restamps them
-// all. An entry found for a name stays the name's while the clock of its
-// table stays (at the same level, for a local): a change to one table
-// leaves the entries found in the others alone.
+// stamp (++var_clock, so no two tables ever share a value) whenever its
+// entries may move or go (an entry removed, the table emptied or its index
+// rebuilt); replacing the live state restamps them all. An entry found for
+// a name stays the name's while the clock of its table stays (at the same
+// level, for a local): a change to one table leaves the entries found in
+// the others alone, and an entry added moves none.
 extern uint32_t var_clock;  // the last stamp handed out
 extern uint32_t global_vars_clock;
 extern uint32_t local_vars_clocks[frame_count];
+// A level's table holds the same names while its shape stays: restamped
+// with its clock and whenever an entry is added too.
+extern uint32_t local_vars_shapes[frame_count];
 void game_state_replaced();
 
 // Fills the live state with zeros and its magic.

@@ -15,7 +15,11 @@ namespace {
 VarEntry persistent_table[persistent_var_count];
 // Raised whenever the persistent table is handed out for writing.
 uint32_t persistent_generation = 0;
-// The persistent table's stamp, as global_vars_clock is the global one's.
+// The stamps of the global and persistent tables' names and of the
+// persistent table's entries, as local_vars_shapes and global_vars_clock
+// are for the others.
+uint32_t global_vars_shape = 0;
+uint32_t persistent_vars_shape = 0;
 uint32_t persistent_vars_clock = 0;
 
 // Beside each fixed table, an index from names to entry positions, so a
@@ -49,33 +53,32 @@ struct TableIndex {
     uint32_t touched[touched_max] = {};
     int touched_count = 0;
     bool touched_many = false;
-    // The stamp the names the table holds last changed under; the
-    // table's clock (see var_clock) gets the same stamp, and keeps it
-    // until the names change again or the live state is replaced.
-    uint32_t shape = 0;
+    // The stamp the names the table holds last changed under, and the one
+    // its entries last moved or went under (see var_clock).
+    uint32_t* shape = nullptr;
     uint32_t* clock = nullptr;
 
-    TableIndex(int entries, uint32_t* table_clock)
-        : slots(size_t(entries) * 2), mask(uint32_t(entries) * 2 - 1), clock(table_clock)
+    TableIndex(int entries, uint32_t* table_shape, uint32_t* table_clock)
+        : slots(size_t(entries) * 2), mask(uint32_t(entries) * 2 - 1), shape(table_shape), clock(table_clock)
     {
     }
 };
 
-TableIndex global_index(global_var_count, &global_vars_clock);
-TableIndex persistent_index(persistent_var_count, &persistent_vars_clock);
+TableIndex global_index(global_var_count, &global_vars_shape, &global_vars_clock);
+TableIndex persistent_index(persistent_var_count, &persistent_vars_shape, &persistent_vars_clock);
 
 std::vector<TableIndex> make_local_indexes()
 {
     std::vector<TableIndex> indexes;
     indexes.reserve(frame_count);
-    for (uint32_t& clock : local_vars_clocks)
-        indexes.emplace_back(local_var_count, &clock);
+    for (int level = 0; level < frame_count; ++level)
+        indexes.emplace_back(local_var_count, &local_vars_shapes[level], &local_vars_clocks[level]);
     return indexes;
 }
 std::vector<TableIndex> local_indexes = make_local_indexes();
 
-// A fresh stamp for the names of the index's table.
-[[gnu::always_inline]] inline void restamp(TableIndex& index) { index.shape = *index.clock = ++var_clock; }
+// Fresh stamps for the index's table when its entries may have moved or gone.
+[[gnu::always_inline]] inline void restamp(TableIndex& index) { *index.shape = *index.clock = ++var_clock; }
 
 struct VarTable {
     VarEntry* entries;
@@ -144,7 +147,10 @@ int probe(const VarTable& table, std::string_view name, uint32_t hash)
     while (index.slots[i] != 0)
         i = (i + 1) & index.mask;
     index.slots[i] = slot_tag(hash) << 16 | uint32_t(entry + 1);
-    restamp(index);
+    // A name added moves no entry: the clock stays, and the variables
+    // cached from the table with it (a callee's local made each call:
+    // script_bench callee-local loop 389.1M -> 387.5M instructions, callgrind).
+    *index.shape = ++var_clock;
     // Removing slots only moves them into places that were in use, so the
     // positions written here cover every slot in use.
     if (index.touched_count < TableIndex::touched_max)
@@ -322,11 +328,6 @@ VarTable local_table(int level)
 
 }  // namespace
 
-const uint32_t* var_table_clock(std::string_view name, int level)
-{
-    return name.empty() ? &global_vars_clock : table_for(name, level).index->clock;
-}
-
 VarEntry* persistent_vars()
 {
     ++persistent_generation;
@@ -477,7 +478,7 @@ LevelEntry level_entries[frame_count];
 // place and the padded names copied whole (script_bench 347.5M -> 337.1M
 // instructions, callgrind, with the frame's function name copied alike).
 // When the same bindings entered the table last and left every argument
-// nonzero, and no name came or went since, only the values are written:
+// nonzero, and no name came or went since, locals_enter writes only the values:
 // the result of emptying and binding again, byte for byte (a recursive or
 // repeated call: script_bench 337.1M -> 327.3M instructions, callgrind;
 // the emptying kept out of that path: 278.0M -> 276.0M).
@@ -508,7 +509,7 @@ namespace {
         ++index.used;
     }
     index.dirty = std::max(index.dirty, index.used);
-    last = {key, index.shape, *index.clock, game_state_generation, key != 0 && index.used == int(bindings.size())};
+    last = {key, *index.shape, key != 0 && index.used == int(bindings.size())};
 }
 
 }  // namespace
@@ -517,25 +518,10 @@ void locals_enter_table(int level, std::span<const LocalBinding> bindings, const
 {
     if (level < 0 || level >= frame_count)
         return;
-    LevelEntry& last = level_entries[level];
-    // The same shape stamp under the same state block: no rebuild, emptying,
-    // insert or removal since, so the index is current as it was left
-    // (script_bench 210.6M -> 205.0M instructions, callgrind, with the reading of arguments inline).
-    if (key != 0 && last.key == key && last.shape == local_indexes[size_t(level)].shape &&
-        last.generation == game_state_generation && last.full) {
-        last.clock = local_vars_clocks[level];
-        VarEntry* entries = game_state.locals[level];
-        const size_t count = bindings.size();
-        size_t i = 0;
-        while (i < count && arguments[bindings[i].argument] != 0)
-            ++i;
-        if (i == count) {
-            for (i = 0; i < count; ++i)
-                entries[i].value = arguments[bindings[i].argument];
-            return;
-        }
-    }
-    locals_enter_afresh(local_table(level), last, bindings, arguments, key);
+    // The level's shape, restamped with the state block too, is all
+    // locals_enter compared: with it the same, it found an argument 0 or
+    // another set, and the table is entered afresh.
+    locals_enter_afresh(local_table(level), level_entries[level], bindings, arguments, key);
 }
 
 void persistent_vars_clear()

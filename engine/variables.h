@@ -40,9 +40,12 @@ void var_set(const VarName& name, int32_t value, int level, int& hint);
 // slot here. Lets the expression evaluator read and change a variable in
 // a few instructions instead of a full lookup.
 VarEntry* var_hinted_entry(const VarName& name, int level, int hint);
-// The clock of the table `name` lives in at `level` (see var_clock): an
-// entry var_hinted_entry gave stays the name's while it stays.
-const uint32_t* var_table_clock(std::string_view name, int level);
+// The clock (see var_clock) of the local table at `level`, clamped as the
+// lookups clamp it.
+inline const uint32_t* local_vars_clock(int level)
+{
+    return &local_vars_clocks[level < 0 ? 0 : level >= frame_count ? frame_count - 1 : level];
+}
 
 // The "@end_" / "@ext_" table, stored in the system configuration file.
 // Handing it out marks its index stale: the next lookup rebuilds it, so
@@ -66,15 +69,13 @@ struct LocalBinding {
 // entries in order, with no search. `key` names the binding set for as
 // long as the set lives and is never reused (0: none).
 inline void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key = 0);
-// The binding set that last entered each level's table, the table's shape
-// and its clock right after; while the shape stays, the table holds exactly
-// the names that set stored (and nothing past them).
+// The binding set that last entered each level's table and the table's
+// shape right after (local_vars_shapes); while the shape stays, the table
+// holds exactly the names that set stored (and nothing past them).
 struct LevelEntry {
     uint64_t key = 0;
     uint32_t shape = 0;
-    uint32_t clock = 0;
-    uint32_t generation = 0;  // game_state_generation then
-    bool full = false;        // every binding stored (no argument was 0), by a set with a key
+    bool full = false;  // every binding stored (no argument was 0), by a set with a key
 };
 extern LevelEntry level_entries[frame_count];
 // locals_enter's work once its inline test fails.
@@ -82,16 +83,16 @@ void locals_enter_table(int level, std::span<const LocalBinding> bindings, const
 
 inline void locals_enter(int level, std::span<const LocalBinding> bindings, const int32_t* arguments, uint64_t key)
 {
-    // The same bindings again with the level's table unchanged since (its
-    // clock stays) and nonzero arguments: only the values are written,
+    // The same bindings again with the level's names unchanged since (its
+    // shape stays) and nonzero arguments: only the values are written,
     // inline (script_bench 195.1M -> 191.9M instructions, callgrind). A
-    // replaced state block restamps the clock too: the same clock is the
+    // replaced state block restamps the shape too: the same shape is the
     // same state block, no generation compared (script_bench 152.2M -> 149.6M).
     // A set without a key never counts as full: no key tested here (with the
     // leaf call's level test made alike, 98.5M -> 97.5M).
     if (uint32_t(level) < uint32_t(frame_count)) {
         const LevelEntry& last = level_entries[level];
-        if (last.key == key && last.clock == local_vars_clocks[level] && last.full) {
+        if (last.key == key && last.shape == local_vars_shapes[level] && last.full) {
             // The values written as they are checked, in one pass: on a
             // zero argument the table is entered afresh, which rewrites
             // every entry written here (script_bench 178.4M -> 176.4M
