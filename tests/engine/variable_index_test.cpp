@@ -245,3 +245,29 @@ TEST(LocalsEnter, EqualsClearingAndSettingEachParameter)
             ASSERT_EQ(var_get(name, entered), var_get(name, plain)) << name << ", round " << round;
     }
 }
+
+// The same bindings entered again after the state block was replaced by
+// one holding the level's names in another order: the table is entered
+// afresh, not rewritten in place.
+TEST(LocalsEnter, AfterAReplacedStateBlockTheNamesAreBoundAfresh)
+{
+    game_state_clear();
+    std::vector<LocalBinding> bindings;
+    for (const char* name : {"_a", "_b"}) {
+        LocalBinding b{var_name(name), int(bindings.size())};
+        std::memcpy(b.padded, name, std::strlen(name));
+        bindings.push_back(b);
+    }
+    int32_t arguments[kArgumentSlots] = {1, 2};
+    constexpr int level = 3;
+    locals_enter(level, bindings, arguments, 7);
+    std::swap(game_state.locals[level][0], game_state.locals[level][1]);
+    game_state_replaced();
+    arguments[0] = 5;
+    arguments[1] = 6;
+    locals_enter(level, bindings, arguments, 7);
+    EXPECT_STREQ(game_state.locals[level][0].name, "_a");
+    EXPECT_EQ(game_state.locals[level][0].value, 5);
+    EXPECT_STREQ(game_state.locals[level][1].name, "_b");
+    EXPECT_EQ(game_state.locals[level][1].value, 6);
+}
