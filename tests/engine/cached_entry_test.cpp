@@ -37,7 +37,8 @@ void expect_own(const VarEntry* entry, const decoded::ProgramVar& var, int level
         return;
     const std::string name(var.name().text);
     EXPECT_STREQ(entry->name, name.c_str()) << what;
-    EXPECT_EQ(entry->value, var_get(name, level)) << what;
+    const int32_t value = entry->value;  // packed: read into an aligned copy
+    EXPECT_EQ(value, var_get(name, level)) << what;
 }
 
 TEST_F(CachedEntries, FollowEveryChangeOfTheTables)

@@ -267,7 +267,7 @@ TEST(LocalsEnter, AfterAReplacedStateBlockTheNamesAreBoundAfresh)
     arguments[1] = 6;
     locals_enter(level, bindings, arguments, 7);
     EXPECT_STREQ(game_state.locals[level][0].name, "_a");
-    EXPECT_EQ(game_state.locals[level][0].value, 5);
+    EXPECT_EQ(int32_t{game_state.locals[level][0].value}, 5);  // packed: copied first
     EXPECT_STREQ(game_state.locals[level][1].name, "_b");
-    EXPECT_EQ(game_state.locals[level][1].value, 6);
+    EXPECT_EQ(int32_t{game_state.locals[level][1].value}, 6);
 }
