@@ -183,8 +183,9 @@ struct Step {
 // replacement of the state block restamps them all, and entries move only
 // through those. An entry added moves none, and a null entry is never
 // taken for a name that is absent: the tables are asked. A callee's locals
-// coming and going leave the caller's variables cached. Checking that costs a few
-// instructions where a lookup costs about seventy (callgrind, script_bench).
+// coming and going leave the caller's variables cached. Checking that
+// costs a few instructions where a lookup costs about seventy (callgrind,
+// script_bench).
 struct ProgramVar {
     std::array<char, var_name_size> text{};  // NUL-padded
     uint8_t length = 0;
@@ -229,9 +230,9 @@ struct ProgramVar {
 
 // The variables of a decoded statement run, checked all at once: while
 // the global table's clock, the level and its local table's clock stay
-// what they were when the set was last refreshed, every member's `entry` is its own (null: not known, then the
-// tables decide), so the run reads and writes through it with no check
-// per access (script_bench 174.9M -> 168.5M instructions, callgrind). The
+// what they were when the set was last refreshed, every member's `entry`
+// is its own (null: not known, then the tables decide), so the run reads
+// and writes through it with no check per access (script_bench 174.9M -> 168.5M instructions, callgrind). The
 // run validates the set when it starts and after anything that may have
 // changed the tables (a call, a slow write or read).
 struct VarSet {
