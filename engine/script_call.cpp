@@ -12,6 +12,7 @@
 #include "engine/script_cache.h"
 #include "engine/script_error.h"
 #include "engine/script_services.h"
+#include "engine/statement_run.h"
 #include "host/platform.h"
 
 namespace r72 {
@@ -192,9 +193,27 @@ namespace {
         last = callee.body_expression && !expr_depth_full() && expr_programs_decode_run() != 0
                    ? run_body_expression(*callee.body_expression, frame, level)
                    : expr_eval();
-        if ((interp.unwind | interp.return_count) == 0 && interp.steps_left != 0 && game_state.level == level &&
-            !*services.moji_out_pending && frame.file_call == 0 &&
-            (frame.pc == callee.body_return || code_is(frame.pc, code::return_))) {
+        // The statement loop at its start: nothing to unwind or return, a
+        // step left, no output to reveal, the callee's frame and file still
+        // current.
+        const auto loop_would_read_on = [&] {
+            return (interp.unwind | interp.return_count) == 0 && interp.steps_left != 0 &&
+                   game_state.level == level && !*services.moji_out_pending && frame.file_call == 0;
+        };
+        // Further expression statements (a callee's local set before its
+        // return) run as the statement loop runs them, each counted as a
+        // step, without a loop of its own (script_bench callee-local loop
+        // 373.1M -> 361.5M instructions, callgrind).
+        if (!(host_installed() && host().options.trace)) {
+            while (loop_would_read_on() && code_is(frame.pc, kExpressionOpen)) {
+                if (interp.steps_left > 0)
+                    --interp.steps_left;
+                frame.pc += 2;
+                if (!statement_run_eval(last))
+                    last = expr_eval();
+            }
+        }
+        if (loop_would_read_on() && (frame.pc == callee.body_return || code_is(frame.pc, code::return_))) {
             if (interp.steps_left > 0)
                 --interp.steps_left;  // the return statement's step
             frame.pc += 2;

@@ -322,6 +322,32 @@ function $main() {
     }
     return total;
 })", 17145},
+        // The callee's own local is made each call and gone at the next.
+        {"a callee setting its own local before it returns", R"(
+function step(_i) {
+    _j = _i * 3;
+    return _j + 1;
+}
+function $main() {
+    total = 0;  _i = 0;
+    while (_i < 300) {
+        _k = step(_i);
+        if (_k % 7 == 3 || _i > 250) { total += _k % 1000 / 3 - (_i & 15); } else { total -= 1; }
+        _i++;
+    }
+    return total;
+})", 17145},
+        // Expression statements before the return, a call among them, one
+        // ending the body with no value returned.
+        {"callees running several expression statements before their return", R"(
+function inner(_a) { _m = _a + 1;  _m *= 2;  return _m; }
+function outer(_a) { _p = _a * 3;  _q = inner(_p) + _p;  g = _q % 11;  _p = 0;  return _q + g; }
+function novalue(_a) { _z = _a;  g += _z;  return; }
+function $main() {
+    _i = 0;  t = 0;
+    while (_i < 40) { t += outer(_i) + novalue(_i);  _i++; }
+    return t + g;
+})", 8304},
         // The same bindings entered again, some arguments zero on later calls.
         {"arguments that turn zero on later calls", R"(
 function pair(_a, _b) { return _a * 10 + _b + _c; }
@@ -559,6 +585,7 @@ function probe_in(_a) { grp_update_lock;  return _a + 1; }
 function ret(_a) { return probe_in(_a) * 2; }
 function body(_a, _b) { _c = _a + _b;  grp_update_lock;  return _c; }
 function leaf(_a) { return _a * 3 + 1; }
+function chain(_a) { _c = _a * 2;  _d = body(_c, 1) + _c;  _e = _d % 7;  return _d + _e; }
 )";
     // The calls inside a longer expression, as whole statements `v = f(...)`,
     // and calls of a leaf function, one inside another's arguments.
@@ -581,6 +608,11 @@ function $main() {
 function $main() {
     _i = 0;
     while (_i < 6) { _r = ret(_i);  y += _r;  x += _r + y;  _i++; }
+    return x;
+})", R"(
+function $main() {
+    _i = 0;
+    while (_i < 6) { x += chain(_i) + chain(probe_in(_i)) * 10;  _i++; }
     return x;
 })"};
     const std::pair<const char*, void (*)(int)> cases[] = {
@@ -694,6 +726,27 @@ function $main() {
     return t;
 })");
     for (int limit = 0; limit < 90; ++limit) {
+        const auto run = [limit] {
+            interp.steps_left = limit;
+            return script_run_file("start", 0);
+        };
+        expect_same(run, "limit " + std::to_string(limit));
+    }
+}
+
+// The same for callees whose expression statements before the return run
+// without a statement loop of their own.
+TEST_F(DecodedExpressions, AStepLimitStopsAtTheSameStatementInsideACallee)
+{
+    add_source("start", R"(
+function inner(_a) { _m = _a + 1;  _m *= 2;  return _m; }
+function step(_i) { _j = _i * 3;  _k = inner(_j) + 1;  _j = 0;  return _k + _j; }
+function $main() {
+    _i = 0;
+    while (_i < 6) { t += step(_i) % 50;  _i++; }
+    return t;
+})");
+    for (int limit = 0; limit < 120; ++limit) {
         const auto run = [limit] {
             interp.steps_left = limit;
             return script_run_file("start", 0);
