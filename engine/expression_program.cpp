@@ -178,6 +178,9 @@ ExprProgramPtr Decoder::decode(int32_t pos)
     std::vector<Step>& steps = program->steps;
     // The shape of the operand stack: the variable each entry is (-1: a value).
     std::array<int16_t, kExpressionStackSize> shape{};
+    // For each stack entry, the variable step that pushed it while nothing
+    // has read its value yet (-1: none).
+    std::array<int, kExpressionStackSize> unread_push{};
     int count = 0;
     // The last step's stack entry, and the shape a step that may hand over
     // leaves (the reader gets it as its stack).
@@ -206,6 +209,7 @@ ExprProgramPtr Decoder::decode(int32_t pos)
                 break;
             }
             steps.push_back({StepKind::literal, code, -1, decode_literal(code_ + operands), operands, operands + 4});
+            unread_push[size_t(count)] = -1;
             shape[size_t(count++)] = -1;
         } else if (code == kItemVariable) {
             const int32_t length = name_length(operands);
@@ -216,6 +220,7 @@ ExprProgramPtr Decoder::decode(int32_t pos)
             const std::string_view raw(reinterpret_cast<const char*>(code_ + operands), size_t(length));
             const int16_t var = var_index(*program, raw.substr(0, std::min(raw.size(), var_name_max)));
             steps.push_back({StepKind::variable, code, var, 0, operands, operands + length + 1});
+            unread_push[size_t(count)] = int(steps.size() - 1);
             shape[size_t(count++)] = var;
         } else if (is_operator(code)) {
             if (count < 2) {
@@ -243,6 +248,7 @@ ExprProgramPtr Decoder::decode(int32_t pos)
                 steps.back() = {StepKind::binary_literal, code, -1, steps.back().value, steps.back().start, operands};
             else
                 steps.push_back({StepKind::binary, code, -1, 0, operands, operands});
+            unread_push[size_t(count - 2)] = -1;
             shape[size_t(--count - 1)] = -1;
         } else if (is_assignment(code)) {
             if (count < 2 || shape[size_t(count - 2)] < 0) {
@@ -250,6 +256,17 @@ ExprProgramPtr Decoder::decode(int32_t pos)
                 break;
             }
             const int16_t var = shape[size_t(count - 2)];
+            // A plain assignment drops its target's value: the push need not
+            // read it, when no step since may hand the stack to the reader.
+            if (const int pushed = unread_push[size_t(count - 2)]; code == kAssign && pushed >= 0) {
+                const auto hands_over = [](const Step& step) {
+                    return step.kind == StepKind::nested || step.kind == StepKind::call ||
+                           step.kind == StepKind::handover;
+                };
+                if (std::none_of(steps.begin() + pushed + 1, steps.end(), hands_over))
+                    steps[size_t(pushed)].unread = true;
+            }
+            unread_push[size_t(count - 2)] = -1;
             if (steps.back().kind == StepKind::literal && literal_fusable(code, steps.back().value))
                 steps.back() = {StepKind::assign_literal, code, var, steps.back().value, steps.back().start, operands};
             else
@@ -267,6 +284,7 @@ ExprProgramPtr Decoder::decode(int32_t pos)
             }
             steps.push_back({code == kIncrement ? StepKind::increment : StepKind::decrement, code,
                              shape[size_t(count - 1)], 0, operands, operands});
+            unread_push[size_t(count - 1)] = -1;
         } else if (code == kExpressionOpen) {
             const int32_t end = skip_expression(operands, 1);
             if (end < 0 || count == kExpressionStackSize) {
@@ -274,6 +292,7 @@ ExprProgramPtr Decoder::decode(int32_t pos)
                 break;
             }
             steps.push_back({StepKind::nested, code, -1, 0, operands, end});
+            unread_push[size_t(count)] = -1;
             shape[size_t(count++)] = -1;
         } else if (code == kItemCall) {
             const int32_t length = name_length(operands);
@@ -289,6 +308,7 @@ ExprProgramPtr Decoder::decode(int32_t pos)
             call.name.assign(reinterpret_cast<const char*>(code_ + operands), size_t(length));
             program->calls.push_back(std::move(call));
             steps.push_back({StepKind::call, code, int16_t(program->calls.size() - 1), 0, operands + length + 1, end});
+            unread_push[size_t(count)] = -1;
             shape[size_t(count++)] = -1;
         } else if (code == kExpressionClose && count == 1) {
             steps.push_back({StepKind::close, code, -1, 0, operands, operands});

@@ -167,6 +167,10 @@ struct Step {
     // shape is fixed where the expression is decoded): the steps need no
     // stack depth at run time (script_bench 399.9M -> 386.4M instructions, callgrind).
     int8_t top = 0;
+    // A variable step whose value only a plain assignment takes, with no
+    // step between that may hand over: run on its own, the step pushes 0
+    // and leaves the tables unasked (the assignment drops the value).
+    bool unread = false;
     // The variable `var` of a step that reads or writes one, set once the
     // program is decoded: no index arithmetic per access (script_bench
     // 333.4M -> 321.1M instructions, callgrind; with the runner no longer counting runs).
@@ -503,7 +507,17 @@ template <Runner::Mode mode>
         const int top = step->top;
         switch (step->kind) {
         case StepKind::literal: values[top] = step->value; break;
-        case StepKind::variable: values[top] = get<mode>(*step->variable, level); break;
+        case StepKind::variable:
+            // A local made by its assignment is not looked up first
+            // (script_bench callee-local loop 361.5M -> 328.5M instructions, callgrind).
+            if constexpr (mode == Mode::plain) {
+                if (step->unread) {
+                    values[top] = 0;
+                    break;
+                }
+            }
+            values[top] = get<mode>(*step->variable, level);
+            break;
         case StepKind::binary: {
             const int32_t right = values[top + 1];
             if (divides_by_zero(step->code, right)) [[unlikely]]

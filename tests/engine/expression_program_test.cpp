@@ -456,6 +456,8 @@ TEST_F(DecodedExpressions, MalformedExpressionsAreHandedBackToTheReader)
         {"assignment to a literal", [](ScriptAsm& a) { a.num(1).num(2).op(kAssign); }},
         {"increment codes that change nothing", [](ScriptAsm& a) { a.var("v").op(0x0242).num(3).op(0x024F).op(kOpAdd); }},
         {"increment of a value", [](ScriptAsm& a) { a.var("v").num(2).op(kOpAdd).op(kIncrement); }},
+        // The target's value read by the increment before it is assigned.
+        {"increment of an assignment's target", [](ScriptAsm& a) { a.var("v").op(kIncrement).var("v").op(kAssign); }},
         {"operator short of operands", [](ScriptAsm& a) { a.op(kOpAdd).var("v").op(kOpSubtract).num(4); }},
         {"two values left at the close", [](ScriptAsm& a) { a.var("v").num(4); }},
         {"unknown item", [](ScriptAsm& a) { a.var("v").code(0x0177).num(4); }},
@@ -586,6 +588,7 @@ function ret(_a) { return probe_in(_a) * 2; }
 function body(_a, _b) { _c = _a + _b;  grp_update_lock;  return _c; }
 function leaf(_a) { return _a * 3 + 1; }
 function chain(_a) { _c = _a * 2;  _d = body(_c, 1) + _c;  _e = _d % 7;  return _d + _e; }
+function assigns(_a) { g = probe_in(_a) * 3 + g;  g = g % 1000 + _a;  return g; }
 )";
     // The calls inside a longer expression, as whole statements `v = f(...)`,
     // and calls of a leaf function, one inside another's arguments.
@@ -613,6 +616,11 @@ function $main() {
 function $main() {
     _i = 0;
     while (_i < 6) { x += chain(_i) + chain(probe_in(_i)) * 10;  _i++; }
+    return x;
+})", R"(
+function $main() {
+    _i = 0;  g = 5;
+    while (_i < 6) { x += assigns(_i) + g;  _i++; }
     return x;
 })"};
     const std::pair<const char*, void (*)(int)> cases[] = {
@@ -658,6 +666,35 @@ function $main() {
             }, what);
         }
     }
+    statement_handler_set(probe, nullptr);
+}
+
+// A plain assignment's target is not looked up before the assignment;
+// but when a call on its right side leaves the caller's pc elsewhere, the
+// reader goes on from there with the stack, the target's value in it: here
+// an addition that takes it.
+TEST_F(DecodedExpressions, AnAssignmentTargetHandedOverMidwayKeepsItsValue)
+{
+    constexpr uint16_t probe = 0x2002;  // grp_update_lock: no operands
+    static int32_t moved_to;
+    ASSERT_TRUE(statement_handler_set(probe, [](uint16_t) { game_state.frames[game_state.level - 1].pc = moved_to; }));
+    const ScriptFile file = script::compile_script(R"(
+function pattern(_a, _b) { _a + _b; }
+function mover(_a) { grp_update_lock;  return _a + 1; }
+function assigns(_a) { g = mover(_a) * 3;  return g; }
+function $main() {
+    g = 40;
+    t = assigns(2);
+    return t * 1000 + g;
+})");
+    // `_b` and the addition after it, in `pattern`.
+    const uint8_t tail[] = {0x01, 0x20, '_', 'b', 0, 0x01, 0xC3};
+    const auto found = std::search(file.code.begin(), file.code.end(), std::begin(tail), std::end(tail));
+    ASSERT_NE(found, file.code.end());
+    moved_to = int32_t(found - file.code.begin()) + 5;
+    script_files["start.hgo"] = script_file_write(file);
+    const Outcome plain = expect_same([] { return script_run_file("start", 0); }, "pc moved inside an assignment's call");
+    EXPECT_EQ(plain.result, 43040) << "the call's 3 added to the target's 40";
     statement_handler_set(probe, nullptr);
 }
 
