@@ -83,6 +83,18 @@ protected:
         }
         return plain;
     }
+
+    // expect_same for the file "start" run with each step limit below `limits`.
+    void expect_same_at_every_limit(int limits)
+    {
+        for (int limit = 0; limit < limits; ++limit) {
+            const auto run = [limit] {
+                interp.steps_left = limit;
+                return script_run_file("start", 0);
+            };
+            expect_same(run, "limit " + std::to_string(limit));
+        }
+    }
 };
 
 TEST_F(DecodedExpressions, ScriptsGiveTheSameResultsReportsAndState)
@@ -762,13 +774,7 @@ function $main() {
     }
     return t;
 })");
-    for (int limit = 0; limit < 90; ++limit) {
-        const auto run = [limit] {
-            interp.steps_left = limit;
-            return script_run_file("start", 0);
-        };
-        expect_same(run, "limit " + std::to_string(limit));
-    }
+    expect_same_at_every_limit(90);
 }
 
 // The same for callees whose expression statements before the return run
@@ -783,13 +789,7 @@ function $main() {
     while (_i < 6) { t += step(_i) % 50;  _i++; }
     return t;
 })");
-    for (int limit = 0; limit < 120; ++limit) {
-        const auto run = [limit] {
-            interp.steps_left = limit;
-            return script_run_file("start", 0);
-        };
-        expect_same(run, "limit " + std::to_string(limit));
-    }
+    expect_same_at_every_limit(120);
 }
 
 // Calls that reach other files: a resident file's function called from
