@@ -202,14 +202,10 @@ std::string voice_wav(int windows)
 
 }  // namespace
 
-TEST(SpriteRun, TheMouthMovesWhileTheVoicePlaysAndRestsAfter)
-{
-    ScriptGame game("sprite_lipsync_run", "VOICE 2\n");
-    game.file("talk.wav", voice_wav(8));
-    game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
-    game.script("start", std::string(game_start) + R"(
-function play() {
-    // Four cells of 10 x 10: closed (blue), half (green), open (white), rest (yellow).
+// A page of four mouth cells of 10 x 10, closed (blue), half (green),
+// open (white) and rest (yellow), and sprite 6 showing the first at
+// (200, 200).
+const std::string mouth_cells = R"(
     page_create(1001, 40, 10, 1);
     grp_boxfill(1001, 0, 0, 10, 10, 0xFF0000);
     grp_boxfill(1001, 10, 0, 10, 10, 0x00FF00);
@@ -217,6 +213,16 @@ function play() {
     grp_boxfill(1001, 30, 0, 10, 10, 0x00FFFF);
     sprite_create(6, 1001, 0, 0, 10, 10);
     sprite_sprite_move(6, 200, 200, 0);
+)";
+
+TEST(SpriteRun, TheMouthMovesWhileTheVoicePlaysAndRestsAfter)
+{
+    ScriptGame game("sprite_lipsync_run", "VOICE 2\n");
+    game.file("talk.wav", voice_wav(8));
+    game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
+    game.script("start", std::string(game_start) + R"(
+function play() {
+)" + mouth_cells + R"(
     voice_lipsync_register("talk", 6, 0, 1, 2, 3);
 }
 )");
@@ -283,13 +289,7 @@ TEST(SpriteRun, AnUnseenRunLooksAtTheSamePixelsAsASeenOne)
         game.script("init", "function $main() { }\nfunction $cb_init() { }\n");
         game.script("start", std::string(game_start) + R"(
 function play() {
-    page_create(1001, 40, 10, 1);
-    grp_boxfill(1001, 0, 0, 10, 10, 0xFF0000);
-    grp_boxfill(1001, 10, 0, 10, 10, 0x00FF00);
-    grp_boxfill(1001, 20, 0, 10, 10, 0xFFFFFF);
-    grp_boxfill(1001, 30, 0, 10, 10, 0x00FFFF);
-    sprite_create(6, 1001, 0, 0, 10, 10);
-    sprite_sprite_move(6, 200, 200, 0);
+)" + mouth_cells + R"(
     sprite_create(7, 1001, 0, 0, 10, 10);
     sprite_sprite_move(7, 230, 200, 0);
     sprite_animate_define(7, 0, 40, 1, 40, 2, 40, -9999, 0);
