@@ -127,30 +127,25 @@ bool MidiSynth::play(std::vector<uint8_t> data, bool loop, std::string* error)
     return false;
 }
 
-void MidiSynth::stop()
-{
-    if (!font_loaded_)
-        return;
-    if (heard_)
-        return backend_->stop();
-    std::lock_guard lock(mutex_);
-    if (backend_)
-        backend_->stop();
-    else if (font_loaded_)
-        record(Step::stop);
-}
+void MidiSynth::stop() { pass_on(Step::stop); }
 
-void MidiSynth::reset()
+void MidiSynth::reset() { pass_on(Step::reset); }
+
+// A stop or reset: to the backend when there is one, else recorded while
+// the font is still usable (a failed replay may have turned it off while
+// this call waited for the lock).
+void MidiSynth::pass_on(Step::Kind kind)
 {
     if (!font_loaded_)
         return;
+    const auto apply = [&] { kind == Step::stop ? backend_->stop() : backend_->reset(); };
     if (heard_)
-        return backend_->reset();
+        return apply();
     std::lock_guard lock(mutex_);
     if (backend_)
-        backend_->reset();
+        apply();
     else if (font_loaded_)
-        record(Step::reset);
+        record(kind);
 }
 
 bool MidiSynth::playing()

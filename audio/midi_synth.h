@@ -82,6 +82,7 @@ private:
     bool make_backend();
     bool replay();
     void record(Step::Kind kind);
+    void pass_on(Step::Kind kind);
 
     int rate_;
     bool heard_;
